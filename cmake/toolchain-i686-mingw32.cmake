@@ -1,0 +1,27 @@
+# Cross-build for 32-bit Windows with mingw-w64 (posix thread model), static runtime.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_VERSION 5.1)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(QZ_MINGW_TRIPLE i686-w64-mingw32)
+set(CMAKE_C_COMPILER ${QZ_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${QZ_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${QZ_MINGW_TRIPLE}-windres)
+
+# The dependency prefix is passed once on the command line and kept for try_compile runs.
+set(QZ_DEPS_PREFIX "${QZ_DEPS_PREFIX}" CACHE PATH "Prefix of the cross-built dependencies")
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QZ_DEPS_PREFIX)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${QZ_MINGW_TRIPLE})
+if(QZ_DEPS_PREFIX)
+  list(APPEND CMAKE_FIND_ROOT_PATH "${QZ_DEPS_PREFIX}")
+endif()
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(QZ_STATIC_RUNTIME "-static -static-libgcc -static-libstdc++")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${QZ_STATIC_RUNTIME}")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "${QZ_STATIC_RUNTIME}")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "${QZ_STATIC_RUNTIME}")

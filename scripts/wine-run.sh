@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# ctest's emulator: runs one Windows program under the Wine prefix of its build folder.
+# The build folder is the parent of the program's bin folder.
+set -euo pipefail
+QZ_REPO=$(cd "$(dirname "$0")/.." && pwd)
+exe=$1; shift
+QZ_BUILD_DIR=${QZ_BUILD_DIR:-$(cd "$(dirname "$exe")/.." && pwd)}
+. "$QZ_REPO/scripts/wine-env.sh"
+qz_ensure_prefix
+if [ -z "${DISPLAY:-}" ]; then
+  echo "wine-run: no DISPLAY; run the tests through scripts/dev-test.sh or scripts/test.sh" >&2
+  exit 1
+fi
+exec wine "$exe" "$@"
