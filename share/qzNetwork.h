@@ -2,6 +2,7 @@
 // HTTP client over WinINet: http and https only, gzip replies inflated, time-outs and a cap on reply size.
 // One object per thread; abort() may be called from any thread.
 #include <atomic>
+#include <functional>
 #include <string>
 
 // Called while a body arrives; total is 0 when the server sent no length.
@@ -26,6 +27,8 @@ public:
     // the reply could not be inflated, or abort() was called. Only 200 is success for callers.
     int httpGet(const char* url);
     int httpPost(const char* url, const std::string* body);
+    // A POST whose body has its own content type (for example a multipart form).
+    int httpPost(const char* url, const std::string& body, const char* contentType);
 
     const std::string& getBody() const { return m_body; }
     const std::string& getHeader() const { return m_header; }
@@ -50,6 +53,10 @@ protected:
     virtual bool endBody();
     int request(const char* verb, const char* url, const std::string* body, const char* contentType);
     void fail(const std::string& error);
+    // The most wire bytes one reply may bring.
+    virtual unsigned long long wireCap() const;
+    // Set while a gzip reply is read: wire bytes go through it into appendBody.
+    std::function<bool(const char*, size_t)> m_inflate;
 
     std::string m_body;
     std::string m_header;

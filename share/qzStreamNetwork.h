@@ -29,8 +29,10 @@ protected:
     bool beginBody() override;
     bool appendBody(const char* data, size_t size) override;
     bool endBody() override;
+    unsigned long long wireCap() const override;
 
 private:
+    int finish(int status);
     std::string formBody() const;
     static std::string withScheme(const char* url);
 

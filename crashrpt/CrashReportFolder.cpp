@@ -1,0 +1,238 @@
+#include "crashrpt/CrashReportFolder.h"
+
+#include "share/Utf8StringRet.h"
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+
+const wchar_t* const CrashReportFolder::InfoFileName = L"crashinfo.txt";
+const wchar_t* const CrashReportFolder::DumpFileName = L"crashdump.dmp";
+const wchar_t* const CrashReportFolder::UploadedMarkerName = L"uploaded.txt";
+
+namespace {
+
+typedef BOOL(WINAPI* MiniDumpWriteDumpFn)(HANDLE, DWORD, HANDLE, int, const void*, const void*, const void*);
+
+// The dump helper's exception record, declared here to keep the dump helper's header out.
+#pragma pack(push, 4)
+struct DumpExceptionInfo
+{
+    DWORD threadId;
+    EXCEPTION_POINTERS* exceptionPointers;
+    BOOL clientPointers;
+};
+#pragma pack(pop)
+
+std::wstring safeName(const std::wstring& name)
+{
+    std::wstring out;
+    for (wchar_t c : name)
+        out.push_back((c < 32 || wcschr(L"\\/:*?\"<>|", c)) ? L'_' : c);
+    return out.empty() ? L"app" : out;
+}
+
+bool writeAll(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == bytes.size();
+}
+
+// Copies at most the last `maxBytes` of a file (logs grow at their end).
+bool copyTail(const std::wstring& from, const std::wstring& to, unsigned long long maxBytes)
+{
+    HANDLE in = CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (in == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(in, &size)) {
+        CloseHandle(in);
+        return false;
+    }
+    if (static_cast<unsigned long long>(size.QuadPart) > maxBytes) {
+        LARGE_INTEGER offset;
+        offset.QuadPart = size.QuadPart - static_cast<LONGLONG>(maxBytes);
+        SetFilePointerEx(in, offset, nullptr, FILE_BEGIN);
+    }
+    HANDLE out = CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool ok = out != INVALID_HANDLE_VALUE;
+    char buffer[65536];
+    while (ok) {
+        DWORD got = 0, written = 0;
+        if (!ReadFile(in, buffer, sizeof(buffer), &got, nullptr)) {
+            ok = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        ok = WriteFile(out, buffer, got, &written, nullptr) && written == got;
+    }
+    CloseHandle(in);
+    if (out != INVALID_HANDLE_VALUE)
+        CloseHandle(out);
+    return ok;
+}
+
+std::wstring fileNameOf(const std::wstring& path)
+{
+    size_t cut = path.find_last_of(L"\\/");
+    return cut == std::wstring::npos ? path : path.substr(cut + 1);
+}
+
+std::string moduleList()
+{
+    std::string text;
+    HMODULE modules[512];
+    DWORD needed = 0;
+    if (!EnumProcessModules(GetCurrentProcess(), modules, sizeof(modules), &needed))
+        return text;
+    DWORD count = std::min<DWORD>(needed / sizeof(HMODULE), 512);
+    for (DWORD i = 0; i < count; ++i) {
+        wchar_t name[MAX_PATH] = {0};
+        GetModuleFileNameW(modules[i], name, MAX_PATH);
+        MODULEINFO info = {};
+        GetModuleInformation(GetCurrentProcess(), modules[i], &info, sizeof(info));
+        char line[64];
+        snprintf(line, sizeof(line), "  %p %08lx ", info.lpBaseOfDll, static_cast<unsigned long>(info.SizeOfImage));
+        text += line + convertWstringToUtf8(name) + "\r\n";
+    }
+    return text;
+}
+
+std::string describe(const CrashReportSettings& settings, const CrashReportContent& content, const SYSTEMTIME& now)
+{
+    char buffer[256];
+    std::string text = "Application: " + convertWstringToUtf8(settings.appName) + "\r\n";
+    text += "Version: " + convertWstringToUtf8(settings.appVersion) + "\r\n";
+    snprintf(buffer, sizeof(buffer), "Time (UTC): %04u-%02u-%02u %02u:%02u:%02u\r\nProcess: %lu\r\nThread: %lu\r\n",
+             now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, GetCurrentProcessId(),
+             content.threadId);
+    text += buffer;
+    text += "Kind: " + convertWstringToUtf8(content.kind) + "\r\n";
+    void* address = nullptr;
+    DWORD code = content.code;
+    if (content.exception && content.exception->ExceptionRecord) {
+        code = content.exception->ExceptionRecord->ExceptionCode;
+        address = content.exception->ExceptionRecord->ExceptionAddress;
+    }
+    snprintf(buffer, sizeof(buffer), "Exception code: 0x%08lx\r\nException address: %p\r\n",
+             static_cast<unsigned long>(code), address);
+    text += buffer;
+    for (const CrashReportFile& file : content.files)
+        text += "File: " + convertWstringToUtf8(fileNameOf(file.path)) + " (" +
+                convertWstringToUtf8(file.description) + ")\r\n";
+    text += "Modules:\r\n" + moduleList();
+    return text;
+}
+
+bool writeDump(const std::wstring& path, const CrashReportContent& content)
+{
+    HMODULE helper = LoadLibraryW(L"dbghelp.dll");
+    MiniDumpWriteDumpFn writeDumpFn =
+        helper ? reinterpret_cast<MiniDumpWriteDumpFn>(reinterpret_cast<void (*)()>(GetProcAddress(helper, "MiniDumpWriteDump")))
+               : nullptr;
+    if (!writeDumpFn)
+        return false;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DumpExceptionInfo info = {content.threadId, content.exception, FALSE};
+    const int MiniDumpNormal = 0;
+    BOOL ok = writeDumpFn(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal,
+                          content.exception ? &info : nullptr, nullptr, nullptr);
+    CloseHandle(file);
+    if (!ok)
+        DeleteFileW(path.c_str());
+    return ok != FALSE;
+}
+
+} // namespace
+
+std::wstring CrashReportFolder::write(const CrashReportSettings& settings, const CrashReportContent& content)
+{
+    if (settings.folder.empty())
+        return std::wstring();
+    CreateDirectoryW(settings.folder.c_str(), nullptr);
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    wchar_t stamp[64];
+    swprintf(stamp, 64, L"-%04u%02u%02uT%02u%02u%02uZ-%lu", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+             now.wSecond, GetCurrentProcessId());
+    std::wstring base = settings.folder + safeName(settings.appName) + stamp;
+    std::wstring folder = base;
+    // Several reports may come within one second (one per failed widget).
+    for (int n = 1; !CreateDirectoryW(folder.c_str(), nullptr); ++n) {
+        if (GetLastError() != ERROR_ALREADY_EXISTS || n > 999)
+            return std::wstring();
+        folder = base + L"-" + std::to_wstring(n);
+    }
+    folder += L"\\";
+    for (const CrashReportFile& file : content.files) {
+        std::wstring name = fileNameOf(file.path);
+        if (name.empty() || name == InfoFileName || name == DumpFileName || name == UploadedMarkerName)
+            continue;
+        copyTail(file.path, folder + name, MaxCopiedFileBytes);
+    }
+    writeDump(folder + DumpFileName, content);
+    // The description is written last: a folder with it is complete.
+    if (!writeAll(folder + InfoFileName, describe(settings, content, now)))
+        return std::wstring();
+    pruneOld(settings.folder, MaxReports);
+    return folder;
+}
+
+std::vector<std::wstring> CrashReportFolder::listReports(const std::wstring& reportsFolder)
+{
+    struct Entry
+    {
+        FILETIME created;
+        std::wstring path;
+    };
+    std::vector<Entry> entries;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((reportsFolder + L"*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = found.cFileName;
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
+                entries.push_back({found.ftCreationTime, reportsFolder + name + L"\\"});
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        LONG order = CompareFileTime(&a.created, &b.created);
+        return order != 0 ? order < 0 : a.path < b.path;
+    });
+    std::vector<std::wstring> paths;
+    for (const Entry& entry : entries)
+        paths.push_back(entry.path);
+    return paths;
+}
+
+bool CrashReportFolder::removeFolder(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                DeleteFileW((folder + found.cFileName).c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    return RemoveDirectoryW(folder.c_str()) != FALSE;
+}
+
+void CrashReportFolder::pruneOld(const std::wstring& reportsFolder, size_t keep)
+{
+    std::vector<std::wstring> reports = listReports(reportsFolder);
+    for (size_t i = 0; i + keep < reports.size(); ++i)
+        removeFolder(reports[i]);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Writes one report folder: crashinfo.txt, a minidump when the dump helper offers one, and the added files.
+#include "crashrpt/CrashReportSettings.h"
+
+class CrashReportFolder
+{
+public:
+    // The new folder's path (ending in "\\"), empty on failure.
+    static std::wstring write(const CrashReportSettings& settings, const CrashReportContent& content);
+    // Keeps the newest `keep` report folders and deletes the rest.
+    static void pruneOld(const std::wstring& reportsFolder, size_t keep);
+    // Report folders, oldest first.
+    static std::vector<std::wstring> listReports(const std::wstring& reportsFolder);
+    static bool removeFolder(const std::wstring& folder);
+
+    static const size_t MaxReports = 20;
+    static const unsigned long long MaxCopiedFileBytes = 2ull * 1024 * 1024;
+    static const wchar_t* const InfoFileName;
+    static const wchar_t* const DumpFileName;
+    static const wchar_t* const UploadedMarkerName;
+};

@@ -1,0 +1,185 @@
+#include "share/CErrLog.h"
+
+#include "share/GlobalPath.h"
+#include "share/ShareEnv.h"
+#include "share/Utf8StringRet.h"
+
+#include <cstdio>
+
+using namespace qzshare;
+
+namespace {
+
+StaticLock& logLock()
+{
+    static StaticLock lock;
+    return lock;
+}
+std::wstring& logFile()
+{
+    static std::wstring file;
+    return file;
+}
+bool& logFull()
+{
+    static bool full = false;
+    return full;
+}
+
+const wchar_t* const LogPrefix = L"qzlog_";
+const char* const FullLine = "Log full: later lines are dropped.\r\n";
+
+unsigned long long randomBits()
+{
+    typedef BOOLEAN(WINAPI * GenRandom)(PVOID, ULONG);
+    unsigned long long value = 0;
+    HMODULE advapi = LoadLibraryW(L"advapi32.dll");
+    GenRandom generate = loadProc<GenRandom>(advapi, "SystemFunction036");
+    if (!generate || !generate(&value, sizeof(value))) {
+        LARGE_INTEGER counter;
+        QueryPerformanceCounter(&counter);
+        value = counter.QuadPart ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^ GetTickCount();
+    }
+    if (advapi)
+        FreeLibrary(advapi);
+    return value;
+}
+
+std::wstring newRandomFileName()
+{
+    std::wstring folder = GlobalPath::getPathW(EGP_LOGS);
+    if (folder.empty())
+        return std::wstring();
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    wchar_t name[96];
+    swprintf(name, 96, L"%ls%04u%02u%02u_%lu_%016llx.log", LogPrefix, now.wYear, now.wMonth, now.wDay,
+             GetCurrentProcessId(), randomBits());
+    return folder + name;
+}
+
+std::string linePrefix()
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char prefix[80];
+    snprintf(prefix, sizeof(prefix), "%04u-%02u-%02u %02u:%02u:%02u.%03u [%lu:%lu] ", now.wYear, now.wMonth,
+             now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds, GetCurrentProcessId(),
+             GetCurrentThreadId());
+    return prefix;
+}
+
+// Caller holds the lock.
+const std::wstring& currentFileLocked()
+{
+    if (logFile().empty()) {
+        logFile() = newRandomFileName();
+        logFull() = false;
+    }
+    return logFile();
+}
+
+bool appendBytes(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == bytes.size();
+}
+
+unsigned long long fileSize(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+void writeLine(const std::string& utf8Text)
+{
+    std::string line = linePrefix() + utf8Text;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    line += "\r\n";
+    LockGuard guard(logLock());
+    const std::wstring& path = currentFileLocked();
+    if (path.empty() || logFull())
+        return;
+    if (fileSize(path) + line.size() + 64 > CErrLog::MaxFileBytes) {
+        logFull() = true;
+        appendBytes(path, linePrefix() + FullLine);
+        return;
+    }
+    appendBytes(path, line);
+}
+
+} // namespace
+
+void CErrLog::Write(const wchar_t* text)
+{
+    writeLine(convertWstringToUtf8(text));
+}
+
+void CErrLog::Write(const char* text)
+{
+    // Invalid bytes are replaced so the file stays UTF-8.
+    writeLine(convertWstringToUtf8(convertUtf8ToWstring(text)));
+}
+
+void CErrLog::Write(const wchar_t* file, int line, DWORD code, const wchar_t* text)
+{
+    std::wstring message = qzGetLogString(L"File msg: %s line: %d - ", file, line) + L"code: " + std::to_wstring(code);
+    if (text && *text)
+        message += std::wstring(L" ") + text;
+    Write(message);
+}
+
+void CErrLog::Write(const char* file, int line, DWORD code, const char* text)
+{
+    std::string message = qzGetLogString("File msg: %s line: %d - ", file, line) + "code: " + std::to_string(code);
+    if (text && *text)
+        message += std::string(" ") + text;
+    Write(message.c_str());
+}
+
+bool CErrLog::AutoGenRandomFileName(const wchar_t* reserved)
+{
+    (void)reserved;
+    std::wstring name = newRandomFileName();
+    LockGuard guard(logLock());
+    logFile() = name;
+    logFull() = false;
+    return !name.empty();
+}
+
+std::wstring CErrLog::GetLogFileName()
+{
+    LockGuard guard(logLock());
+    return currentFileLocked();
+}
+
+bool CErrLog::DeleteLogFile(bool all)
+{
+    LockGuard guard(logLock());
+    bool ok = true;
+    if (!logFile().empty() && isPlainFile(logFile()))
+        ok = DeleteFileW(logFile().c_str()) != FALSE;
+    if (all) {
+        std::wstring folder = GlobalPath::getPathW(EGP_LOGS);
+        WIN32_FIND_DATAW found;
+        HANDLE search = folder.empty() ? INVALID_HANDLE_VALUE
+                                       : FindFirstFileW((folder + LogPrefix + L"*.log").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                    ok = DeleteFileW((folder + found.cFileName).c_str()) && ok;
+            } while (FindNextFileW(search, &found));
+            FindClose(search);
+        }
+    }
+    return ok;
+}
