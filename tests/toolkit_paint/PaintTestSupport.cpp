@@ -1,0 +1,169 @@
+#include "PaintTestSupport.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/msw/wrapwin.h>
+
+#include "tests/support/WaitFor.h"
+#include "toolkit/qzPaintDC.h"
+#include "toolkit/qzTransGeometry.h"
+
+namespace painttest {
+
+namespace {
+
+class WxEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        wxApp::SetInstance(new wxApp());
+        int argc = 0;
+        wxChar* argv[] = {nullptr};
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+    }
+    void TearDown() override
+    {
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+    }
+};
+
+::testing::Environment* const wxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+
+void fill(wxWindow* window, qzTransCommonObject* object, const wxColour& colour)
+{
+    qzPaintDC dc(object, window);
+    dc.setBufferOrigin(0, 0);
+    dc.clipToPaintRegion(false);
+    std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
+    gc->SetBrush(wxBrush(colour));
+    gc->SetPen(*wxTRANSPARENT_PEN);
+    wxSize size = window->GetClientSize();
+    gc->DrawRectangle(0, 0, size.x, size.y);
+}
+
+}  // namespace
+
+Pixel pixelAt(const wxBitmap& bitmap, int x, int y)
+{
+    DIBSECTION section;
+    ::GdiFlush();
+    if (::GetObject(static_cast<HBITMAP>(bitmap.GetHBITMAP()), sizeof(section), &section) != sizeof(section) ||
+        !section.dsBm.bmBits)
+        return Pixel{-1, -1, -1, -1};
+    int row = section.dsBmih.biHeight > 0 ? section.dsBm.bmHeight - 1 - y : y;
+    const unsigned char* p =
+        static_cast<const unsigned char*>(section.dsBm.bmBits) + row * section.dsBm.bmWidthBytes + x * 4;
+    return Pixel{p[0], p[1], p[2], p[3]};
+}
+
+std::string describe(const Pixel& pixel)
+{
+    std::ostringstream text;
+    text << "(b" << pixel.b << " g" << pixel.g << " r" << pixel.r << " a" << pixel.a << ")";
+    return text.str();
+}
+
+Pixel premultiplied(const wxColour& colour)
+{
+    int a = colour.Alpha();
+    return Pixel{colour.Blue() * a / 255, colour.Green() * a / 255, colour.Red() * a / 255, a};
+}
+
+bool isNear(const Pixel& a, const Pixel& b, int tolerance)
+{
+    return std::abs(a.b - b.b) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.r - b.r) <= tolerance && std::abs(a.a - b.a) <= tolerance;
+}
+
+std::vector<std::string>& paintLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+TestTopWindow::TestTopWindow(const wxSize& size, int features, const wxColour& background)
+    : wxFrame(nullptr, wxID_ANY, wxT("paint test"), wxPoint(10, 10), size, wxBORDER_NONE | wxFRAME_NO_TASKBAR),
+      qzTransWindow(this, features),
+      m_background(background)
+{
+    HWND hwnd = static_cast<HWND>(GetHWND());
+    ::SetWindowLongW(hwnd, GWL_EXSTYLE, ::GetWindowLongW(hwnd, GWL_EXSTYLE) | WS_EX_LAYERED);
+    Bind(qzEVT_PAINT_ACTION, &TestTopWindow::onPaintAction, this);
+}
+
+void TestTopWindow::onPaintAction(qzPaintActionEvent&)
+{
+    paintLog().push_back("top");
+    {
+        qzPaintDC dc(this, this);
+        dc.setBufferOrigin(0, 0);
+        dc.setClearPaintRegion(false);
+        dc.clipToPaintRegion(true);
+        dc.clearToTransparent();
+    }
+    fill(this, this, m_background);
+}
+
+RecordingPanel::RecordingPanel(const std::string& name, qzITransObject* parentObject, wxWindow* parent,
+                               const wxRect& rect, bool transparent, const wxColour& colour)
+    : qzTransPanel(parentObject, transparent, parent, wxID_ANY, rect.GetPosition(), rect.GetSize()), m_name(name)
+{
+    setBackgroundBrush(wxBrush(colour));
+    setBorderPen(wxPen(colour));
+}
+
+void RecordingPanel::delayRefresh(const wxRegion& region)
+{
+    ++delayRefreshCount;
+    qzTransPanel::delayRefresh(region);
+}
+
+void RecordingPanel::onPaintAction(qzPaintActionEvent& event)
+{
+    paintLog().push_back(m_name);
+    ++paintCount;
+    wxRegion* paint = nullptr;
+    getPaintRegion(paint);
+    lastPaintRegion = *paint;
+    qzTransPanel::onPaintAction(event);
+}
+
+wxSize StubBufferObject::getSize()
+{
+    return m_window->GetSize();
+}
+
+wxPoint StubBufferObject::getOffsetIn(wxWindow* window)
+{
+    return getWindowOffset(window, m_window);
+}
+
+wxRect StubBufferObject::getRect()
+{
+    return m_window->GetClientRect();
+}
+
+PushCounter::PushCounter()
+{
+    setScreenPushObserver([this](const qzScreenPush& push) { pushes.push_back(push); });
+}
+
+PushCounter::~PushCounter()
+{
+    setScreenPushObserver(nullptr);
+}
+
+void runPendingEvents()
+{
+    wxTheApp->ProcessPendingEvents();
+    qztest::pumpMessages();
+    wxTheApp->ProcessPendingEvents();
+}
+
+}  // namespace painttest

@@ -1,0 +1,84 @@
+#include "toolkit/qzAlphaBuffer.h"
+
+#include "toolkit/qzBitmapSelection.h"
+
+#include <cstring>
+#include <wx/msw/wrapwin.h>
+
+namespace {
+
+struct DibBits
+{
+    unsigned char* bits = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    bool bottomUp = false;
+
+    unsigned char* row(int y) const { return bits + (bottomUp ? height - 1 - y : y) * stride; }
+};
+
+bool lockDib(const wxBitmap& bitmap, DibBits& dib)
+{
+    if (!bitmap.IsOk())
+        return false;
+    DIBSECTION section;
+    if (::GetObject(static_cast<HBITMAP>(bitmap.GetHBITMAP()), sizeof(section), &section) != sizeof(section))
+        return false;
+    if (!section.dsBm.bmBits || section.dsBm.bmBitsPixel != 32)
+        return false;
+    ::GdiFlush();  // pending GDI drawing must land before the bits are touched
+    dib.bits = static_cast<unsigned char*>(section.dsBm.bmBits);
+    dib.width = section.dsBm.bmWidth;
+    dib.height = section.dsBm.bmHeight;
+    dib.stride = section.dsBm.bmWidthBytes;
+    dib.bottomUp = section.dsBmih.biHeight > 0;
+    return true;
+}
+
+}  // namespace
+
+bool createAlphaBuffer(wxBitmap& bitmap, const wxSize& size)
+{
+    int width = size.GetWidth() > 0 ? size.GetWidth() : 1;
+    int height = size.GetHeight() > 0 ? size.GetHeight() : 1;
+    if (!bitmap.Create(width, height, 32))
+        return false;
+    bitmap.UseAlpha(true);
+    return clearToTransparent(bitmap, wxRegion(0, 0, width, height));
+}
+
+bool clearToTransparent(wxBitmap& bitmap, const wxRegion& area)
+{
+    DibBits dib;
+    if (!lockDib(bitmap, dib))
+        return false;
+    if (!area.IsOk())
+        return true;
+    const wxRect bounds(0, 0, dib.width, dib.height);
+    for (wxRegionIterator it(area); it; ++it) {
+        wxRect rect = it.GetRect().Intersect(bounds);
+        if (rect.width <= 0 || rect.height <= 0)
+            continue;
+        for (int y = rect.y; y < rect.y + rect.height; ++y)
+            std::memset(dib.row(y) + rect.x * 4, 0, static_cast<size_t>(rect.width) * 4);
+    }
+    return true;
+}
+
+bool blendInto(wxBitmap& dest, const wxRegion& clip, const wxPoint& destPos, const wxBitmap& source,
+               const wxRect& sourceRect)
+{
+    if (sourceRect.width <= 0 || sourceRect.height <= 0 || clip.IsEmpty())
+        return true;
+    qzBitmapSelection target(dest);
+    qzBitmapSelection from(source);
+    if (!target.ok() || !from.ok())
+        return false;
+    ::SelectClipRgn(target.dc(), static_cast<HRGN>(clip.GetHRGN()));
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    BOOL done = ::GdiAlphaBlend(target.dc(), destPos.x, destPos.y, sourceRect.width, sourceRect.height, from.dc(),
+                                sourceRect.x, sourceRect.y, sourceRect.width, sourceRect.height, blend);
+    ::GdiFlush();
+    return done != FALSE;
+}

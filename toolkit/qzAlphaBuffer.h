@@ -1,0 +1,15 @@
+#pragma once
+// The paint buffers are 32-bit bitmaps with premultiplied alpha. Two rules keep them so:
+// - a buffer is always marked as having alpha, or a graphics context drawn on it makes it opaque;
+// - a DC Clear() with a transparent brush does nothing, so areas are cleared with clearToTransparent.
+#include <wx/bitmap.h>
+#include <wx/region.h>
+
+// (Re)creates bitmap in place at size (at least 1x1): 32 bits, marked as alpha, every pixel zero.
+bool createAlphaBuffer(wxBitmap& bitmap, const wxSize& size);
+// Sets colour and alpha of every pixel of area (bitmap pixel coordinates) to zero.
+bool clearToTransparent(wxBitmap& bitmap, const wxRegion& area);
+// Composes sourceRect of source over dest at destPos (source-over with per-pixel alpha), only inside clip
+// (dest pixel coordinates).
+bool blendInto(wxBitmap& dest, const wxRegion& clip, const wxPoint& destPos, const wxBitmap& source,
+               const wxRect& sourceRect);

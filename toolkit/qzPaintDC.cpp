@@ -1,0 +1,96 @@
+#include "toolkit/qzPaintDC.h"
+
+#include <wx/toplevel.h>
+#include <wx/window.h>
+
+#include "toolkit/qzAlphaBuffer.h"
+#include "toolkit/qzTransCommonObject.h"
+#include "toolkit/qzTransGeometry.h"
+
+namespace {
+
+boost::shared_ptr<wxBitmap> bufferOf(qzTransCommonObject* object)
+{
+    if (!object)
+        return boost::shared_ptr<wxBitmap>();
+    _bufferPaintingData& data = object->bufferPaintingData();
+    if (data.mode == ETBPM_OWN_BUFFER && data.ownBuffer)
+        return data.ownBuffer;
+    if (data.bufferOwner && data.bufferOwner->getBufferPaintingData().ownBuffer)
+        return data.bufferOwner->getBufferPaintingData().ownBuffer;
+    _paintBufferData record;
+    object->getPaintBuffer(record);
+    return record.bufferBitmap;
+}
+
+}  // namespace
+
+qzPaintDC::qzPaintDC(qzTransCommonObject* object, wxWindow* window)
+    : m_object(object), m_window(window), m_origin(0, 0), m_clearPaintRegion(true), m_buffer(bufferOf(object))
+{
+    // As a source so that the DC never unshares the bitmap: it must draw into the buffer everyone shares.
+    if (m_buffer && m_buffer->IsOk())
+        SelectObjectAsSource(*m_buffer);
+}
+
+qzPaintDC::~qzPaintDC()
+{
+    SelectObject(wxNullBitmap);
+    wxRegion* paint = nullptr;
+    if (m_clearPaintRegion && m_object && m_object->getPaintRegion(paint))
+        *paint = wxRegion();
+}
+
+bool qzPaintDC::setBufferOrigin(int dx, int dy)
+{
+    if (!m_object)
+        return true;
+    _bufferPaintingData& data = m_object->bufferPaintingData();
+    if (data.mode == ETBPM_OWN_BUFFER && data.bufferObject) {
+        m_origin = -data.bufferObject->getScrollOffset();
+    } else if (data.bufferOwner && data.bufferOwner->getBufferPaintingData().bufferObject) {
+        qzIBufferObject* owner = data.bufferOwner->getBufferPaintingData().bufferObject;
+        m_origin = owner->getOffsetIn(m_window) - owner->getScrollOffset();
+    } else {
+        if (!m_window || m_window->IsTopLevel())
+            return true;
+        m_origin = getWindowOffset(m_window, wxGetTopLevelParent(m_window));
+    }
+    m_origin += wxPoint(dx, dy);
+    SetDeviceOrigin(m_origin.x, m_origin.y);
+    return true;
+}
+
+void qzPaintDC::setClippingRegionOffset(wxRegion& region)
+{
+    offsetRegion(region, m_origin);
+    m_clip = region;
+    SetDeviceClippingRegion(region);
+}
+
+void qzPaintDC::clipToPaintRegion(bool copy)
+{
+    wxRegion* paint = nullptr;
+    if (!m_object || !m_object->getPaintRegion(paint) || !paint->IsOk())
+        return;
+    if (copy) {
+        wxRegion moved(*paint);
+        setClippingRegionOffset(moved);
+    } else {
+        setClippingRegionOffset(*paint);
+    }
+}
+
+std::unique_ptr<wxGraphicsContext> qzPaintDC::createGraphicsContext()
+{
+    return std::unique_ptr<wxGraphicsContext>(wxGraphicsContext::Create(*this));
+}
+
+bool qzPaintDC::clearToTransparent()
+{
+    if (!m_buffer)
+        return false;
+    if (m_clip.IsOk())
+        return ::clearToTransparent(*m_buffer, m_clip);
+    return ::clearToTransparent(*m_buffer, wxRegion(0, 0, m_buffer->GetWidth(), m_buffer->GetHeight()));
+}

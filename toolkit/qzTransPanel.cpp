@@ -1,0 +1,36 @@
+#include "toolkit/qzTransPanel.h"
+
+#include "toolkit/qzPaintDC.h"
+
+qzTransPanel::qzTransPanel(qzITransObject* parentObject, bool transparent, wxWindow* parent, wxWindowID id,
+                           const wxPoint& pos, const wxSize& size, long style, const wxString& name, int features)
+    : wxPanel(parent, id, pos, size, style | wxBORDER_NONE, name),
+      qzTransChild(parentObject, this, transparent, features),
+      m_borderPen(wxColour(0, 0, 0, 255), 1, wxPENSTYLE_SOLID),
+      m_backgroundBrush(wxColour(0, 0, 0, 255), wxBRUSHSTYLE_SOLID),
+      m_roundCorner(false),
+      m_cornerRadius(8.0)
+{
+    Bind(qzEVT_PAINT_ACTION, &qzTransPanel::onPaintAction, this);
+}
+
+void qzTransPanel::onPaintAction(qzPaintActionEvent&)
+{
+    qzPaintDC dc(this, this);
+    dc.setBufferOrigin(0, 0);
+    dc.clipToPaintRegion(false);
+    std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
+    if (!gc)
+        return;
+    const wxRect rect = GetClientRect();
+    if (m_backgroundBitmap.IsOk()) {
+        gc->DrawBitmap(m_backgroundBitmap, rect.x, rect.y, rect.width, rect.height);
+        return;
+    }
+    gc->SetBrush(m_backgroundBrush);
+    gc->SetPen(m_borderPen);
+    if (m_roundCorner)
+        gc->DrawRoundedRectangle(rect.x, rect.y, rect.width - 1, rect.height - 1, m_cornerRadius);
+    else
+        gc->DrawRectangle(rect.x, rect.y, rect.width - 1, rect.height - 1);
+}
