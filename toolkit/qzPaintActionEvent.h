@@ -1,6 +1,9 @@
 #pragma once
 // Tells a window to paint its paint region into the buffer now. Never passed on to a parent.
 #include <wx/event.h>
+#ifdef __WINDOWS__
+#include <wx/msw/winundef.h>  // windows.h included earlier renames GetClassInfo
+#endif
 
 class qzPaintActionEvent;
 wxDECLARE_EVENT(qzEVT_PAINT_ACTION, qzPaintActionEvent);

@@ -83,6 +83,8 @@ void qzPaintDC::clipToPaintRegion(bool copy)
 
 std::unique_ptr<wxGraphicsContext> qzPaintDC::createGraphicsContext()
 {
+    if (!m_buffer || !m_buffer->IsOk())
+        return std::unique_ptr<wxGraphicsContext>();
     return std::unique_ptr<wxGraphicsContext>(wxGraphicsContext::Create(*this));
 }
 

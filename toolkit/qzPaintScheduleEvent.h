@@ -1,6 +1,9 @@
 #pragma once
 // A request to repaint an area of a window into the shared buffer.
 #include <wx/event.h>
+#ifdef __WINDOWS__
+#include <wx/msw/winundef.h>  // windows.h included earlier renames GetClassInfo
+#endif
 #include <wx/region.h>
 
 enum EnumPaintScheduleMode

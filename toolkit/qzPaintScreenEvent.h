@@ -1,6 +1,9 @@
 #pragma once
 // Asks a top-level window to push its buffer to the screen.
 #include <wx/event.h>
+#ifdef __WINDOWS__
+#include <wx/msw/winundef.h>  // windows.h included earlier renames GetClassInfo
+#endif
 
 class qzPaintScreenEvent;
 wxDECLARE_EVENT(qzEVT_PAINT_SCREEN, qzPaintScreenEvent);

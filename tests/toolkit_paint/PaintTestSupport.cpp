@@ -7,6 +7,7 @@
 #include <wx/init.h>
 #include <wx/msw/wrapwin.h>
 
+#include "share/CErrLog.h"
 #include "tests/support/WaitFor.h"
 #include "toolkit/qzPaintDC.h"
 #include "toolkit/qzTransGeometry.h"
@@ -20,6 +21,12 @@ class WxEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        // An assertion of wx is a test failure here, never a message box that stops the run.
+        wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                              const wxString& msg) {
+            ADD_FAILURE() << "wx assertion " << cond.ToStdString() << " " << msg.ToStdString() << " at "
+                          << file.ToStdString() << ":" << line << " in " << func.ToStdString();
+        });
         wxApp::SetInstance(new wxApp());
         int argc = 0;
         wxChar* argv[] = {nullptr};
@@ -157,6 +164,16 @@ PushCounter::PushCounter()
 PushCounter::~PushCounter()
 {
     setScreenPushObserver(nullptr);
+}
+
+LogCapture::LogCapture()
+{
+    CErrLog::AutoGenRandomFileName(nullptr);
+}
+
+std::string LogCapture::text() const
+{
+    return qztest::readFile(CErrLog::GetLogFileName()).value_or(std::string());
 }
 
 void runPendingEvents()

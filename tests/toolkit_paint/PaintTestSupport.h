@@ -6,6 +6,7 @@
 #include <vector>
 #include <wx/frame.h>
 
+#include "tests/support/TestEnvironment.h"
 #include "toolkit/qzIBufferObject.h"
 #include "toolkit/qzScreenPainter.h"
 #include "toolkit/qzTransPanel.h"
@@ -88,6 +89,17 @@ public:
     ~PushCounter();
     int count() const { return static_cast<int>(pushes.size()); }
     std::vector<qzScreenPush> pushes;
+};
+
+// A fresh data folder with a log file of its own, for tests that read the log.
+class LogCapture
+{
+public:
+    LogCapture();
+    std::string text() const;
+
+private:
+    qztest::TestEnvironment m_environment;
 };
 
 // Lets queued events and window messages (paints, timers) run.

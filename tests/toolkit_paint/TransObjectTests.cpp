@@ -3,8 +3,6 @@
 #include <memory>
 
 #include "PaintTestSupport.h"
-#include "share/CErrLog.h"
-#include "tests/support/TestEnvironment.h"
 #include "toolkit/ToBeImplementedException.h"
 
 using namespace painttest;
@@ -126,13 +124,11 @@ TEST_F(TransObjectTest, RefusedModesThrowAndChangeNothing)
 
 TEST_F(TransObjectTest, UnknownModeIsLoggedAndIgnored)
 {
-    qztest::TestEnvironment environment;
+    LogCapture log;
     page->setBufferPaintingMode(ETBPM_OWN_BUFFER, pageBuffer.get());
     page->setBufferPaintingMode(7, pageBuffer.get());
     EXPECT_EQ(ETBPM_OWN_BUFFER, page->getBufferPaintingData().mode);
-    std::optional<std::string> log = qztest::readFile(CErrLog::GetLogFileName());
-    ASSERT_TRUE(log.has_value());
-    EXPECT_NE(std::string::npos, log->find("It's invalid buffer painting option"));
+    EXPECT_NE(std::string::npos, log.text().find("It's invalid buffer painting option"));
 }
 
 TEST_F(TransObjectTest, NewChildTakesTheOwnerOfWhereItIsAdded)
