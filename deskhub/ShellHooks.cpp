@@ -1,0 +1,129 @@
+#include "deskhub/ShellHooks.h"
+
+#include "share/CErrLog.h"
+#include "shelltap/DeskMessages.h"
+#include "shelltap/WaitEventName.h"
+
+namespace {
+const wchar_t* const Source = L".\\TLXApp";
+}
+
+ShellHooks::ShellHooks(std::wstring libraryPath)
+    : libraryPath_(libraryPath.empty() ? programFolderLibraryPath() : std::move(libraryPath))
+{
+}
+
+ShellHooks::~ShellHooks()
+{
+    uninstall();
+    if (waitEvent_)
+        CloseHandle(waitEvent_);
+}
+
+std::wstring ShellHooks::programFolderLibraryPath()
+{
+    // Never by bare name: a library found on the search path would be carried into the shell by the hooks.
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, length < MAX_PATH ? length : 0);
+    folder.erase(folder.find_last_of(L"\\/") + 1);
+    return folder + L"shelltap.dll";
+}
+
+bool ShellHooks::load()
+{
+    if (module_)
+        return true;
+    const HMODULE module = LoadLibraryW(libraryPath_.c_str());
+    if (!module) {
+        CErrLog::Write(Source, __LINE__, GetLastError(), L"LoadLibraryW");
+        return false;
+    }
+    module_ = module;
+    installShellLatch_ = reinterpret_cast<EntryPoint>(GetProcAddress(module, "_InstallShellLatch@0"));
+    uninstallShellLatch_ = reinterpret_cast<EntryPoint>(GetProcAddress(module, "_UninstallShellLatch@0"));
+    if (!installShellLatch_ || !uninstallShellLatch_) {
+        CErrLog::Write(Source, __LINE__, GetLastError(), L"GetProcAddress");
+        return false;
+    }
+    return true;
+}
+
+bool ShellHooks::install(HWND desktopListView, int& failureCode, const Handshake& handshake)
+{
+    failureCode = DESK_ERR_STARTUP_STEP;
+    if (!load())
+        return false;
+    if (!desktopListView || !IsWindow(desktopListView)) {
+        failureCode = DESK_ERR_NO_LIST_VIEW;
+        return false;
+    }
+    if (!waitEvent_)
+        waitEvent_ = CreateEventW(nullptr, TRUE, FALSE, waitEventName().c_str());
+    if (!waitEvent_) {
+        CErrLog::Write(Source, __LINE__, GetLastError(), L"CreateEventW");
+        return false;
+    }
+    ResetEvent(waitEvent_);
+    if (!installShellLatch_())
+        return false;
+    const bool answered = runHandshake(desktopListView, handshake);
+    ResetEvent(waitEvent_);
+    if (!answered) {
+        CErrLog::Write(Source, __LINE__, WAIT_TIMEOUT, L"shell hook handshake");
+        return false;
+    }
+    installAltTabWinHook_ = reinterpret_cast<EntryPoint>(GetProcAddress(module_, "_InstallAltTabWinHook@0"));
+    failureCode = 0;
+    return true;
+}
+
+bool ShellHooks::runHandshake(HWND desktopListView, const Handshake& handshake)
+{
+    const DWORD thread = GetWindowThreadProcessId(desktopListView, nullptr);
+    for (int attempt = 0; attempt < handshake.attempts; ++attempt) {
+        PostThreadMessageW(thread, WM_DESK_HOOK_INIT, 1, 0);
+        if (waitServingSentMessages(waitEvent_, handshake.waitMs))
+            return true;
+    }
+    return false;
+}
+
+// The keyboard hook runs on this thread: while it waits, calls into the hook are served so that the system does
+// not drop a hook that seems to hang. Posted messages stay queued for the message loop.
+bool ShellHooks::waitServingSentMessages(HANDLE event, DWORD waitMs)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD elapsed = GetTickCount() - start;
+        const DWORD remaining = elapsed >= waitMs ? 0 : waitMs - elapsed;
+        const DWORD result = MsgWaitForMultipleObjects(1, &event, FALSE, remaining, QS_SENDMESSAGE);
+        if (result == WAIT_OBJECT_0)
+            return true;
+        if (result != WAIT_OBJECT_0 + 1 || remaining == 0)
+            return WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
+bool ShellHooks::installAltTabHookIfMissing()
+{
+    if (altTabHookDone_)
+        return true;
+    if (!installAltTabWinHook_)
+        return false;
+    altTabHookDone_ = installAltTabWinHook_() != 0;
+    return altTabHookDone_;
+}
+
+void ShellHooks::uninstall()
+{
+    if (uninstallShellLatch_)
+        uninstallShellLatch_();
+    if (module_)
+        FreeLibrary(module_);
+    module_ = nullptr;
+    installShellLatch_ = uninstallShellLatch_ = installAltTabWinHook_ = nullptr;
+    altTabHookDone_ = false;
+}

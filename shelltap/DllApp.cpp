@@ -1,0 +1,94 @@
+#include "shelltap/DllApp.h"
+
+#include "share/CErrLog.h"
+#include "share/CShareInfo.h"
+#include "shelltap/DeskMessages.h"
+#include "shelltap/WaitEventName.h"
+
+namespace {
+// Built by the library's static initialisation, before DllMain sees the attach.
+DllApp theDllApp;
+}
+
+DllApp& dllApp()
+{
+    return theDllApp;
+}
+
+DllApp::DllApp()
+{
+    waitEvent_ = CreateEventW(nullptr, TRUE, FALSE, waitEventName().c_str());
+    if (!waitEvent_) {
+        CErrLog::Write(L"shelltap", __LINE__, GetLastError(), L"CreateEvent");
+        return;
+    }
+    ResetEvent(waitEvent_);
+}
+
+DllApp::~DllApp()
+{
+    closeWaitEvent();
+}
+
+void DllApp::unhookAll()
+{
+    for (HHOOK& hook : hooks_) {
+        if (hook)
+            UnhookWindowsHookEx(hook);
+        hook = nullptr;
+    }
+}
+
+bool DllApp::claimStart()
+{
+    return InterlockedExchange(&started_, 1) == 0;
+}
+
+void DllApp::signalWaitEvent()
+{
+    const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, waitEventName().c_str());
+    if (!event) {
+        CErrLog::Write(L"shelltap", __LINE__, GetLastError(), L"CreateEvent");
+        return;
+    }
+    if (!SetEvent(event))
+        CErrLog::Write(L"shelltap", __LINE__, GetLastError(), L"SetEvent");
+    CloseHandle(event);
+}
+
+void DllApp::closeWaitEvent()
+{
+    const HANDLE event = static_cast<HANDLE>(InterlockedExchangePointer(&waitEvent_, nullptr));
+    if (event)
+        CloseHandle(event);
+}
+
+int DllApp::getCachedWinOSVer()
+{
+    if (osVersion_ == 0)
+        osVersion_ = CShareInfo::GetWinOSVer();
+    return osVersion_;
+}
+
+HWND DllApp::findReceiver(HWND& cache, const wchar_t* className)
+{
+    if (!cache || !IsWindow(cache))
+        cache = FindWindowW(className, L"");
+    return cache;
+}
+
+int DllApp::postToShrinkWindow(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const HWND strip = findReceiver(shrinkWindow_, SHRINK_WINDOW_CLASS);
+    if (!strip)
+        return 0;
+    return PostMessageW(strip, message, wParam, lParam) ? 1 : 0;
+}
+
+void DllApp::postRestoreWindow(WPARAM source, HWND window)
+{
+    // Re-found when gone: deskhub may have been restarted while the shell kept the library.
+    const HWND switcher = findReceiver(switcherWindow_, SWITCHING_MANAGER_CLASS);
+    if (switcher)
+        PostMessageW(switcher, WM_DESK_RESTORE_WINDOW, source, reinterpret_cast<LPARAM>(window));
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The library's per-process state. The same image is mapped into deskhub (where only the installers and the
+// keyboard hook run) and into the shell (where the hooks start and stop the in-shell work); each copy is separate and
+// only the wait event and window messages cross between them.
+#include <windows.h>
+
+enum HookSlot { DesktopHookSlot = 0, TaskbarHookSlot = 1, AltTabHookSlot = 2, KeyboardHookSlot = 3, HookSlotCount = 4 };
+
+class DllApp
+{
+public:
+    DllApp();   // opens and resets this process's handle of the wait event
+    ~DllApp();
+
+    HINSTANCE module() const { return module_; }
+    void setModule(HINSTANCE module) { module_ = module; }
+
+    HHOOK hook(HookSlot slot) const { return hooks_[slot]; }
+    void setHook(HookSlot slot, HHOOK hook) { hooks_[slot] = hook; }
+    void unhookAll();
+
+    // The first WM_DESK_HOOK_INIT on the desktop thread claims the start-up; later ones get false. Never cleared.
+    bool claimStart();
+    int startupCode() const { return startupCode_; }
+    void setStartupCode(int code) { startupCode_ = code; }
+    // The process in which the desktop start-up ran; 0 before it and after the tear-down.
+    DWORD startupProcess() const { return startupProcess_; }
+    void setStartupProcess(DWORD pid) { startupProcess_ = pid; }
+    bool startedInThisProcess() const { return startupProcess_ != 0 && startupProcess_ == GetCurrentProcessId(); }
+
+    // Opens the wait event (existing or new) and sets it: the handshake's answer to deskhub.
+    void signalWaitEvent();
+    // Closes this process's handle of the wait event, once.
+    void closeWaitEvent();
+
+    // 0 not known (or unsupported), 1 Windows XP, 2 Vista, 3 Windows 7; asked again while 0.
+    int getCachedWinOSVer();
+
+    // Posts to "TLX Shrink Window"; 1 when posted, 0 when that window does not exist.
+    int postToShrinkWindow(UINT message, WPARAM wParam, LPARAM lParam);
+    // Posts WM_DESK_RESTORE_WINDOW (source, window) to "TLX Switching-Wnd Manager" when it exists.
+    void postRestoreWindow(WPARAM source, HWND window);
+
+private:
+    static HWND findReceiver(HWND& cache, const wchar_t* className);
+
+    HINSTANCE module_ = nullptr;
+    HHOOK hooks_[HookSlotCount] = {};
+    LONG started_ = 0;
+    int startupCode_ = 0;
+    DWORD startupProcess_ = 0;
+    HANDLE waitEvent_ = nullptr;
+    HWND shrinkWindow_ = nullptr;
+    HWND switcherWindow_ = nullptr;
+    int osVersion_ = 0;
+};
+
+// The one state object of this process.
+DllApp& dllApp();

@@ -1,0 +1,18 @@
+#pragma once
+// Our code runs inside the shell's window procedures and hooks, where an exception cannot unwind: every entry
+// point from Windows catches here, logs with the unit's source name and the exception code, and carries on.
+#include <windows.h>
+
+#include "share/CErrLog.h"
+#include "shelltap/DeskMessages.h"
+
+template <typename Result, typename Body>
+Result guardedCall(const wchar_t* source, Result fallback, Body body)
+{
+    try {
+        return body();
+    } catch (...) {
+        CErrLog::Write(source, __LINE__, DESK_ERR_EXCEPTION, L"exception");
+    }
+    return fallback;
+}

@@ -1,0 +1,137 @@
+#include "shelltap/ShellListView32.h"
+
+#include <commctrl.h>
+
+#include "share/CCfgFile.h"
+#include "share/CErrLog.h"
+#include "share/CShareInfo.h"
+#include "shelltap/DeskMessageCheck.h"
+#include "shelltap/DeskMessages.h"
+#include "shelltap/DllApp.h"
+#include "shelltap/ExceptionGuard.h"
+#include "shelltap/WindowCache.h"
+#include "shelltap/WindowSubclass.h"
+#include "shelltap/shelltap.h"
+
+#ifndef LVS_EX_AUTOAUTOARRANGE
+#define LVS_EX_AUTOAUTOARRANGE 0x01000000
+#endif
+
+namespace {
+WindowSubclass listViewSubclass(L"ShellListView32");
+HWND defViewCache = nullptr;
+HWND listViewCache = nullptr;
+
+bool isVistaOrLater()
+{
+    return dllApp().getCachedWinOSVer() >= 2;
+}
+
+void applyStyle(HWND listView, LONG_PTR style)
+{
+    SetWindowLongPtrW(listView, GWL_STYLE, style);
+    SetWindowPos(listView, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+int workstationCount()
+{
+    const int count = CCfgFile::GetIntValue(L"WORKSTATION", L"WorkstationCount");
+    if (count < 1)
+        return 1;
+    return count > DeskMessageCheck::MaxWorkstations ? DeskMessageCheck::MaxWorkstations : count;
+}
+
+// The values the list view answers itself; the others of the range go on to the shell's procedure.
+bool isListViewMessage(UINT message)
+{
+    return (message >= WM_DESK_MOVE_ICONS && message <= WM_DESK_SHOW_ALL) || message == 3039 || message == 3043
+        || message == WM_DESK_SET_CARRIED_WINDOW || message == WM_DESK_SET_SCROLL_EFFECT
+        || message == WM_DESK_DESKTOP_LBUTTONUP;
+}
+}  // namespace
+
+HWND getDesktopListView()
+{
+    const HWND listView = cachedWindow(listViewCache, [] {
+        const HWND view = cachedWindow(defViewCache, [] { return CShareInfo::GetShellDllDefView(); });
+        return view ? FindWindowExW(view, nullptr, L"SysListView32", nullptr) : nullptr;
+    });
+    if (!listView)
+        dllApp().setStartupCode(DESK_ERR_NO_LIST_VIEW);
+    return listView;
+}
+
+int subclassDesktopListView()
+{
+    const HWND listView = getDesktopListView();
+    if (!listView || !listViewSubclass.install(listView, listViewSubclassProc))
+        return 0;
+    setFreePlacementStyle(listView);
+    return 1;
+}
+
+int unsubclassDesktopListView()
+{
+    const HWND listView = listViewSubclass.window();
+    if (!listViewSubclass.remove())
+        return 0;
+    if (listView && IsWindow(listView))
+        setArrangedStyle(listView);
+    return 1;
+}
+
+bool isDesktopListViewSubclassed()
+{
+    return listViewSubclass.installed();
+}
+
+void setFreePlacementStyle(HWND listView)
+{
+    const LONG_PTR style = GetWindowLongPtrW(listView, GWL_STYLE);
+    if (style & LVS_AUTOARRANGE)
+        applyStyle(listView, style & ~static_cast<LONG_PTR>(LVS_AUTOARRANGE));
+    DWORD extended = static_cast<DWORD>(SendMessageW(listView, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+    if (isVistaOrLater())
+        extended &= ~static_cast<DWORD>(LVS_EX_AUTOAUTOARRANGE);
+    extended &= ~static_cast<DWORD>(LVS_EX_SNAPTOGRID);
+    SendMessageW(listView, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, extended);
+}
+
+void setArrangedStyle(HWND listView)
+{
+    const LONG_PTR style = GetWindowLongPtrW(listView, GWL_STYLE);
+    if (!(style & LVS_AUTOARRANGE))
+        applyStyle(listView, style | LVS_AUTOARRANGE);
+    if (!isVistaOrLater())
+        return;
+    // Vista and 7 arrange by the extended style; the plain one, set for a moment, has made the list view arrange.
+    applyStyle(listView, GetWindowLongPtrW(listView, GWL_STYLE) & ~static_cast<LONG_PTR>(LVS_AUTOARRANGE));
+    const DWORD extended = static_cast<DWORD>(SendMessageW(listView, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+    if (!(extended & LVS_EX_AUTOAUTOARRANGE))
+        SendMessageW(listView, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, extended | LVS_EX_AUTOAUTOARRANGE);
+}
+
+std::optional<LRESULT> handleListViewMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!isListViewMessage(message))
+        return std::nullopt;
+    if (message == WM_DESK_QUIT) {
+        stopInShell();
+        return 0;
+    }
+    if (!DeskMessageCheck::isListViewRequestValid(message, wParam, lParam, workstationCount())) {
+        CErrLog::Write(L"ShellListView32", __LINE__, message, L"request out of range ignored");
+        return 0;
+    }
+    // The workstation handlers answer the checked requests once the workstation work is in place.
+    return 0;
+}
+
+LRESULT CALLBACK listViewSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const std::optional<LRESULT> answer = guardedCall(L"ShellListView32", std::optional<LRESULT>(),
+        [&] { return handleListViewMessage(window, message, wParam, lParam); });
+    if (answer)
+        return *answer;
+    return listViewSubclass.callPrevious(window, message, wParam, lParam);
+}

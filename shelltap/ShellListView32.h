@@ -1,0 +1,21 @@
+#pragma once
+// The desktop list view (the "SysListView32" child of "SHELLDLL_DefView") inside the shell: how it is found, its
+// subclass, and the receiving end of deskhub's private messages.
+#include <windows.h>
+
+#include <optional>
+
+// The cached list view, found again when gone; none sets the start-up code 102. Runs in deskhub and in the shell.
+HWND getDesktopListView();
+
+int subclassDesktopListView();
+int unsubclassDesktopListView();
+bool isDesktopListViewSubclassed();
+
+// Free placement while subclassed, arranged placement once given back to the shell.
+void setFreePlacementStyle(HWND listView);
+void setArrangedStyle(HWND listView);
+
+LRESULT CALLBACK listViewSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Our answer to a message of the list view, or nothing when it goes on to the shell's procedure.
+std::optional<LRESULT> handleListViewMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

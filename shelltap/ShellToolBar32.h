@@ -1,0 +1,17 @@
+#pragma once
+// The task bar's task-switch band and its task-button window inside the shell: how they are found, and their
+// subclasses. The task-button window's thread is the task-bar thread the library hooks.
+#include <windows.h>
+
+HWND getTaskBand();
+HWND getTaskButtonWindow();
+
+int subclassTaskBand();
+int unsubclassTaskBand();
+int subclassTaskButtons();
+int unsubclassTaskButtons();
+bool isTaskBandSubclassed();
+bool isTaskButtonsSubclassed();
+
+LRESULT CALLBACK taskBandSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK taskButtonSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

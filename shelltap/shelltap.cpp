@@ -1,0 +1,239 @@
+#include "shelltap/shelltap.h"
+
+#include "share/CErrLog.h"
+#include "share/CShareInfo.h"
+#include "shelltap/DeskMessages.h"
+#include "shelltap/DllApp.h"
+#include "shelltap/ExceptionGuard.h"
+#include "shelltap/HotKeys.h"
+#include "shelltap/ShellDefView.h"
+#include "shelltap/ShellListView32.h"
+#include "shelltap/ShellToolBar32.h"
+
+namespace {
+const wchar_t* const Source = L"shelltap";
+constexpr UINT HandOverTimeoutMs = 5000;
+
+DWORD threadOf(HWND window)
+{
+    return window ? GetWindowThreadProcessId(window, nullptr) : 0;
+}
+
+HHOOK installHook(HookSlot slot, int type, HOOKPROC procedure, DWORD thread, const wchar_t* callName)
+{
+    const HHOOK hook = SetWindowsHookExW(type, procedure, dllApp().module(), thread);
+    if (!hook)
+        CErrLog::Write(Source, __LINE__, GetLastError(), callName);
+    dllApp().setHook(slot, hook);
+    return hook;
+}
+
+bool installAltTabHook()
+{
+    const HWND altTab = CShareInfo::GetAltTabWinLatterWinXP();
+    if (!altTab)
+        return false;
+    return installHook(AltTabHookSlot, WH_CALLWNDPROCRET, altTabCallWndRetHook, threadOf(altTab),
+                       L"SetWindowsHookExWH_CALLWNDPROCRET") != nullptr;
+}
+
+int installShellLatch()
+{
+    const HWND listView = getDesktopListView();
+    if (!listView)
+        return 0;
+    // A second call must not leave the first call's hooks running unowned.
+    dllApp().unhookAll();
+    if (!installHook(DesktopHookSlot, WH_GETMESSAGE, desktopGetMessageHook, threadOf(listView),
+                     L"SetWindowsHookExWH_GETMESSAGE"))
+        return 0;
+    const HWND taskButtons = getTaskButtonWindow();
+    if (!taskButtons)
+        return 0;
+    if (!installHook(TaskbarHookSlot, WH_GETMESSAGE, taskbarGetMessageHook, threadOf(taskButtons),
+                     L"SetWindowsHookExWH_GETMESSAGE"))
+        return 0;
+    if (dllApp().getCachedWinOSVer() > 1)
+        installAltTabHook();  // optional here; retried by InstallAltTabWinHook
+    return installHook(KeyboardHookSlot, WH_KEYBOARD_LL, keyboardLowLevelHook, 0,
+                       L"SetWindowsHookExWH_KEYBOARD_LL") ? 1 : 0;
+}
+
+// Every subclass and change of the in-shell work, undone in one order; each step is harmless when not done.
+void undoShellWork()
+{
+    unsubclassTaskButtons();
+    unsubclassTaskBand();
+    unsubclassDesktopListView();
+    unsubclassDefView();
+}
+
+void reportStartupFailure(int code)
+{
+    dllApp().postToShrinkWindow(WM_DESK_QUIT, 1, code);
+}
+
+// The desktop-thread state is torn down on the desktop thread: the task-bar thread asks the subclassed list view,
+// whose WM_DESK_QUIT is the tear-down. Only when that thread does not answer does the caller's thread do it.
+void stopFromTaskbarThread()
+{
+    const HWND listView = getDesktopListView();
+    DWORD_PTR result = 0;
+    if (!listView || !isDesktopListViewSubclassed()
+        || !SendMessageTimeoutW(listView, WM_DESK_QUIT, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, HandOverTimeoutMs,
+                                &result))
+        stopInShell();
+}
+
+void handleHotKey(const KBDLLHOOKSTRUCT& event)
+{
+    KeyRelease key;
+    key.virtualKey = event.vkCode;
+    key.altFlag = (event.flags & LLKHF_ALTDOWN) != 0;
+    const auto down = [](int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; };
+    key.ctrlDown = down(VK_CONTROL);
+    key.altDown = down(VK_MENU);
+    key.shiftDown = down(VK_SHIFT);
+    key.windowsKeyDown = down(VK_LWIN) || down(VK_RWIN);
+    key.altTabWindowExists = event.vkCode == VK_TAB && FindWindowW(L"#32771", nullptr) != nullptr;
+    const HotKeyRequest request = decideHotKey(key);
+    if (request.receiver == HotKeyRequest::SwitchingManager)
+        dllApp().postRestoreWindow(request.wParam, reinterpret_cast<HWND>(request.lParam));
+    else if (request.receiver == HotKeyRequest::ShrinkWindow)
+        dllApp().postToShrinkWindow(request.message, request.wParam, request.lParam);
+}
+
+void reportLeftButtonUp(HWND listView)
+{
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    ScreenToClient(listView, &cursor);
+    const LPARAM position = static_cast<LPARAM>(((cursor.y & 0xFFFF) << 16) | (cursor.x & 0xFFFF));
+    PostMessageW(listView, WM_DESK_DESKTOP_LBUTTONUP, 0, position);
+}
+}  // namespace
+
+extern "C" int __stdcall InstallShellLatch()
+{
+    return guardedCall(Source, 0, installShellLatch);
+}
+
+extern "C" int __stdcall InstallAltTabWinHook()
+{
+    return guardedCall(Source, 0, [] {
+        if (dllApp().getCachedWinOSVer() == 1 || dllApp().hook(AltTabHookSlot))
+            return 1;
+        return installAltTabHook() ? 1 : 0;
+    });
+}
+
+extern "C" int __stdcall UninstallShellLatch()
+{
+    guardedCall(Source, 0, [] { dllApp().unhookAll(); return 0; });
+    return 1;
+}
+
+void startOnDesktopThread()
+{
+    DllApp& app = dllApp();
+    app.setStartupProcess(GetCurrentProcessId());
+    app.setStartupCode(DESK_ERR_STARTUP_STEP);
+    const bool started = subclassDefView() && subclassDesktopListView();
+    // The task-bar part must be reachable, or deskhub would wait for an answer that never comes.
+    const HWND taskButtons = started ? getTaskButtonWindow() : nullptr;
+    if (taskButtons) {
+        app.setStartupCode(0);  // before the task-bar thread can look at it
+        if (PostThreadMessageW(threadOf(taskButtons), WM_DESK_HOOK_INIT, 1, 0)) {
+            PostMessageW(getDesktopListView(), WM_DESK_ARRANGE_ICONS, 0xFFFF, 1);
+            return;
+        }
+        app.setStartupCode(DESK_ERR_STARTUP_STEP);
+    }
+    const int code = app.startupCode();
+    app.signalWaitEvent();
+    undoShellWork();
+    app.setStartupProcess(0);
+    reportStartupFailure(code);
+}
+
+bool startOnTaskbarThread()
+{
+    DllApp& app = dllApp();
+    if (!app.startedInThisProcess() || app.startupCode() != 0) {
+        CErrLog::Write(Source, __LINE__, 0, L"task-bar start-up without a desktop start-up ignored");
+        return false;
+    }
+    if (isTaskBandSubclassed())
+        return true;  // a repeated start-up message must not subclass twice
+    app.setStartupCode(DESK_ERR_STARTUP_STEP);
+    if (subclassTaskBand() && subclassTaskButtons()) {
+        app.setStartupCode(0);
+        return true;
+    }
+    const int code = app.startupCode();
+    stopFromTaskbarThread();
+    app.setStartupCode(code);
+    reportStartupFailure(code);
+    return true;
+}
+
+void stopInShell()
+{
+    DllApp& app = dllApp();
+    if (!app.startedInThisProcess())
+        return;
+    app.setStartupProcess(0);
+    guardedCall(L"DllApp", 0, [] { undoShellWork(); return 0; });
+}
+
+LRESULT CALLBACK desktopGetMessageHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    const bool swallow = guardedCall(Source, false, [&] {
+        const MSG* message = reinterpret_cast<const MSG*>(lParam);
+        if (code < 0 || !message)
+            return false;
+        if (message->message == WM_LBUTTONUP && message->hwnd && message->hwnd == getDesktopListView())
+            reportLeftButtonUp(message->hwnd);
+        if (message->message != WM_DESK_HOOK_INIT || wParam == PM_NOREMOVE)
+            return false;
+        if (dllApp().claimStart())
+            startOnDesktopThread();
+        return true;
+    });
+    return swallow ? 0 : CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK taskbarGetMessageHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    const bool swallow = guardedCall(Source, false, [&] {
+        const MSG* message = reinterpret_cast<const MSG*>(lParam);
+        if (code < 0 || !message || message->message != WM_DESK_HOOK_INIT || wParam == PM_NOREMOVE)
+            return false;
+        if (startOnTaskbarThread())
+            dllApp().signalWaitEvent();
+        return true;
+    });
+    return swallow ? 0 : CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK altTabCallWndRetHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    guardedCall(Source, 0, [&] {
+        const CWPRETSTRUCT* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+        if (code >= 0 && call && call->message == WM_ACTIVATE && LOWORD(call->wParam) == WA_INACTIVE) {
+            const HWND foreground = GetForegroundWindow();
+            if (foreground && IsWindow(foreground))
+                dllApp().postRestoreWindow(RESTORE_FROM_ALT_TAB, foreground);
+        }
+        return 0;
+    });
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK keyboardLowLevelHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    // Keys are only watched, never swallowed, and never logged.
+    if (code == HC_ACTION && (wParam == WM_KEYUP || wParam == WM_SYSKEYUP) && lParam)
+        guardedCall(Source, 0, [&] { handleHotKey(*reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam)); return 0; });
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}

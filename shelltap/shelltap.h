@@ -1,0 +1,21 @@
+#pragma once
+// The library's entry: the exported installers, the four hook procedures, and the in-shell start-up and tear-down.
+#include <windows.h>
+
+extern "C" {
+// Exported as _InstallShellLatch@0, _InstallAltTabWinHook@0 and _UninstallShellLatch@0 (see shelltap.def).
+int __stdcall InstallShellLatch();
+int __stdcall InstallAltTabWinHook();
+int __stdcall UninstallShellLatch();
+}
+
+LRESULT CALLBACK desktopGetMessageHook(int code, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK taskbarGetMessageHook(int code, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK altTabCallWndRetHook(int code, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK keyboardLowLevelHook(int code, WPARAM wParam, LPARAM lParam);
+
+void startOnDesktopThread();
+// True when the task-bar part has run for a desktop start-up of this process (the wait event is then due).
+bool startOnTaskbarThread();
+// Undoes the in-shell work; does nothing outside the process where the desktop start-up ran, and the second time.
+void stopInShell();

@@ -1,0 +1,69 @@
+// procprobe.dll: carried into the stand-in shell by a get-message hook of the test, it reads the window procedures
+// of the shell's four windows from inside that process (another process cannot), and can unload shelltap.dll there.
+// Requests arrive as the registered thread message "qz.test.procprobe" with wParam the request (and a tag) and
+// lParam the test's reply window; answers are posted back as WM_APP + n with the request's wParam.
+#include <windows.h>
+
+#include "ProcProbeProtocol.h"
+
+namespace {
+
+HWND findNamedChild(HWND parent, const wchar_t* className)
+{
+    if (!parent)
+        return nullptr;
+    const HWND local = FindWindowExW(parent, nullptr, className, L"运行应用程序");
+    return local ? local : FindWindowExW(parent, nullptr, className, L"Running applications");
+}
+
+void findShellWindows(HWND (&windows)[ProbeWindowCount])
+{
+    const HWND progman = FindWindowW(L"Progman", nullptr);
+    windows[ProbeDefView] = progman ? FindWindowExW(progman, nullptr, L"SHELLDLL_DefView", nullptr) : nullptr;
+    windows[ProbeListView] =
+        windows[ProbeDefView] ? FindWindowExW(windows[ProbeDefView], nullptr, L"SysListView32", nullptr) : nullptr;
+    const HWND tray = FindWindowW(L"Shell_TrayWnd", L"");
+    const HWND reBar = tray ? FindWindowExW(tray, nullptr, L"ReBarWindow32", L"") : nullptr;
+    windows[ProbeTaskBand] = findNamedChild(reBar, L"MSTaskSwWClass");
+    HWND buttons = findNamedChild(windows[ProbeTaskBand], L"ToolbarWindow32");
+    windows[ProbeTaskButtons] = buttons ? buttons : findNamedChild(windows[ProbeTaskBand], L"MSTaskListWClass");
+}
+
+void reportProcedures(HWND reply, WPARAM tag)
+{
+    HWND windows[ProbeWindowCount] = {};
+    findShellWindows(windows);
+    for (int i = 0; i < ProbeWindowCount; ++i) {
+        const LONG_PTR procedure = windows[i] ? GetWindowLongPtrW(windows[i], GWLP_WNDPROC) : 0;
+        PostMessageW(reply, WM_APP + i, tag, procedure);
+    }
+    PostMessageW(reply, WM_APP + ProbeProceduresDone, tag, 0);
+}
+
+void unloadShellTap(HWND reply, WPARAM tag)
+{
+    HMODULE module = GetModuleHandleW(L"shelltap.dll");
+    const bool wasLoaded = module != nullptr;
+    for (int i = 0; module && i < 16; ++i) {
+        FreeLibrary(module);
+        module = GetModuleHandleW(L"shelltap.dll");
+    }
+    PostMessageW(reply, WM_APP + ProbeUnloadDone, tag, (wasLoaded ? 2 : 0) | (module == nullptr ? 1 : 0));
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) LRESULT CALLBACK probeGetMessageHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    const MSG* message = reinterpret_cast<const MSG*>(lParam);
+    if (code >= 0 && wParam == PM_REMOVE && message && !message->hwnd
+        && message->message == RegisterWindowMessageW(ProbeMessageName)) {
+        const HWND reply = reinterpret_cast<HWND>(message->lParam);
+        const WPARAM request = message->wParam & ProbeRequestMask;
+        if (request == ProbeReadProcedures)
+            reportProcedures(reply, message->wParam);
+        else if (request == ProbeUnloadShellTap)
+            unloadShellTap(reply, message->wParam);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}

@@ -1,0 +1,235 @@
+// The hook library inside a real second process, the stand-in shell: the start-up handshake, the subclasses it
+// puts on the shell's windows and takes off again, and the failures it reports.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "ShellRig.h"
+#include "tests/support/StandInShell.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/WaitFor.h"
+#include "deskhub/ShellHooks.h"
+#include "deskhub/SystemShellActions.h"
+#include "shelltap/DeskMessages.h"
+
+namespace {
+
+using qztest::StandInShell;
+using qztest::StandInShellOptions;
+using qztest::TaskBarStyle;
+
+// The stand-in shares the default desktop for now (its own desktops do not show their windows under Wine yet), so
+// this program runs alone (RUN_SERIAL): no other stand-in or deskhub window may be found in its place.
+constexpr bool ShellOnOwnDesktop = false;
+
+struct ShellVersion
+{
+    const char* name;
+    TaskBarStyle taskBar;
+    const wchar_t* osVersion;  // the shell's and the desktop program's QZSHARE_OSVER
+};
+
+const ShellVersion versions[] = {
+    {"Windows XP", TaskBarStyle::XP, L"1"},
+    {"Windows 7", TaskBarStyle::Win7, L"3"},
+};
+
+class ShellHandshake : public ::testing::Test
+{
+protected:
+    // The stand-in runs with its own OS version; the test process plays deskhub with `deskhubVersion`.
+    bool startShell(TaskBarStyle taskBar, const wchar_t* shellVersion, const wchar_t* deskhubVersion,
+                    const wchar_t* bandName = L"Running applications")
+    {
+        osVersion_.emplace(L"QZSHARE_OSVER", std::wstring(deskhubVersion));
+        StandInShellOptions options;
+        options.taskBar = taskBar;
+        options.bandName = bandName;
+        options.child.extraEnv = {{L"QZSHARE_OSVER", shellVersion}};
+        options.ownDesktop = ShellOnOwnDesktop;
+        return shell_.start(options);
+    }
+
+    static bool deliverQuitToListView(HWND listView)
+    {
+        DWORD_PTR result = 0;
+        return SendMessageTimeoutW(listView, WM_DESK_QUIT, 0, 0, SMTO_ABORTIFHUNG, 5000, &result) != 0;
+    }
+
+    qztest::TestEnvironment env_;
+    std::optional<qztest::ScopedEnvVar> osVersion_;
+    StandInShell shell_;
+};
+
+TEST_F(ShellHandshake, SubclassesTheShellOnceAndGivesItsWindowsBack)
+{
+    for (const ShellVersion& version : versions) {
+        SCOPED_TRACE(version.name);
+        ASSERT_TRUE(startShell(version.taskBar, version.osVersion, version.osVersion));
+        shell_.onDesktop([&] {
+            RecordingWindow strip(SHRINK_WINDOW_CLASS);
+            const HWND listView = SystemShellActions().desktopListView();
+            ASSERT_NE(listView, nullptr);
+            ShellProbe probe(listView);
+            const auto original = probe.procedures();
+            ASSERT_TRUE(original);
+
+            ShellHooks hooks(qztest::binPath(L"shelltap.dll"));
+            int code = -1;
+            ASSERT_TRUE(hooks.install(listView, code));
+            EXPECT_EQ(code, 0);
+            const auto subclassed = probe.procedures();
+            ASSERT_TRUE(subclassed);
+            for (size_t i = 0; i < original->size(); ++i)
+                EXPECT_NE((*subclassed)[i], (*original)[i]) << "window " << i;
+
+            // Start-up messages from anyone, to both shell threads, change nothing any more.
+            const DWORD taskBarThread = windowThread(shell_.findWindows().taskButtons);
+            for (int i = 0; i < 3; ++i) {
+                PostThreadMessageW(windowThread(listView), WM_DESK_HOOK_INIT, 1, 0);
+                PostThreadMessageW(taskBarThread, WM_DESK_HOOK_INIT, 1, 0);
+            }
+            EXPECT_EQ(probe.procedures(), subclassed);
+
+            ASSERT_TRUE(deliverQuitToListView(listView));
+            EXPECT_EQ(probe.procedures(), original);
+            qztest::pumpMessages();
+            EXPECT_FALSE(strip.find(WM_DESK_QUIT)) << "a working start-up reports no failure";
+            hooks.uninstall();
+        });
+        ASSERT_EQ(shell_.stop(), DWORD(0));
+    }
+}
+
+TEST_F(ShellHandshake, FailureInsideTheShellIsUndoneAndReported)
+{
+    // deskhub finds the Windows 7 task bar, but the shell side, on Windows XP, finds no task-button window of its
+    // kind: its desktop part fails after subclassing the view and the list view.
+    ASSERT_TRUE(startShell(TaskBarStyle::Win7, L"1", L"3"));
+    shell_.onDesktop([&] {
+        RecordingWindow strip(SHRINK_WINDOW_CLASS);
+        const HWND listView = SystemShellActions().desktopListView();
+        ShellProbe probe(listView);
+        const auto original = probe.procedures();
+        ASSERT_TRUE(original);
+
+        ShellHooks hooks(qztest::binPath(L"shelltap.dll"));
+        int code = -1;
+        EXPECT_TRUE(hooks.install(listView, code)) << "the shell side answers even when it failed";
+        ASSERT_TRUE(qztest::waitForPumping([&] { return strip.find(WM_DESK_QUIT).has_value(); }, 5000));
+        EXPECT_EQ(strip.find(WM_DESK_QUIT)->wParam, WPARAM(1));
+        EXPECT_EQ(strip.find(WM_DESK_QUIT)->lParam, LPARAM(103));
+        EXPECT_EQ(probe.procedures(), original);
+        hooks.uninstall();
+    });
+}
+
+TEST_F(ShellHandshake, InstallerFailsWithoutTheTaskBand)
+{
+    ASSERT_TRUE(startShell(TaskBarStyle::XP, L"1", L"1", L"Some other band"));
+    shell_.onDesktop([&] {
+        const HWND listView = SystemShellActions().desktopListView();
+        ShellProbe probe(listView);
+        const auto original = probe.procedures();
+        ShellHooks hooks(qztest::binPath(L"shelltap.dll"));
+        int code = -1;
+        EXPECT_FALSE(hooks.install(listView, code));
+        EXPECT_EQ(code, 103);
+        EXPECT_EQ(probe.procedures(), original);
+        hooks.uninstall();
+    });
+}
+
+TEST_F(ShellHandshake, MissingListViewOrLibrary)
+{
+    int code = -1;
+    ShellHooks hooks(qztest::binPath(L"shelltap.dll"));
+    EXPECT_FALSE(hooks.install(nullptr, code));
+    EXPECT_EQ(code, 102);
+
+    ShellHooks missing(env_.path(L"shelltap.dll"));
+    const HWND someWindow = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(missing.install(someWindow, code));
+    EXPECT_EQ(code, 103);
+    EXPECT_FALSE(missing.loaded());
+    DestroyWindow(someWindow);
+}
+
+TEST_F(ShellHandshake, UnansweredHandshakeGivesUpAfterItsPosts)
+{
+    ASSERT_TRUE(startShell(TaskBarStyle::XP, L"1", L"1"));
+    shell_.onDesktop([&] {
+        // The posts go to this thread, where no hook answers them.
+        const HWND silent = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        ShellHooks hooks(qztest::binPath(L"shelltap.dll"));
+        int code = -1;
+        const DWORD start = GetTickCount();
+        EXPECT_FALSE(hooks.install(silent, code, ShellHooks::Handshake{5, 50}));
+        EXPECT_GE(GetTickCount() - start, DWORD(5 * 50 - 20));
+        EXPECT_EQ(code, 103);
+        int posts = 0;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, WM_DESK_HOOK_INIT, WM_DESK_HOOK_INIT, PM_REMOVE))
+            ++posts;
+        EXPECT_EQ(posts, 5);
+        hooks.uninstall();
+        DestroyWindow(silent);
+    });
+}
+
+TEST_F(ShellHandshake, OutOfRangeRequestsAreIgnoredAndLogged)
+{
+    ASSERT_TRUE(startShell(TaskBarStyle::XP, L"1", L"1"));
+    shell_.onDesktop([&] {
+        const HWND listView = SystemShellActions().desktopListView();
+        ShellHooks hooks(qztest::binPath(L"shelltap.dll"));
+        int code = -1;
+        ASSERT_TRUE(hooks.install(listView, code));
+        // No configuration: one workstation. Index 5 does not exist, and neither does a destroyed window.
+        const HWND gone = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        DestroyWindow(gone);
+        PostMessageW(listView, WM_DESK_SWITCH_WORKSTATION, 0, 5);
+        PostMessageW(listView, WM_DESK_SET_CARRIED_WINDOW, 0, reinterpret_cast<LPARAM>(gone));
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(listView, WM_DESK_QUERY_WORKSTATION_EMPTY, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(listView, WM_DESK_QUIT, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+        hooks.uninstall();
+    });
+    shell_.stop();
+    std::string logs;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(env_.path(L"Logs\\*").c_str(), &found);
+    for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &found)) {
+        if (const auto text = qztest::readFile(env_.path(L"Logs\\" + std::wstring(found.cFileName))))
+            logs += *text;
+    }
+    if (search != INVALID_HANDLE_VALUE)
+        FindClose(search);
+    size_t ignored = 0;
+    for (size_t at = logs.find("out of range"); at != std::string::npos; at = logs.find("out of range", at + 1))
+        ++ignored;
+    EXPECT_EQ(ignored, 2u) << logs;
+}
+
+TEST_F(ShellHandshake, LeavingTheShellProcessRestoresItsWindows)
+{
+    ASSERT_TRUE(startShell(TaskBarStyle::XP, L"1", L"1"));
+    shell_.onDesktop([&] {
+        const HWND listView = SystemShellActions().desktopListView();
+        ShellProbe probe(listView);
+        const auto original = probe.procedures();
+        ASSERT_TRUE(original);
+        ShellHooks hooks(qztest::binPath(L"shelltap.dll"));
+        int code = -1;
+        ASSERT_TRUE(hooks.install(listView, code));
+        // deskhub ends without telling the shell; the library is then unloaded from the shell's process.
+        hooks.uninstall();
+        const auto unloaded = probe.unloadShellTap();
+        ASSERT_TRUE(unloaded);
+        EXPECT_EQ(probe.procedures(), original);
+    });
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#pragma once
+// What the shell hook tests need around the stand-in shell: windows of deskhub's classes that record what the shell
+// side posts to them, and a probe inside the shell's process that reads its windows' procedures.
+#include <windows.h>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+struct RecordedMessage
+{
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// A hidden top-level window with an empty title that records every message of the private range and of WM_APP on.
+class RecordingWindow
+{
+public:
+    explicit RecordingWindow(const wchar_t* className);
+    ~RecordingWindow();
+    RecordingWindow(const RecordingWindow&) = delete;
+    RecordingWindow& operator=(const RecordingWindow&) = delete;
+
+    HWND handle() const { return window_; }
+    const std::vector<RecordedMessage>& messages() const { return messages_; }
+    std::optional<RecordedMessage> find(UINT message) const;
+
+private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND window_ = nullptr;
+    std::vector<RecordedMessage> messages_;
+};
+
+using ShellProcedures = std::array<LONG_PTR, 4>;  // view, list view, task band, task buttons
+
+// procprobe.dll hooked onto the shell's desktop thread. Its answers arrive at a window of the calling thread,
+// which must be the one that waits.
+class ShellProbe
+{
+public:
+    explicit ShellProbe(HWND shellListView);
+    ~ShellProbe();
+    ShellProbe(const ShellProbe&) = delete;
+    ShellProbe& operator=(const ShellProbe&) = delete;
+
+    bool ready() const { return hook_ != nullptr; }
+    std::optional<ShellProcedures> procedures();
+    // True when shelltap.dll was loaded in the shell and is gone afterwards.
+    std::optional<bool> unloadShellTap();
+
+private:
+    // Every message of the answer to one request, empty when none came in time.
+    std::vector<RecordedMessage> ask(int request, UINT answer, int timeoutMs);
+
+    DWORD shellThread_ = 0;
+    WPARAM requests_ = 0;
+    HMODULE module_ = nullptr;
+    HHOOK hook_ = nullptr;
+    RecordingWindow reply_;
+};
+
+// Thread ids of the stand-in's desktop and task-bar windows.
+DWORD windowThread(HWND window);
