@@ -3,6 +3,7 @@ if(NOT QZ_DEPS_PREFIX OR NOT EXISTS "${QZ_DEPS_PREFIX}/.complete")
   message(FATAL_ERROR "QZ_DEPS_PREFIX does not name a finished dependency build: '${QZ_DEPS_PREFIX}'")
 endif()
 
+set(ZLIB_USE_STATIC_LIBS ON)  # the programs ship without zlib1.dll
 find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)

@@ -9,6 +9,7 @@ repo=$(dirname "$here")
 cache_root=${QZ_DEPS_CACHE:-/var/cache/qz-deps}
 jobs=${QZ_JOBS:-$(nproc)}
 toolchain="$repo/cmake/toolchain-i686-mingw32.cmake"
+mingw_zlib=/usr/i686-w64-mingw32/lib/libz.a  # static: the programs ship without zlib1.dll
 
 packages=(expat libpng1.6 libjpeg-turbo tiff yaml-cpp googletest sqlite3 boost1.74 wxwidgets3.2)
 
@@ -70,7 +71,7 @@ cmake_build() { # name srcdir [cmake args...]
   cmake -G Ninja -S "$src" -B "$work/build-$name" \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQZ_DEPS_PREFIX="$prefix" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DBUILD_SHARED_LIBS=OFF "$@" >>"$log" 2>&1 &&
+    -DBUILD_SHARED_LIBS=OFF -DZLIB_USE_STATIC_LIBS=ON -DZLIB_LIBRARY="$mingw_zlib" "$@" >>"$log" 2>&1 &&
   cmake --build "$work/build-$name" -j "$jobs" >>"$log" 2>&1 &&
   cmake --install "$work/build-$name" >>"$log" 2>&1
 }
