@@ -1,0 +1,10 @@
+#include "toolkit/qzGridOutOfBoundaryException.h"
+
+qzGridOutOfBoundaryException::qzGridOutOfBoundaryException(const std::wstring message, std::wstring file, int line)
+    : qzException(message, file, line)
+{
+}
+
+qzGridOutOfBoundaryException::~qzGridOutOfBoundaryException()
+{
+}
