@@ -1,0 +1,131 @@
+// Child objects: clip windows, delayed repaints of system requests, and the panel's own painting.
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/graphics.h>
+
+#include "PaintTestSupport.h"
+#include "toolkit/qzAlphaBuffer.h"
+
+using namespace painttest;
+
+namespace {
+
+class TransChildTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        top = new TestTopWindow(wxSize(200, 150));
+        a = new RecordingPanel("a", top, top, wxRect(20, 20, 50, 50));
+        b = new RecordingPanel("b", a, a, wxRect(10, 10, 20, 20));
+        top->Show();
+        paintLog().clear();
+    }
+    void TearDown() override { delete top; }
+
+    wxWindow* clipWindowAt(const wxRect& rect) { return new wxWindow(top, wxID_ANY, rect.GetPosition(), rect.GetSize()); }
+
+    TestTopWindow* top = nullptr;
+    RecordingPanel* a = nullptr;
+    RecordingPanel* b = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TransChildTest, VisibleRegionIsBoundedByTheClipWindows)
+{
+    const struct
+    {
+        const char* name;
+        wxRect clip;
+        wxRect expected;
+    } cases[] = {
+        {"covering clip", wxRect(0, 0, 200, 150), wxRect(0, 0, 50, 50)},
+        {"partial clip", wxRect(40, 40, 100, 100), wxRect(20, 20, 30, 30)},
+        {"clip beside the child", wxRect(100, 100, 20, 20), wxRect(-10000, -10000, 1, 1)},
+        {"clip touching the edge", wxRect(70, 20, 20, 20), wxRect(-10000, -10000, 1, 1)},
+    };
+    for (const auto& c : cases) {
+        wxWindow* clip = clipWindowAt(c.clip);
+        a->addClipWindow(clip);
+        EXPECT_EQ(c.expected, a->getVisibleRegion().GetBox()) << c.name;
+        a->removeClipWindow(clip, true);
+        clip->Destroy();
+    }
+    EXPECT_EQ(wxRect(0, 0, 50, 50), a->getVisibleRegion().GetBox()) << "without clip windows";
+}
+
+TEST_F(TransChildTest, ClipWindowsReachChildrenBeforeAndAfterTheyAreAdded)
+{
+    wxWindow* clip = clipWindowAt(wxRect(0, 0, 40, 40));
+    a->addClipWindow(clip);
+    RecordingPanel later("later", a, a, wxRect(0, 0, 30, 30));
+    EXPECT_EQ(wxRect(0, 0, 10, 10), b->getVisibleRegion().GetBox());
+    EXPECT_EQ(wxRect(0, 0, 20, 20), later.getVisibleRegion().GetBox());
+
+    a->removeClipWindow(clip, false);
+    EXPECT_EQ(wxRect(0, 0, 50, 50), a->getVisibleRegion().GetBox());
+    EXPECT_EQ(wxRect(0, 0, 10, 10), b->getVisibleRegion().GetBox()) << "not recursive: the child keeps it";
+}
+
+TEST_F(TransChildTest, FullyClippedChildIsNotPainted)
+{
+    a->addClipWindow(clipWindowAt(wxRect(150, 100, 20, 20)));
+    a->refreshRect(wxRect(0, 0, 50, 50), true, false);
+    EXPECT_TRUE(paintLog().empty());
+}
+
+TEST_F(TransChildTest, DelayRefreshCollectsSystemRequestsInTopLevelCoordinates)
+{
+    b->delayRefresh(wxRegion());
+    b->delayRefresh(wxRegion(wxRect(5, 5, 0, 0)));
+    EXPECT_TRUE(top->delayRegion().IsEmpty());
+
+    b->delayRefresh(wxRegion(wxRect(0, 0, 5, 5)));
+    a->delayRefresh(wxRegion(wxRect(40, 40, 5, 5)));
+    EXPECT_EQ(wxRect(30, 30, 35, 35), top->delayRegion().GetBox());
+    EXPECT_TRUE(paintLog().empty()) << "nothing is painted before the tick";
+}
+
+TEST_F(TransChildTest, FlushDelayRefreshRepaintsAndPushesOnlyWhenSomethingWaits)
+{
+    PushCounter pushes;
+    b->flushDelayRefresh();
+    EXPECT_EQ(0, pushes.count());
+    EXPECT_TRUE(paintLog().empty());
+
+    b->delayRefresh(wxRegion(wxRect(0, 0, 5, 5)));
+    b->flushDelayRefresh();
+    EXPECT_EQ((std::vector<std::string>{"top", "a", "b"}), paintLog());
+    EXPECT_EQ(1, pushes.count());
+    EXPECT_TRUE(top->delayRegion().IsEmpty());
+}
+
+TEST_F(TransChildTest, PanelPaintsBrushWithBorderOrOnlyItsBitmap)
+{
+    wxBitmap picture;
+    createAlphaBuffer(picture, wxSize(8, 8));
+    {
+        wxMemoryDC dc;
+        dc.SelectObjectAsSource(picture);
+        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+        gc->SetBrush(wxBrush(wxColour(255, 255, 0, 255)));
+        gc->DrawRectangle(0, 0, 8, 8);
+    }
+    a->setBorderPen(wxPen(wxColour(255, 255, 255, 255)));
+    a->setBackgroundBrush(wxBrush(wxColour(0, 255, 0, 255)));
+    a->refreshRect(wxRect(0, 0, 50, 50), true, false);
+    EXPECT_EQ(premultiplied(wxColour(0, 255, 0, 255)), pixelAt(top->buffer(), 60, 60));
+    // The graphics context's half-pixel offset may put the 1-pixel border on the second column.
+    auto borderAtLeftEdge = [&] {
+        return pixelAt(top->buffer(), 20, 60) == premultiplied(*wxWHITE) ||
+               pixelAt(top->buffer(), 21, 60) == premultiplied(*wxWHITE);
+    };
+    EXPECT_TRUE(borderAtLeftEdge());
+
+    a->setBackgroundBitmap(picture);
+    a->refreshRect(wxRect(0, 0, 50, 50), true, false);
+    EXPECT_EQ(premultiplied(wxColour(255, 255, 0, 255)), pixelAt(top->buffer(), 60, 60));
+    EXPECT_FALSE(borderAtLeftEdge()) << "border drawn over the bitmap";
+    EXPECT_EQ(premultiplied(wxColour(255, 255, 0, 255)), pixelAt(top->buffer(), 21, 60));
+}
