@@ -95,7 +95,9 @@ std::vector<std::string>& paintLog()
 }
 
 TestTopWindow::TestTopWindow(const wxSize& size, int features, const wxColour& background)
-    : wxFrame(nullptr, wxID_ANY, wxT("paint test"), wxPoint(10, 10), size, wxBORDER_NONE | wxFRAME_NO_TASKBAR),
+    // A tool window is not handed to a window manager, so hiding or destroying it never waits for one.
+    : wxFrame(nullptr, wxID_ANY, wxT("paint test"), wxPoint(10, 10), size,
+              wxBORDER_NONE | wxFRAME_NO_TASKBAR | wxFRAME_TOOL_WINDOW),
       qzTransWindow(this, features),
       m_background(background)
 {
