@@ -17,7 +17,7 @@ class qzCmdMsg
 {
 public:
     // Largest payload in bytes (without the terminating NUL).
-    static const size_t MaxPayloadBytes = 64 * 1024;
+    static constexpr size_t MaxPayloadBytes = 64 * 1024;
 
     qzCmdMsg();
     qzCmdMsg(const qzCmdMsg&) = delete;

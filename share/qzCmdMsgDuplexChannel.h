@@ -28,9 +28,9 @@ class qzCmdMsgDuplexChannel
 {
 public:
     // Time limits of waiting calls (no messages are pumped meanwhile).
-    static const DWORD ConnectWaitMs = 10000;
-    static const DWORD WriteWaitMs = 2000;
-    static const DWORD ClientRetryMs = 500;
+    static constexpr DWORD ConnectWaitMs = 10000;
+    static constexpr DWORD WriteWaitMs = 2000;
+    static constexpr DWORD ClientRetryMs = 500;
 
     // Each returns one reference, or null (logged) when the name is invalid or the pipe cannot be made.
     // A server or hub fails when another process already serves the name. An end whose local role is
@@ -89,7 +89,7 @@ public:
     // The pipe path for a channel name: \\.\pipe\qz.<SID>.<session><instance suffix>.<name>; empty when
     // the name is empty, longer than MaxNameLength or holds a backslash or control character.
     static std::wstring pipePathForName(const char* name);
-    static const size_t MaxNameLength = 128;
+    static constexpr size_t MaxNameLength = 128;
 
     struct Impl;
 

@@ -1,0 +1,114 @@
+#include "share/qzPipeSecurity.h"
+#include "share/CErrLog.h"
+#include "share/ShareEnv.h"
+
+
+namespace {
+
+const char* const LogSource = ".\\qzPipeSecurity";
+
+std::vector<BYTE> tokenUserOf(HANDLE process)
+{
+    std::vector<BYTE> user;
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &token))
+        return user;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    if (size > 0) {
+        user.resize(size);
+        if (!GetTokenInformation(token, TokenUser, user.data(), size, &size))
+            user.clear();
+    }
+    CloseHandle(token);
+    return user;
+}
+
+PSID sidOf(std::vector<BYTE>& tokenUser)
+{
+    return tokenUser.empty() ? nullptr : reinterpret_cast<TOKEN_USER*>(tokenUser.data())->User.Sid;
+}
+
+std::vector<BYTE> wellKnownSid(WELL_KNOWN_SID_TYPE type)
+{
+    std::vector<BYTE> sid(SECURITY_MAX_SID_SIZE);
+    DWORD size = static_cast<DWORD>(sid.size());
+    if (!CreateWellKnownSid(type, nullptr, sid.data(), &size))
+        sid.clear();
+    return sid;
+}
+
+typedef BOOL(WINAPI* PipeProcessIdFn)(HANDLE, PULONG);
+
+DWORD pipeEndProcessId(HANDLE pipe, const char* function)
+{
+    PipeProcessIdFn fn = qzshare::loadProc<PipeProcessIdFn>(GetModuleHandleW(L"kernel32.dll"), function);
+    ULONG pid = 0;
+    if (!fn || !fn(pipe, &pid))
+        return 0;
+    return pid;
+}
+
+}  // namespace
+
+qzPipeSecurity::qzPipeSecurity()
+{
+    std::vector<BYTE> me = tokenUserOf(GetCurrentProcess());
+    std::vector<BYTE> system = wellKnownSid(WinLocalSystemSid);
+    std::vector<BYTE> network = wellKnownSid(WinNetworkSid);
+    PSID user = sidOf(me);
+    if (!user || system.empty() || network.empty()) {
+        CErrLog::Write(LogSource, __LINE__, GetLastError(), "Cannot read the SIDs for the channel's DACL");
+        return;
+    }
+    DWORD aclBytes = sizeof(ACL) + 3 * sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(user) +
+                     GetLengthSid(system.data()) + GetLengthSid(network.data());
+    m_acl.resize(aclBytes);
+    PACL acl = reinterpret_cast<PACL>(m_acl.data());
+    // The deny entry comes first: on Windows XP it is what keeps remote clients out.
+    bool built = InitializeAcl(acl, aclBytes, ACL_REVISION) &&
+                 AddAccessDeniedAce(acl, ACL_REVISION, GENERIC_ALL, network.data()) &&
+                 AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, user) &&
+                 AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, system.data()) &&
+                 InitializeSecurityDescriptor(&m_descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+                 SetSecurityDescriptorDacl(&m_descriptor, TRUE, acl, FALSE);
+    if (!built) {
+        CErrLog::Write(LogSource, __LINE__, GetLastError(), "Cannot build the channel's DACL");
+        return;
+    }
+    m_attributes.nLength = sizeof m_attributes;
+    m_attributes.lpSecurityDescriptor = &m_descriptor;
+    m_attributes.bInheritHandle = FALSE;
+    m_ready = true;
+}
+
+SECURITY_ATTRIBUTES* qzPipeSecurity::attributes()
+{
+    return m_ready ? &m_attributes : nullptr;
+}
+
+bool qzPipeSecurity::isSameUser(DWORD pid)
+{
+    const DWORD queryLimited = 0x1000;  // PROCESS_QUERY_LIMITED_INFORMATION, Vista and later
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
+    if (!process)
+        process = OpenProcess(queryLimited, FALSE, pid);
+    if (!process)
+        return false;
+    std::vector<BYTE> other = tokenUserOf(process);
+    CloseHandle(process);
+    std::vector<BYTE> me = tokenUserOf(GetCurrentProcess());
+    PSID a = sidOf(other);
+    PSID b = sidOf(me);
+    return a && b && EqualSid(a, b);
+}
+
+DWORD qzPipeSecurity::serverProcessId(HANDLE pipe)
+{
+    return pipeEndProcessId(pipe, "GetNamedPipeServerProcessId");
+}
+
+DWORD qzPipeSecurity::clientProcessId(HANDLE pipe)
+{
+    return pipeEndProcessId(pipe, "GetNamedPipeClientProcessId");
+}
