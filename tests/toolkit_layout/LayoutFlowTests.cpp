@@ -35,15 +35,19 @@ struct FlowCase
     int settled;
 };
 
-void configure(qzLayoutFormat& format, const FlowCase& c)
+qzLayoutFormat makeFormat(const wxSize& area, const qzMargins& margins, int hGap, int vGap, bool justify,
+                          int alignment, bool onePage, bool partialRow)
 {
-    format.setSize(c.area);
-    format.setHorizontalGap(c.hGap);
-    format.setVerticalGap(c.vGap);
-    format.setJustify(c.justify);
-    format.setAlignment(c.alignment);
-    format.setOnePage(c.onePage);
-    format.setPartialRowAllowed(c.partialRow);
+    qzLayoutFormat format;
+    format.setSize(area);
+    format.setMargins(margins);
+    format.setHorizontalGap(hGap);
+    format.setVerticalGap(vGap);
+    format.setJustify(justify);
+    format.setAlignment(alignment);
+    format.setOnePage(onePage);
+    format.setPartialRowAllowed(partialRow);
+    return format;
 }
 
 TEST(LayoutFlow, PlacesRowsByTheTable)
@@ -87,8 +91,8 @@ TEST(LayoutFlow, PlacesRowsByTheTable)
     for (const FlowCase& c : cases) {
         SCOPED_TRACE(c.name);
         Elements elements(c.sizes);
-        qzLayoutFormat format;
-        configure(format, c);
+        qzLayoutFormat format =
+            makeFormat(c.area, qzMargins(), c.hGap, c.vGap, c.justify, c.alignment, c.onePage, c.partialRow);
         format.getItems() = elements.pointers();
         wxRegion dirty;
         EXPECT_EQ(c.settled, format.layout(0, -1, &dirty, false));
@@ -252,13 +256,8 @@ TEST(LayoutFlow, CountFitByTheTable)
     };
     for (const FitCase& c : cases) {
         SCOPED_TRACE(c.name);
-        qzLayoutFormat format;
-        format.setSize(c.area);
-        format.setMargins(c.margins);
-        format.setHorizontalGap(c.hGap);
-        format.setVerticalGap(c.vGap);
-        format.setOnePage(c.onePage);
-        format.setPartialRowAllowed(c.partialRow);
+        qzLayoutFormat format =
+            makeFormat(c.area, c.margins, c.hGap, c.vGap, false, 36, c.onePage, c.partialRow);
         EXPECT_EQ(c.expected, format.countFit(c.cell));
     }
 }
