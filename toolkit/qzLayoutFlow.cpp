@@ -110,7 +110,7 @@ public:
                 rowExtent(m_source, 0, start - 1, 0, &m_rowFirst, nullptr);
         }
         if (continuesEarlierElements())
-            m_x = unjustifiedEndOfContinuedRow();
+            collectContinuedRow();
         // An element wider than the client area must not close empty rows for ever:
         // a row that holds nothing takes the next element whatever its width.
         bool rowOccupied = continuesEarlierElements() || m_x != m_set.origin.x;
@@ -144,15 +144,17 @@ public:
 private:
     bool continuesEarlierElements() const { return m_rowFirst >= 0 && m_rowFirst < m_rowStart; }
 
-    // Where the continued row ends when its elements stand at their unjustified places:
-    // taking the justified places as they are would make every relayout of a justified
-    // row move its elements further.
-    int unjustifiedEndOfContinuedRow() const
+    // The earlier elements of the continued row, at their unjustified places: taking the
+    // justified places as they are would make every relayout of a justified row move its
+    // elements further. The run goes on after them.
+    void collectContinuedRow()
     {
         int x = m_source.at(m_rowFirst)->getPosition().x;
-        for (int k = m_rowFirst; k < m_rowStart; ++k)
+        for (int k = m_rowFirst; k < m_rowStart; ++k) {
+            m_continuedRow.push_back(wxPoint(x, m_source.at(k)->getPosition().y));
             x += m_source.at(k)->getSize().x + m_set.hGap;
-        return x;
+        }
+        m_x = x;
     }
 
     void closeRow(int next)
@@ -178,13 +180,7 @@ private:
         m_continued = true;
         if (!continuesEarlierElements())
             return;
-        std::vector<wxPoint> front;
-        int x = m_source.at(m_rowFirst)->getPosition().x;
-        for (int k = m_rowFirst; k < m_rowStart; ++k) {
-            front.push_back(wxPoint(x, m_source.at(k)->getPosition().y));
-            x += m_source.at(k)->getSize().x + m_set.hGap;
-        }
-        m_pending.insert(m_pending.begin(), front.begin(), front.end());
+        m_pending.insert(m_pending.begin(), m_continuedRow.begin(), m_continuedRow.end());
         m_rowStart = m_rowFirst;
     }
 
@@ -264,6 +260,7 @@ private:
     const Source& m_source;
     FlowSettings m_set;
     std::vector<wxPoint> m_pending;
+    std::vector<wxPoint> m_continuedRow;
     int m_x = 0;
     int m_y = 0;
     int m_h = 0;

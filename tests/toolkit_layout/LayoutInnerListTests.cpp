@@ -163,6 +163,25 @@ TEST(LayoutInnerList, SwappingDifferentSizesLaysTheRangeOutAgain)
     EXPECT_EQ(wxPoint(170, 0), f.elements[2]->position);
 }
 
+// The row that took the removed element's place becomes the last row: it must lose the
+// spreading of the full row it was, not keep part of it.
+TEST(LayoutInnerList, RemovingFromAJustifiedRowReflowsItFromItsUnspreadPlaces)
+{
+    Elements elements(repeat(6, wxSize(100, 50)));
+    qzLayoutInnerList list(qzLayoutInnerList::LIST_GRID);
+    list.setSize(wxSize(600, 1000));
+    list.setHorizontalGap(20);
+    list.setJustify(true);
+    list.setAlignment(0x01);
+    for (size_t k = 0; k < elements.size(); ++k)
+        list.insertItem(elements[k], -1, DirtyRegionPtr());
+    EXPECT_EQ(wxPoint(125, 0), elements[1]->position);
+    EXPECT_EQ(wxPoint(0, 50), elements[5]->position);
+
+    list.removeItem(3, 1, DirtyRegionPtr());
+    EXPECT_EQ((std::vector<wxPoint>{{0, 0}, {120, 0}, {240, 0}, {360, 0}, {480, 0}}), positionsOf(list.getItems()));
+}
+
 TEST(LayoutInnerList, ScrollMovesEveryElementInOneBatch)
 {
     RowFixture f(3);
