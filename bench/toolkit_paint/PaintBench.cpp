@@ -1,0 +1,169 @@
+// Milliseconds per frame of: a full repaint and push of an 800x600 window holding 50 transparent
+// children; a repaint and push after one child changed; a bare UpdateLayeredWindow of an 800x600 buffer.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/msw/wrapwin.h>
+
+#include "toolkit/qzAlphaBuffer.h"
+#include "toolkit/qzBitmapSelection.h"
+#include "toolkit/qzPaintDC.h"
+#include "toolkit/qzTransPanel.h"
+#include "toolkit/qzTransWindow.h"
+
+namespace {
+
+const wxSize kWindowSize(800, 600);
+const int kChildren = 50;
+
+void makeLayered(wxWindow* window)
+{
+    HWND hwnd = static_cast<HWND>(window->GetHWND());
+    ::SetWindowLongW(hwnd, GWL_EXSTYLE, ::GetWindowLongW(hwnd, GWL_EXSTYLE) | WS_EX_LAYERED);
+}
+
+wxFrame* newToolFrame()
+{
+    return new wxFrame(nullptr, wxID_ANY, wxT("bench"), wxPoint(0, 0), kWindowSize,
+                       wxBORDER_NONE | wxFRAME_NO_TASKBAR | wxFRAME_TOOL_WINDOW);
+}
+
+// The top-level window: clears what it repaints and lays a translucent background over it. It draws
+// only the paint region's box: a graphics context fills a whole shape even where the clip hides it.
+class BenchWindow : public wxFrame, public qzTransWindow
+{
+public:
+    BenchWindow()
+        : wxFrame(nullptr, wxID_ANY, wxT("bench"), wxPoint(0, 0), kWindowSize,
+                  wxBORDER_NONE | wxFRAME_NO_TASKBAR | wxFRAME_TOOL_WINDOW),
+          qzTransWindow(this, ETOF_PAINT_SCHEDULER | ETOF_SCREEN_PAINTER | ETOF_PAINT_CONVERTOR)
+    {
+        makeLayered(this);
+        Bind(qzEVT_PAINT_ACTION, &BenchWindow::onPaintAction, this);
+    }
+
+private:
+    void onPaintAction(qzPaintActionEvent&)
+    {
+        wxRegion* paint = nullptr;
+        getPaintRegion(paint);
+        const wxRect box = paint->GetBox();
+        qzPaintDC dc(this, this);
+        dc.setBufferOrigin(0, 0);
+        dc.clipToPaintRegion(false);
+        dc.clearToTransparent();
+        std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
+        gc->SetBrush(wxBrush(wxColour(20, 30, 40, 200)));
+        gc->SetPen(*wxTRANSPARENT_PEN);
+        gc->DrawRectangle(box.x, box.y, box.width, box.height);
+    }
+};
+
+double millisecondsPerFrame(int frames, const std::function<void(int)>& frame)
+{
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i)
+        frame(i);
+    std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    return spent.count() / frames;
+}
+
+struct PushTally
+{
+    int pushes = 0;
+    long long pixels = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int frames = argc > 1 ? std::atoi(argv[1]) : 60;
+    if (frames < 1)
+        frames = 60;
+    wxApp::SetInstance(new wxApp());
+    int wxArgc = 0;  // the frame count is ours: wx would reject it as an unknown option
+    if (!wxEntryStart(wxArgc, static_cast<wxChar**>(nullptr)) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "wx did not start\n");
+        return 1;
+    }
+
+    BenchWindow* window = new BenchWindow();
+    std::vector<qzTransPanel*> children;
+    for (int i = 0; i < kChildren; ++i) {
+        wxRect rect(5 + (i % 10) * 79, 5 + (i / 10) * 119, 74, 110);
+        qzTransPanel* child = new qzTransPanel(window, true, window, wxID_ANY, rect.GetPosition(), rect.GetSize());
+        child->setBackgroundBrush(wxBrush(wxColour(200, 40 + i * 4, 90, 160)));
+        child->setRoundCorner(true);
+        children.push_back(child);
+    }
+    window->Show();
+
+    PushTally tally;
+    setScreenPushObserver([&tally](const qzScreenPush& push) {
+        ++tally.pushes;
+        tally.pixels += static_cast<long long>(push.updated.width) * push.updated.height;
+    });
+    const wxRect whole(wxPoint(0, 0), kWindowSize);
+    for (int i = 0; i < 3; ++i)
+        window->refreshRect(whole, true, false);
+
+    tally = PushTally();
+    double full = millisecondsPerFrame(frames, [&](int) { window->refreshRect(whole, true, false); });
+    PushTally fullTally = tally;
+
+    tally = PushTally();
+    double oneChild = millisecondsPerFrame(frames, [&](int i) {
+        qzTransPanel* child = children[i % kChildren];
+        child->setBackgroundBrush(wxBrush(wxColour(i % 2 ? 250 : 60, 120, 30, 170)));
+        child->refreshRect(child->GetClientRect(), true, false);
+    });
+    PushTally childTally = tally;
+    setScreenPushObserver(nullptr);
+
+    const wxRect childBox = children[0]->GetRect();
+    double pushOnly = millisecondsPerFrame(frames, [&](int) {
+        window->paintBuffer().copyRegion->Union(childBox);
+        paintBufferToScreen(window, window);
+    });
+
+    wxFrame* bare = newToolFrame();
+    makeLayered(bare);
+    bare->Show();
+    wxBitmap buffer;
+    createAlphaBuffer(buffer, kWindowSize);
+    double barePush = millisecondsPerFrame(frames, [&](int) {
+        HWND hwnd = static_cast<HWND>(bare->GetHWND());
+        HDC screen = ::GetDC(nullptr);
+        qzBitmapSelection memory(buffer);
+        POINT destination = {0, 0};
+        POINT source = {0, 0};
+        SIZE size = {kWindowSize.x, kWindowSize.y};
+        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        ::UpdateLayeredWindow(hwnd, screen, &destination, &size, memory.dc(), &source, 0, &blend, ULW_ALPHA);
+        ::ReleaseDC(nullptr, screen);
+    });
+
+    std::printf("frames per case: %d\n", frames);
+    std::printf("full repaint + push, 800x600, %d children: %8.3f ms/frame (%d pushes, %lld px pushed per frame)\n",
+                kChildren, full, fullTally.pushes, fullTally.pixels / frames);
+    std::printf("one child changed, repaint + push:         %8.3f ms/frame (%d pushes, %lld px pushed per frame)\n",
+                oneChild, childTally.pushes, childTally.pixels / frames);
+    std::printf("  of which the push of that child's area:  %8.3f ms/frame\n", pushOnly);
+    std::printf("bare UpdateLayeredWindow, 800x600:         %8.3f ms/frame\n", barePush);
+    std::printf("ratio full / bare:      %6.2f\n", full / barePush);
+    std::printf("ratio one child / bare: %6.2f\n", oneChild / barePush);
+    std::printf("ratio one child / full: %6.3f\n", oneChild / full);
+    std::fflush(stdout);
+
+    delete bare;
+    delete window;
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return 0;
+}
