@@ -189,12 +189,15 @@ TEST_F(ShellHandshake, OutOfRangeRequestsAreIgnoredAndLogged)
         // No configuration: one workstation. Index 5 does not exist, and neither does a destroyed window.
         const HWND gone = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
         DestroyWindow(gone);
-        PostMessageW(listView, WM_DESK_SWITCH_WORKSTATION, 0, 5);
-        PostMessageW(listView, WM_DESK_SET_CARRIED_WINDOW, 0, reinterpret_cast<LPARAM>(gone));
-        DWORD_PTR answer = 0;
-        SendMessageTimeoutW(listView, WM_DESK_QUERY_WORKSTATION_EMPTY, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
-        DWORD_PTR result = 0;
-        SendMessageTimeoutW(listView, WM_DESK_QUIT, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+        // Sent rather than posted, so that each is handled before the tear-down below.
+        for (const auto& request : {std::make_pair(WM_DESK_SWITCH_WORKSTATION, LPARAM(5)),
+                                    std::make_pair(WM_DESK_SET_CARRIED_WINDOW, reinterpret_cast<LPARAM>(gone)),
+                                    std::make_pair(WM_DESK_QUERY_WORKSTATION_EMPTY, LPARAM(0)),
+                                    std::make_pair(WM_DESK_QUIT, LPARAM(0))}) {
+            DWORD_PTR result = 0;
+            EXPECT_TRUE(SendMessageTimeoutW(listView, request.first, 0, request.second, SMTO_ABORTIFHUNG, 5000,
+                                            &result));
+        }
         hooks.uninstall();
     });
     shell_.stop();
