@@ -31,5 +31,5 @@ public:
     // SERVER Host: the server's host (and optional port), empty when no server is set.
     static std::wstring GetServerHost();
 
-    static const int MaxWorkstationCount = 7;
+    static constexpr int MaxWorkstationCount = 7;
 };

@@ -28,5 +28,5 @@ public:
     // false: this run's file; true: every log file in the logs folder.
     static bool DeleteLogFile(bool all);
 
-    static const unsigned long MaxFileBytes = 4u * 1024u * 1024u;
+    static constexpr unsigned long MaxFileBytes = 4u * 1024u * 1024u;
 };

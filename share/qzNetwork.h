@@ -42,9 +42,9 @@ public:
     void setTimeouts(unsigned long connectMs, unsigned long receiveMs);
     void setMaxBodyBytes(size_t maxBytes) { m_maxBodyBytes = maxBytes; }
 
-    static const size_t DefaultMaxBodyBytes = 8u * 1024u * 1024u;
-    static const size_t MaxInflatedBytes = 16u * 1024u * 1024u;
-    static const size_t MaxHeaderBytes = 64u * 1024u;
+    static constexpr size_t DefaultMaxBodyBytes = 8u * 1024u * 1024u;
+    static constexpr size_t MaxInflatedBytes = 16u * 1024u * 1024u;
+    static constexpr size_t MaxHeaderBytes = 64u * 1024u;
 
 protected:
     // Where the body goes while it arrives; the default keeps it in memory.

@@ -23,7 +23,7 @@ public:
     // The last body, from the file or from memory; null when there is none.
     std::istream* getBodyStream();
 
-    static const unsigned long long MaxFileBodyBytes = 256ull * 1024ull * 1024ull;
+    static constexpr unsigned long long MaxFileBodyBytes = 256ull * 1024ull * 1024ull;
 
 protected:
     bool beginBody() override;
