@@ -75,10 +75,8 @@ TEST_F(ShellHandshake, SubclassesTheShellOnceAndGivesItsWindowsBack)
             const auto original = probe.procedures();
             ASSERT_TRUE(original);
 
-            ShellHooks hooks(qztest::binPath(L"shelltap.dll"));
-            int code = -1;
-            ASSERT_TRUE(hooks.install(listView, code));
-            EXPECT_EQ(code, 0);
+            ShellHooks hooks(shellTapPath());
+            ASSERT_TRUE(installCleanly(hooks, listView));
             const auto subclassed = probe.procedures();
             ASSERT_TRUE(subclassed);
             for (size_t i = 0; i < original->size(); ++i)
@@ -114,7 +112,7 @@ TEST_F(ShellHandshake, FailureInsideTheShellIsUndoneAndReported)
         const auto original = probe.procedures();
         ASSERT_TRUE(original);
 
-        ShellHooks hooks(qztest::binPath(L"shelltap.dll"));
+        ShellHooks hooks(shellTapPath());
         int code = -1;
         EXPECT_TRUE(hooks.install(listView, code)) << "the shell side answers even when it failed";
         ASSERT_TRUE(qztest::waitForPumping([&] { return strip.find(WM_DESK_QUIT).has_value(); }, 5000));
@@ -132,7 +130,7 @@ TEST_F(ShellHandshake, InstallerFailsWithoutTheTaskBand)
         const HWND listView = SystemShellActions().desktopListView();
         ShellProbe probe(listView);
         const auto original = probe.procedures();
-        ShellHooks hooks(qztest::binPath(L"shelltap.dll"));
+        ShellHooks hooks(shellTapPath());
         int code = -1;
         EXPECT_FALSE(hooks.install(listView, code));
         EXPECT_EQ(code, 103);
@@ -143,8 +141,9 @@ TEST_F(ShellHandshake, InstallerFailsWithoutTheTaskBand)
 
 TEST_F(ShellHandshake, MissingListViewOrLibrary)
 {
+    EXPECT_EQ(ShellHooks().libraryPath(), qztest::binDir() + L"\\shelltap.dll") << "never found by the search path";
     int code = -1;
-    ShellHooks hooks(qztest::binPath(L"shelltap.dll"));
+    ShellHooks hooks(shellTapPath());
     EXPECT_FALSE(hooks.install(nullptr, code));
     EXPECT_EQ(code, 102);
 
@@ -162,7 +161,7 @@ TEST_F(ShellHandshake, UnansweredHandshakeGivesUpAfterItsPosts)
     shell_.onDesktop([&] {
         // The posts go to this thread, where no hook answers them.
         const HWND silent = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-        ShellHooks hooks(qztest::binPath(L"shelltap.dll"));
+        ShellHooks hooks(shellTapPath());
         int code = -1;
         const DWORD start = GetTickCount();
         EXPECT_FALSE(hooks.install(silent, code, ShellHooks::Handshake{5, 50}));
@@ -183,9 +182,8 @@ TEST_F(ShellHandshake, OutOfRangeRequestsAreIgnoredAndLogged)
     ASSERT_TRUE(startShell(TaskBarStyle::XP, L"1", L"1"));
     shell_.onDesktop([&] {
         const HWND listView = SystemShellActions().desktopListView();
-        ShellHooks hooks(qztest::binPath(L"shelltap.dll"));
-        int code = -1;
-        ASSERT_TRUE(hooks.install(listView, code));
+        ShellHooks hooks(shellTapPath());
+        ASSERT_TRUE(installCleanly(hooks, listView));
         // No configuration: one workstation. Index 5 does not exist, and neither does a destroyed window.
         const HWND gone = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
         DestroyWindow(gone);
@@ -224,9 +222,8 @@ TEST_F(ShellHandshake, LeavingTheShellProcessRestoresItsWindows)
         ShellProbe probe(listView);
         const auto original = probe.procedures();
         ASSERT_TRUE(original);
-        ShellHooks hooks(qztest::binPath(L"shelltap.dll"));
-        int code = -1;
-        ASSERT_TRUE(hooks.install(listView, code));
+        ShellHooks hooks(shellTapPath());
+        ASSERT_TRUE(installCleanly(hooks, listView));
         // deskhub ends without telling the shell; the library is then unloaded from the shell's process.
         hooks.uninstall();
         const auto unloaded = probe.unloadShellTap();

@@ -69,9 +69,8 @@ TEST_F(ShellInput, HotKeysReachTheStrip)
 {
     ASSERT_TRUE(startShell(L"1"));
     RecordingWindow strip(SHRINK_WINDOW_CLASS);
-    ShellHooks hooks(qztest::binPath(L"shelltap.dll"));
-    int code = -1;
-    ASSERT_TRUE(hooks.install(SystemShellActions().desktopListView(), code));
+    ShellHooks hooks(shellTapPath());
+    ASSERT_TRUE(installCleanly(hooks, SystemShellActions().desktopListView()));
     const HotKeyCase cases[] = {
         {"windows key s: search", {VK_LWIN}, 'S', 0, 0, WM_DESK_TOGGLE_SEARCH},
         {"ctrl alt right: next, carrying", {VK_CONTROL, VK_MENU}, VK_RIGHT, 0x10001, 1, WM_DESK_SWITCH_WORKSTATION},
@@ -100,9 +99,8 @@ TEST_F(ShellInput, HotKeysReachTheStrip)
 TEST_F(ShellInput, AltTabHookIsNotNeededOnWindowsXp)
 {
     ASSERT_TRUE(startShell(L"1"));
-    ShellHooks hooks(qztest::binPath(L"shelltap.dll"));
-    int code = -1;
-    ASSERT_TRUE(hooks.install(SystemShellActions().desktopListView(), code));
+    ShellHooks hooks(shellTapPath());
+    ASSERT_TRUE(installCleanly(hooks, SystemShellActions().desktopListView()));
     EXPECT_TRUE(hooks.installAltTabHookIfMissing());
     hooks.uninstall();
 }
@@ -111,9 +109,8 @@ TEST_F(ShellInput, AltTabHookWaitsForTheSwitchWindowThenReportsTheNewForegroundW
 {
     ASSERT_TRUE(startShell(L"3"));
     RecordingWindow switcher(SWITCHING_MANAGER_CLASS);
-    ShellHooks hooks(qztest::binPath(L"shelltap.dll"));
-    int code = -1;
-    ASSERT_TRUE(hooks.install(SystemShellActions().desktopListView(), code));
+    ShellHooks hooks(shellTapPath());
+    ASSERT_TRUE(installCleanly(hooks, SystemShellActions().desktopListView()));
     ASSERT_EQ(FindWindowW(L"#32771", nullptr), nullptr);
     EXPECT_FALSE(hooks.installAltTabHookIfMissing());
     EXPECT_FALSE(hooks.installAltTabHookIfMissing());

@@ -3,6 +3,7 @@
 #include "ProcProbeProtocol.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitFor.h"
+#include "deskhub/ShellHooks.h"
 #include "shelltap/DeskMessages.h"
 
 RecordingWindow::RecordingWindow(const wchar_t* className)
@@ -45,6 +46,17 @@ LRESULT CALLBACK RecordingWindow::procedure(HWND window, UINT message, WPARAM wP
 DWORD windowThread(HWND window)
 {
     return window ? GetWindowThreadProcessId(window, nullptr) : 0;
+}
+
+std::wstring shellTapPath()
+{
+    return qztest::binPath(L"shelltap.dll");
+}
+
+bool installCleanly(ShellHooks& hooks, HWND listView)
+{
+    int code = -1;
+    return hooks.install(listView, code) && code == 0;
 }
 
 ShellProbe::ShellProbe(HWND shellListView) : shellThread_(windowThread(shellListView)), reply_(L"qzt probe reply")

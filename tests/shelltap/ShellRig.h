@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct RecordedMessage
@@ -62,5 +63,11 @@ private:
     RecordingWindow reply_;
 };
 
-// Thread ids of the stand-in's desktop and task-bar windows.
+class ShellHooks;
+
+// Thread id of a window, 0 for none.
 DWORD windowThread(HWND window);
+// bin\shelltap.dll, the library under test.
+std::wstring shellTapPath();
+// Installs with the full handshake; true when it succeeded with no failure code.
+bool installCleanly(ShellHooks& hooks, HWND listView);
