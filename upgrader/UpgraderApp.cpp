@@ -1,0 +1,125 @@
+#include "upgrader/UpgraderApp.h"
+
+#include "crashrpt/CrashRpt.h"
+#include "share/CCfgFile.h"
+#include "share/CErrLog.h"
+#include "share/CShareInfo.h"
+#include "share/GlobalPath.h"
+#include "share/Utf8StringRet.h"
+#include "share/qzExistingEvent.h"
+#include "share/qzStatistic.h"
+#include "upgrader/UpdateCheck.h"
+#include "upgrader/UpgraderLog.h"
+#include "upgrader/UpgraderResources.h"
+
+#include <shellapi.h>
+
+#include <new>
+#include <string>
+
+UpgraderApp theApp;
+
+namespace {
+
+const char* const kSource = "upgraderApp";
+const int kDeskhubMissingText = 110;
+const int kErrorCaption = 105;
+const DWORD kCrashReportedCode = 103;
+
+}  // namespace
+
+UpgraderApp::UpgraderApp()
+    : statistic_(new (std::nothrow) qzStatistic())
+{
+}
+
+UpgraderApp::~UpgraderApp() = default;
+
+bool UpgraderApp::holdSingleInstance()
+{
+    if (!singleInstance_) {
+        singleInstance_.reset(new (std::nothrow) qzExistingEvent(L"qzUpgraderInstanceCheck"));
+        if (!singleInstance_)
+            return false;
+        singleInstance_->setBufferStateTimeoutInterval(0);
+    }
+    return singleInstance_->requireExistingState(true);
+}
+
+int UpgraderApp::initializeApp()
+{
+    if (!holdSingleInstance())
+        return 0;
+    if (!FindWindowW(L"TLX Shrink Window", L""))
+        launchDeskhub();
+    installCrashReporter();
+    CErrLog::AutoGenRandomFileName(nullptr);
+    upgraderLog(kSource, __LINE__, "Start init of auto-update program");
+    if (deskhubMissing_)
+        upgraderLog(kSource, __LINE__, "deskhub.exe was not found beside the updater");
+    if (statistic_)
+        statistic_->init();
+
+    UpdateCheck check(statistic_.get(), systemIdleWaitHooks());
+    check.run();
+    keepLog_ = deskhubMissing_ || check.hadFailure();
+    return 1;
+}
+
+void UpgraderApp::launchDeskhub()
+{
+    wchar_t module[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::wstring path(module, length < MAX_PATH ? length : 0);
+    path = path.substr(0, path.find_last_of(L'\\') + 1) + L"deskhub.exe";
+    if (GlobalPath::isFileExisted(path.c_str())) {
+        ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    } else {
+        deskhubMissing_ = true;
+        CShareInfo::ErrMsg(kDeskhubMissingText, kErrorCaption);
+    }
+}
+
+void UpgraderApp::installCrashReporter()
+{
+    const std::wstring reportFolder = convertUtf8ToWstring(GlobalPath::getPath(EGP_ERROR_REPORTS).str());
+    const std::wstring host = CCfgFile::GetServerHost();
+    const std::wstring url = host.empty() ? std::wstring() : host + L"/CR/";  // no server: reports stay local
+    CR_INSTALL_INFOW info = {};
+    info.cb = sizeof(info);
+    info.pszAppName = L"upgrader";
+    info.pszAppVersion = L"0,9,5,1735-BETA";
+    info.pszUrl = url.c_str();
+    info.uPriorities[CR_HTTP] = 3;
+    info.uPriorities[CR_SMTP] = 0;
+    info.uPriorities[CR_SMAPI] = 0;
+    info.dwFlags = 0x6000;
+    info.pszErrorReportSaveDir = reportFolder.c_str();
+    info.pfnCrashCallback = &UpgraderApp::onCrash;
+    crInstallW(&info);
+}
+
+BOOL CALLBACK UpgraderApp::onCrash(LPVOID)
+{
+    const std::wstring logFile = CErrLog::GetLogFileName();
+    crAddFileW(logFile.c_str(), L"ErrorLogFile");
+    CErrLog::Write(kSource, __LINE__, kCrashReportedCode);
+    return TRUE;
+}
+
+void UpgraderApp::runMessageLoop()
+{
+    HACCEL accelerators = LoadAcceleratorsW(instance_, MAKEINTRESOURCEW(IDR_UPGRADER_ACCELERATORS));
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (!accelerators || !TranslateAcceleratorW(message.hwnd, accelerators, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    if (keepLog_)
+        upgraderLog(kSource, __LINE__, "A step failed: this run's log is kept");
+    else
+        CErrLog::DeleteLogFile(false);
+    crUninstall();
+}

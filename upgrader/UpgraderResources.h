@@ -1,0 +1,2 @@
+#pragma once
+#define IDR_UPGRADER_ACCELERATORS 109
