@@ -102,10 +102,16 @@ TEST_F(ShellHandshake, SubclassesTheShellOnceAndGivesItsWindowsBack)
 
 TEST_F(ShellHandshake, FailureInsideTheShellIsUndoneAndReported)
 {
-    // deskhub finds the Windows 7 task bar, but the shell side, on Windows XP, finds no task-button window of its
-    // kind: its desktop part fails after subclassing the view and the list view.
-    ASSERT_TRUE(startShell(TaskBarStyle::Win7, L"1", L"3"));
-    shell_.onDesktop([&] {
+    // deskhub, on Windows 7, finds the Windows 7 task bar; the shell side, which Wine runs as Windows XP, finds no
+    // task-button window of its kind: its desktop part fails after subclassing the view and the list view.
+    osVersion_.emplace(L"QZSHARE_OSVER", std::wstring(L"3"));
+    VersionedStandInShell xpShell(env_, L"winxp");
+    StandInShellOptions options;
+    options.taskBar = TaskBarStyle::Win7;
+    options.ownDesktop = false;
+    options.child.extraEnv = {{L"QZSHARE_OSVER", L""}};  // the shell side asks the system
+    ASSERT_TRUE(xpShell.start(options));
+    {
         RecordingWindow strip(SHRINK_WINDOW_CLASS);
         const HWND listView = SystemShellActions().desktopListView();
         ShellProbe probe(listView);
@@ -120,7 +126,7 @@ TEST_F(ShellHandshake, FailureInsideTheShellIsUndoneAndReported)
         EXPECT_EQ(strip.find(WM_DESK_QUIT)->lParam, LPARAM(103));
         EXPECT_EQ(probe.procedures(), original);
         hooks.uninstall();
-    });
+    }
 }
 
 TEST_F(ShellHandshake, InstallerFailsWithoutTheTaskBand)

@@ -132,3 +132,50 @@ std::optional<bool> ShellProbe::unloadShellTap()
     // Bit 2: it was loaded when first asked; bit 1: it is gone.
     return answers.front().lParam == 3;
 }
+
+VersionedStandInShell::VersionedStandInShell(const qztest::TestEnvironment& env, const wchar_t* wineVersion)
+{
+    fileName_ = L"standinshell-" + env.instance() + L".exe";
+    program_ = env.path(fileName_);
+    CopyFileW(qztest::binPath(L"standinshell.exe").c_str(), program_.c_str(), FALSE);
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, appDefaultsKey().c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                        nullptr) == ERROR_SUCCESS) {
+        RegSetValueExW(key, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(wineVersion),
+                       static_cast<DWORD>((wcslen(wineVersion) + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+}
+
+VersionedStandInShell::~VersionedStandInShell()
+{
+    if (quit_) {
+        SetEvent(quit_);
+        if (!process_.waitForExit(10000))
+            process_.kill();
+        CloseHandle(quit_);
+    }
+    RegDeleteKeyW(HKEY_CURRENT_USER, appDefaultsKey().c_str());
+}
+
+std::wstring VersionedStandInShell::appDefaultsKey() const
+{
+    return L"Software\\Wine\\AppDefaults\\" + fileName_;
+}
+
+bool VersionedStandInShell::start(const qztest::StandInShellOptions& options, int timeoutMs)
+{
+    const std::wstring readyName = fileName_ + L".ready";
+    const std::wstring quitName = fileName_ + L".quit";
+    const HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
+    quit_ = CreateEventW(nullptr, TRUE, FALSE, quitName.c_str());
+    bool started = ready && quit_
+        && process_.start(program_, qztest::StandInShell::arguments(options, readyName, quitName), options.child);
+    if (started) {
+        const HANDLE waits[] = {ready, process_.handle()};
+        started = WaitForMultipleObjects(2, waits, FALSE, DWORD(timeoutMs)) == WAIT_OBJECT_0;
+    }
+    if (ready)
+        CloseHandle(ready);
+    return started;
+}
