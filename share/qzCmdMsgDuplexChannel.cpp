@@ -15,6 +15,7 @@ namespace {
 const char* const LogSource = ".\\qzCmdMsgDuplexChannel";
 // Commands read ahead of delivery; beyond this the pipe holds them and the writer waits.
 const size_t WaitingCap = 256;
+const size_t WaitingBytesCap = 1024 * 1024;
 // Retry pace of a client inside a waiting call.
 const DWORD WaitingRetryMs = 50;
 const DWORD WaitingStepMs = 5;
@@ -112,6 +113,7 @@ struct qzCmdMsgDuplexChannel::Impl
     qzPipeConnection* hubMain = nullptr;         // hub: the newest desktop peer's connection
     PeerRecord peer;
     std::deque<WaitingCommand> waiting;
+    size_t waitingBytes = 0;  // payload bytes in waiting
     qzICmdProcess* processor = nullptr;
     qzCmdProcessFunc func = nullptr;
     HANDLE presence = nullptr;
@@ -131,6 +133,7 @@ struct qzCmdMsgDuplexChannel::Impl
     void pollHub();
     void pollClient(DWORD retryMs);
     void attemptOpen();
+    std::unique_ptr<qzPipeConnection> listenForHubPeer(bool firstInstance);
     void readFrom(Link& link);
     qzPipeConnection* readyConnection();
     qzPipeConnection* waitReady(DWORD timeoutMs);
@@ -153,7 +156,7 @@ bool qzCmdMsgDuplexChannel::Impl::start()
         single.connection->setAcceptedPeerRoles({static_cast<uint32_t>(peerRole)});
         return true;
     case Hub:
-        listener = qzPipeConnection::listen(path, true, PIPE_UNLIMITED_INSTANCES, security);
+        listener = listenForHubPeer(true);
         return listener != nullptr;
     case Client:
         attemptOpen();
@@ -199,7 +202,7 @@ void qzCmdMsgDuplexChannel::Impl::pollHub()
 {
     if (!listener && GetTickCount() - lastOpenAttempt >= ClientRetryMs) {
         lastOpenAttempt = GetTickCount();
-        listener = qzPipeConnection::listen(path, false, PIPE_UNLIMITED_INSTANCES, security);
+        listener = listenForHubPeer(false);
     }
     while (listener) {
         qzPipeConnection::State state = listener->pollConnect(localRole);
@@ -214,7 +217,7 @@ void qzCmdMsgDuplexChannel::Impl::pollHub()
         link.connection = std::move(listener);
         hubLinks.push_back(std::move(link));
         lastOpenAttempt = GetTickCount();
-        listener = qzPipeConnection::listen(path, false, PIPE_UNLIMITED_INSTANCES, security);
+        listener = listenForHubPeer(false);
     }
     for (Link& link : hubLinks)
         readFrom(link);
@@ -225,6 +228,15 @@ void qzCmdMsgDuplexChannel::Impl::pollHub()
             hubMain = nullptr;
         hubLinks.erase(hubLinks.begin() + static_cast<std::ptrdiff_t>(i));
     }
+}
+
+std::unique_ptr<qzPipeConnection> qzCmdMsgDuplexChannel::Impl::listenForHubPeer(bool firstInstance)
+{
+    std::unique_ptr<qzPipeConnection> connection =
+        qzPipeConnection::listen(path, firstInstance, PIPE_UNLIMITED_INSTANCES, security);
+    if (connection)
+        connection->setAcceptedPeerRoles({QZCR_DESKTOP, QZCR_LINK, QZCR_HOST});
+    return connection;
 }
 
 void qzCmdMsgDuplexChannel::Impl::pollClient(DWORD retryMs)
@@ -260,11 +272,13 @@ void qzCmdMsgDuplexChannel::Impl::attemptOpen()
 void qzCmdMsgDuplexChannel::Impl::readFrom(Link& link)
 {
     qzPipeConnection* connection = link.connection.get();
-    if (waiting.size() < WaitingCap) {
+    if (waiting.size() < WaitingCap && waitingBytes < WaitingBytesCap) {
         std::deque<qzCmdFrame> frames;
-        connection->pollRead(frames, WaitingCap - waiting.size());
-        for (qzCmdFrame& frame : frames)
+        connection->pollRead(frames, WaitingCap - waiting.size(), WaitingBytesCap - waitingBytes);
+        for (qzCmdFrame& frame : frames) {
+            waitingBytes += frame.payload.size();
             waiting.push_back(WaitingCommand{std::move(frame), connection->peerPid()});
+        }
     }
     if (connection->helloReceived() && !link.noted) {
         link.noted = true;
@@ -316,6 +330,7 @@ void qzCmdMsgDuplexChannel::Impl::closeAll()
     listener.reset();
     single.connection.reset();
     waiting.clear();
+    waitingBytes = 0;
     peer.reset();
     if (presence)
         CloseHandle(presence);
@@ -501,6 +516,7 @@ int qzCmdMsgDuplexChannel::dispatchCmdMsgsTo(qzCmdMsgDuplexChannel* fallback, in
     while (delivered < maxCount && !m_impl->waiting.empty() && owner->hasCmdHandler()) {
         WaitingCommand command = std::move(m_impl->waiting.front());
         m_impl->waiting.pop_front();
+        m_impl->waitingBytes -= command.frame.payload.size();
         qzCmdMsg* msg = new qzCmdMsg();
         msg->setMsg(static_cast<EnumQZCmdMsg>(command.frame.kind));
         msg->setWidgetDatabaseID(command.frame.number);

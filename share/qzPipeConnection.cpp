@@ -169,9 +169,10 @@ void qzPipeConnection::startRead()
     }
 }
 
-void qzPipeConnection::pollRead(std::deque<qzCmdFrame>& out, size_t cap)
+void qzPipeConnection::pollRead(std::deque<qzCmdFrame>& out, size_t maxFrames, size_t maxBytes)
 {
-    while (m_state == Connected && m_readPending && out.size() < cap) {
+    size_t bytesTaken = 0;
+    while (m_state == Connected && m_readPending && out.size() < maxFrames && bytesTaken < maxBytes) {
         DWORD bytes = 0;
         if (!GetOverlappedResult(m_pipe, &m_readOv, &bytes, FALSE)) {
             DWORD error = GetLastError();
@@ -193,6 +194,7 @@ void qzPipeConnection::pollRead(std::deque<qzCmdFrame>& out, size_t cap)
         m_readPending = false;
         if (!finishRead(bytes, out))
             return;
+        bytesTaken += bytes;
         startRead();
     }
 }

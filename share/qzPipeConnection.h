@@ -36,11 +36,12 @@ public:
     // Client: sends the hello and starts reading (called once after open).
     void start(uint32_t localRole);
 
-    // Moves the commands that arrived into out while out holds fewer than cap frames (the rest stays in
-    // the pipe, so a slow reader holds the writer back instead of losing anything). Handles the hello and
+    // Moves the commands that arrived into out, at most maxFrames of them and no more once maxBytes of
+    // payload were taken (the rest stays in the pipe, so a slow reader holds the writer back instead of
+    // losing anything). Handles the hello and
     // goodbye itself; a frame before the hello, an oversized or malformed frame, or a peer that fails the
     // checks breaks the connection.
-    void pollRead(std::deque<qzCmdFrame>& out, size_t cap);
+    void pollRead(std::deque<qzCmdFrame>& out, size_t maxFrames, size_t maxBytes);
     // Writes one frame, waiting at most timeoutMs; false when it was not written.
     bool write(const qzCmdFrame& frame, DWORD timeoutMs);
     // Sends the goodbye (briefly waited for) and closes the handle; written frames stay readable.

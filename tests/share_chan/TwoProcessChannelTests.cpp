@@ -146,6 +146,30 @@ TEST_F(TwoProcessChannel, AWaitingSendToADeadWidgetHostEndsEarly)
     EXPECT_LT(GetTickCount() - started, 2000u);
 }
 
+TEST_F(TwoProcessChannel, AWriteThePeerDoesNotTakeInTimeIsCancelledWhole)
+{
+    ChannelPtr server(qzCmdMsgDuplexChannel::createServer(HostChannelName, QZCR_DESKTOP, QZCR_HOST));
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(startPeer(peer, {"stall", "client", HostChannelName, role(QZCR_HOST), role(QZCR_DESKTOP), "5000"}));
+    ASSERT_TRUE(server->waitForConnection(PeerStartMs));
+    const std::string big(qzCmdMsg::MaxPayloadBytes, 'b');
+    int sent = 0;
+    DWORD lastSendMs = 0;
+    for (; sent < 100; ++sent) {
+        DWORD started = GetTickCount();
+        bool ok = sendCommand(server, QZCMD_PING_WIDGET_HOST, sent, false, big.c_str());
+        lastSendMs = GetTickCount() - started;
+        if (!ok)
+            break;
+    }
+    ASSERT_LT(sent, 100) << "the pipe never filled";
+    EXPECT_GT(sent, 0);
+    EXPECT_GE(lastSendMs, qzCmdMsgDuplexChannel::WriteWaitMs - 100);
+    EXPECT_LT(lastSendMs, qzCmdMsgDuplexChannel::WriteWaitMs + 2000);
+    // The peer reads later: everything written arrives in order, nothing of the cancelled frame.
+    EXPECT_EQ(static_cast<DWORD>(sent), peer.waitForExit(30000).value_or(999));
+}
+
 TEST_F(TwoProcessChannel, TheHubTakesEveryPeerAndSendsToTheDesktopProgram)
 {
     ChannelPtr hub(qzCmdMsgDuplexChannel::createHub(DESKTOP_TO_MANAGER_CHANNEL_NAME, QZCR_MANAGER));

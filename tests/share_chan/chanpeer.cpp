@@ -2,6 +2,7 @@
 //   chanpeer send    <server|client|hub> <name> <localRole> <peerRole> <count> <payloadEvery>
 //   chanpeer send-limit <server|client|hub> <name> <localRole> <peerRole>
 //   chanpeer receive <server|client|hub> <name> <localRole> <peerRole> <count>
+//   chanpeer stall   <server|client|hub> <name> <localRole> <peerRole> <stallMs>   (exit code: commands read)
 //   chanpeer hold    <server|client|hub> <name> <localRole> <peerRole>
 //   chanpeer raw     <name> <before-hello|oversized|unknown-kind|bad-magic|bad-utf8>
 // Exit codes: 0 done, 2 bad arguments, 3 channel not made, 4 not connected in time, 5 a send failed,
@@ -102,6 +103,24 @@ int receiveAll(qzCmdMsgDuplexChannel* channel, int count)
         Sleep(1);
     }
     return g_expected == count && !g_outOfOrder ? 0 : 6;
+}
+
+// Attaches, reads nothing for stallMs, then counts what arrives until the channel is quiet.
+int stallThenCount(qzCmdMsgDuplexChannel* channel, DWORD stallMs)
+{
+    if (!channel->waitForConnection(ConnectTimeoutMs))
+        return 250;
+    Sleep(stallMs);
+    channel->setCmdProcessFunc(countInOrder);
+    DWORD lastArrival = GetTickCount();
+    while (GetTickCount() - lastArrival < 1500) {
+        int before = g_expected;
+        channel->dispatchCmdMsgs();
+        if (g_expected != before)
+            lastArrival = GetTickCount();
+        Sleep(5);
+    }
+    return g_outOfOrder ? 251 : g_expected;
 }
 
 void dropCommand(qzCmdMsg* msg)
@@ -208,6 +227,8 @@ int main(int argc, char** argv)
         result = sendAtAndOverLimit(channel);
     else if (mode == "receive" && argc >= 7)
         result = receiveAll(channel, std::atoi(argv[6]));
+    else if (mode == "stall" && argc >= 7)
+        result = stallThenCount(channel, static_cast<DWORD>(std::atoi(argv[6])));
     else if (mode == "hold")
         result = holdForever(channel);
     channel->Release();
