@@ -4,11 +4,13 @@
 // window tree and how it is made the one FindWindowW finds under Wine.
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "DesktopLock.h"
 
 namespace qztest {
 
@@ -20,7 +22,19 @@ struct StandInShellOptions {
     TaskBarStyle taskBar = TaskBarStyle::XP;
     ListViewStyle view = ListViewStyle::Icon;
     std::wstring bandName = L"Running applications";  // MSTaskSwWClass and button window
-    ChildOptions child;        // environment, working folder, desktop
+    // false (the default): the stand-in joins the default desktop, where every
+    // program finds it as it would find the real shell. Only one such stand-in
+    // runs at a time across all test processes: start() waits (up to
+    // kDesktopWaitMs) until no other test holds one, so ctest -j stays safe.
+    // true: it runs on a desktop of its own, so stand-ins of parallel tests never
+    // see each other. Programs that must find it then start with
+    // ChildOptions::desktop = desktopName(), and this process reaches it through
+    // onDesktop(). Wine trap: under Wine 8 only the main thread of a process
+    // started on another desktop is on it; its other threads land on "Default"
+    // (the stand-in moves its own threads back). SendInput and SetCursorPos reach
+    // only the default desktop.
+    bool ownDesktop = false;
+    ChildOptions child;        // environment and working folder of the stand-in
 };
 
 // The stand-in's windows as another process finds them.
@@ -36,6 +50,8 @@ struct StandInShellWindows {
 
 class StandInShell {
 public:
+    static constexpr int kDesktopWaitMs = 150000;
+
     StandInShell() = default;
     ~StandInShell();  // stop()
     StandInShell(const StandInShell&) = delete;
@@ -48,8 +64,17 @@ public:
     // Returns its exit code (0 for a clean quit), or nothing when it had to be killed.
     std::optional<DWORD> stop(int timeoutMs = 10000);
 
-    // Finds the windows by class and name, as the hook library does.
+    // Finds the windows by class and name, as the hook library does (on the
+    // stand-in's desktop).
     StandInShellWindows findWindows() const;
+
+    // Full desktop name for ChildOptions::desktop ("WinSta0\\..."); empty when
+    // the stand-in shares this process's desktop.
+    std::wstring desktopName() const;
+    // Runs `work` on a thread attached to the stand-in's desktop (where FindWindowW
+    // sees its windows) and waits for it; on this thread without an own desktop.
+    // An exception thrown by `work` is rethrown here.
+    void onDesktop(const std::function<void()>& work) const;
 
     ChildProcess& process() { return process_; }
     const std::wstring& readyEventName() const { return readyEvent_; }
@@ -62,6 +87,9 @@ public:
 
 private:
     ChildProcess process_;
+    DesktopLock defaultDesktop_{L"qzt-standinshell-default-desktop"};
+    HDESK desktop_ = nullptr;
+    std::wstring desktopShortName_;
     HANDLE quit_ = nullptr;
     std::wstring readyEvent_;
     std::wstring quitEvent_;
