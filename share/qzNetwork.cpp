@@ -2,9 +2,9 @@
 
 #include "share/CErrLog.h"
 #include "share/Utf8StringRet.h"
+#include "share/qzHttpTransfer.h"
 
 #include <windows.h>
-#include <wininet.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -71,88 +71,32 @@ private:
 
 } // namespace
 
-struct qzNetwork::Handles
-{
-    CRITICAL_SECTION lock;
-    HINTERNET session = nullptr;
-    HINTERNET connection = nullptr;
-    HINTERNET request = nullptr;
-    Handles() { InitializeCriticalSection(&lock); }
-    ~Handles() { DeleteCriticalSection(&lock); }
-};
-
-qzNetwork::qzNetwork() : m_handles(new Handles) {}
+qzNetwork::qzNetwork() : m_abortEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
 qzNetwork::~qzNetwork()
 {
-    closeHandles();
-    EnterCriticalSection(&m_handles->lock);
-    if (m_handles->session)
-        InternetCloseHandle(m_handles->session);
-    m_handles->session = nullptr;
-    LeaveCriticalSection(&m_handles->lock);
-    delete m_handles;
+    if (m_abortEvent)
+        CloseHandle(static_cast<HANDLE>(m_abortEvent));
 }
 
 bool qzNetwork::init(bool systemProxy)
 {
     m_systemProxy = systemProxy;
     m_initialised = true;
-    return openSession();
-}
-
-bool qzNetwork::openSession()
-{
-    EnterCriticalSection(&m_handles->lock);
-    if (!m_handles->session) {
-        m_handles->session = InternetOpenW(L"OrvoMura/0.9", m_systemProxy ? INTERNET_OPEN_TYPE_PRECONFIG
-                                                                           : INTERNET_OPEN_TYPE_DIRECT,
-                                           nullptr, nullptr, 0);
-        if (m_handles->session) {
-            DWORD connect = m_connectTimeoutMs, receive = m_receiveTimeoutMs;
-            InternetSetOptionW(m_handles->session, INTERNET_OPTION_CONNECT_TIMEOUT, &connect, sizeof(connect));
-            InternetSetOptionW(m_handles->session, INTERNET_OPTION_SEND_TIMEOUT, &receive, sizeof(receive));
-            InternetSetOptionW(m_handles->session, INTERNET_OPTION_RECEIVE_TIMEOUT, &receive, sizeof(receive));
-            InternetSetOptionW(m_handles->session, INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, &receive, sizeof(receive));
-        }
-    }
-    bool ok = m_handles->session != nullptr;
-    LeaveCriticalSection(&m_handles->lock);
-    if (!ok)
-        logLine(__LINE__, "InternetOpenW failed, error " + std::to_string(GetLastError()));
-    return ok;
-}
-
-void qzNetwork::closeHandles()
-{
-    EnterCriticalSection(&m_handles->lock);
-    if (m_handles->request)
-        InternetCloseHandle(m_handles->request);
-    if (m_handles->connection)
-        InternetCloseHandle(m_handles->connection);
-    m_handles->request = nullptr;
-    m_handles->connection = nullptr;
-    LeaveCriticalSection(&m_handles->lock);
+    return m_abortEvent != nullptr;
 }
 
 void qzNetwork::abort()
 {
     m_aborted = true;
-    closeHandles();
+    if (m_abortEvent)
+        SetEvent(static_cast<HANDLE>(m_abortEvent));
 }
 
 void qzNetwork::setTimeouts(unsigned long connectMs, unsigned long receiveMs)
 {
     m_connectTimeoutMs = connectMs;
     m_receiveTimeoutMs = receiveMs;
-    EnterCriticalSection(&m_handles->lock);
-    if (m_handles->session) {
-        InternetSetOptionW(m_handles->session, INTERNET_OPTION_CONNECT_TIMEOUT, &connectMs, sizeof(connectMs));
-        InternetSetOptionW(m_handles->session, INTERNET_OPTION_SEND_TIMEOUT, &receiveMs, sizeof(receiveMs));
-        InternetSetOptionW(m_handles->session, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveMs, sizeof(receiveMs));
-        InternetSetOptionW(m_handles->session, INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, &receiveMs, sizeof(receiveMs));
-    }
-    LeaveCriticalSection(&m_handles->lock);
 }
 
 void qzNetwork::resetResponse()
@@ -161,6 +105,8 @@ void qzNetwork::resetResponse()
     m_header.clear();
     m_lastError.clear();
     m_aborted = false;
+    if (m_abortEvent)
+        ResetEvent(static_cast<HANDLE>(m_abortEvent));
 }
 
 void qzNetwork::fail(const std::string& error)
@@ -201,195 +147,141 @@ int qzNetwork::request(const char* verb, const char* url, const std::string* bod
     }
     if (!m_initialised)
         init(true);
-    if (!openSession()) {
-        fail("No internet session.");
-        return 0;
-    }
     int status = performRequest(verb, wideUrl, body, contentType);
-    closeHandles();
-    if (m_aborted && status != 0) {
+    if (status == 0)
         m_body.clear();
-        fail("The request was aborted.");
-        return 0;
-    }
     return status;
 }
 
 int qzNetwork::performRequest(const char* verb, const std::wstring& url, const std::string* body,
                               const char* contentType)
 {
-    URL_COMPONENTSW parts = {};
-    parts.dwStructSize = sizeof(parts);
-    wchar_t host[512] = {0}, path[4096] = {0}, extra[4096] = {0};
-    parts.lpszHostName = host;
-    parts.dwHostNameLength = 512;
-    parts.lpszUrlPath = path;
-    parts.dwUrlPathLength = 4096;
-    parts.lpszExtraInfo = extra;
-    parts.dwExtraInfoLength = 4096;
-    if (!InternetCrackUrlW(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts) || host[0] == 0 ||
-        (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS)) {
-        fail("The address could not be read: " + convertWstringToUtf8(url));
-        return 0;
+    qzHttpTransfer::Request request;
+    request.verb = convertUtf8ToWstring(verb);
+    request.url = url;
+    if (body) {
+        request.body = *body;
+        request.hasBody = true;
     }
-    const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-    std::wstring object = std::wstring(path[0] ? path : L"/") + extra;
-
-    EnterCriticalSection(&m_handles->lock);
-    m_handles->connection = InternetConnectW(m_handles->session, host, parts.nPort, nullptr, nullptr,
-                                             INTERNET_SERVICE_HTTP, 0, 0);
-    HINTERNET connection = m_handles->connection;
-    LeaveCriticalSection(&m_handles->lock);
-    if (!connection) {
-        fail("InternetConnectW failed, error " + std::to_string(GetLastError()));
-        return 0;
-    }
-    DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
-                  INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI | INTERNET_FLAG_KEEP_CONNECTION;
-    if (secure) {
-        flags |= INTERNET_FLAG_SECURE;
-        if (!m_verifyHostname)
-            flags |= INTERNET_FLAG_IGNORE_CERT_CN_INVALID;
-    }
-    std::wstring wideVerb = convertUtf8ToWstring(verb);
-    EnterCriticalSection(&m_handles->lock);
-    m_handles->request = m_aborted ? nullptr
-                                   : HttpOpenRequestW(connection, wideVerb.c_str(), object.c_str(), nullptr, nullptr,
-                                                      nullptr, flags, 0);
-    HINTERNET request = m_handles->request;
-    LeaveCriticalSection(&m_handles->lock);
-    if (!request) {
-        fail(m_aborted ? "The request was aborted." : "HttpOpenRequestW failed, error " + std::to_string(GetLastError()));
-        return 0;
-    }
-    if (secure && !m_verifyPeer) {
-        DWORD security = 0, size = sizeof(security);
-        InternetQueryOptionW(request, INTERNET_OPTION_SECURITY_FLAGS, &security, &size);
-        security |= SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_REVOCATION;
-        InternetSetOptionW(request, INTERNET_OPTION_SECURITY_FLAGS, &security, sizeof(security));
-    }
-    std::wstring headers = L"Accept-Encoding: gzip\r\n";
+    request.headers = L"Accept-Encoding: gzip\r\n";
     if (contentType)
-        headers += L"Content-Type: " + convertUtf8ToWstring(contentType) + L"\r\n";
-    BOOL sent = HttpSendRequestW(request, headers.c_str(), static_cast<DWORD>(headers.size()),
-                                 body ? const_cast<char*>(body->data()) : nullptr,
-                                 body ? static_cast<DWORD>(body->size()) : 0);
-    if (!sent) {
-        DWORD error = GetLastError();
-        fail(error == ERROR_INTERNET_TIMEOUT ? "The server did not answer in time."
-                                             : "HttpSendRequestW failed, error " + std::to_string(error));
+        request.headers += L"Content-Type: " + convertUtf8ToWstring(contentType) + L"\r\n";
+    request.systemProxy = m_systemProxy;
+    request.verifyHostname = m_verifyHostname;
+    request.verifyPeer = m_verifyPeer;
+    request.connectTimeoutMs = m_connectTimeoutMs;
+    request.receiveTimeoutMs = m_receiveTimeoutMs;
+    std::shared_ptr<qzHttpTransfer> transfer = qzHttpTransfer::start(request);
+    if (!transfer) {
+        fail("The request thread could not be started.");
         return 0;
     }
-    int status = 0;
-    bool gzip = false;
-    unsigned long long length = 0;
-    if (!readHeaders(request, status, gzip, length))
+    // Whatever happens below, the transfer's thread is told to stop once this call is over.
+    struct CancelAtEnd
+    {
+        qzHttpTransfer& transfer;
+        ~CancelAtEnd() { transfer.cancel(); }
+    } cancelAtEnd{*transfer};
+
+    HANDLE waits[2] = {transfer->changed(), static_cast<HANDLE>(m_abortEvent)};
+    qzHttpTransfer::Head head;
+    std::deque<std::string> chunks;
+    bool ended = false;
+    std::string error;
+    const DWORD started = GetTickCount();
+    const DWORD headLimit = m_connectTimeoutMs + m_receiveTimeoutMs;
+    while (!transfer->takeHead(head)) {
+        transfer->takeChunks(chunks, ended, error);
+        if (ended) {
+            fail(error.empty() ? "The server sent no reply." : error);
+            return 0;
+        }
+        DWORD elapsed = GetTickCount() - started;
+        if (elapsed >= headLimit) {
+            fail("The server did not answer in time.");
+            return 0;
+        }
+        if (WaitForMultipleObjects(2, waits, FALSE, headLimit - elapsed) == WAIT_OBJECT_0 + 1) {
+            fail("The request was aborted.");
+            return 0;
+        }
+    }
+    m_header = head.header;
+    if (head.length > wireCap()) {
+        fail("The reply is larger than allowed (" + std::to_string(head.length) + " bytes).");
         return 0;
+    }
     if (!beginBody()) {
         fail("The body could not be stored.");
         return 0;
     }
-    bool ok = gzip ? false : true;
-    if (gzip) {
-        GzipInflater inflater;
+    GzipInflater inflater;
+    if (head.gzip) {
         if (!inflater.ok()) {
-            fail("zlib could not start.");
             endBody();
+            fail("zlib could not start.");
             return 0;
         }
-        // readBody gives wire bytes to appendWire; here they are inflated into the body.
         m_inflate = [&](const char* data, size_t size) {
             return inflater.feed(data, size, [this](const char* out, size_t n) { return appendBody(out, n); });
         };
-        ok = readBody(request, length) && inflater.feed(nullptr, 0, [](const char*, size_t) { return true; }) &&
-             inflater.finished();
-        m_inflate = nullptr;
-        if (!ok && m_lastError.empty())
-            fail("The compressed reply is broken or incomplete.");
-    } else {
-        ok = readBody(request, length);
     }
+    bool ok = readBody(*transfer, waits, head.length);
+    if (ok && head.gzip && !inflater.finished()) {
+        ok = false;
+        fail("The compressed reply is broken or incomplete.");
+    }
+    m_inflate = nullptr;
     ok = endBody() && ok;
     if (!ok) {
-        m_body.clear();
         if (m_lastError.empty())
             fail("The reply could not be read.");
         return 0;
     }
-    return status;
+    return head.status;
 }
 
-bool qzNetwork::readHeaders(void* requestHandle, int& status, bool& gzip, unsigned long long& length)
+bool qzNetwork::readBody(qzHttpTransfer& transfer, void* const* waits, unsigned long long length)
 {
-    HINTERNET request = static_cast<HINTERNET>(requestHandle);
-    DWORD code = 0, size = sizeof(code);
-    if (!HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &code, &size, nullptr) ||
-        code == 0) {
-        fail("The reply had no status.");
-        return false;
-    }
-    status = static_cast<int>(code);
-    DWORD headerBytes = 0;
-    HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &headerBytes, nullptr);
-    if (headerBytes > MaxHeaderBytes * sizeof(wchar_t)) {
-        fail("The reply's header is too large.");
-        return false;
-    }
-    if (headerBytes > 0) {
-        std::wstring header(headerBytes / sizeof(wchar_t) + 1, L'\0');
-        if (HttpQueryInfoW(request, HTTP_QUERY_RAW_HEADERS_CRLF, &header[0], &headerBytes, nullptr)) {
-            header.resize(headerBytes / sizeof(wchar_t));
-            m_header = convertWstringToUtf8(header);
-        }
-    }
-    wchar_t encoding[64] = {0};
-    DWORD encodingBytes = sizeof(encoding);
-    gzip = HttpQueryInfoW(request, HTTP_QUERY_CONTENT_ENCODING, encoding, &encodingBytes, nullptr) &&
-           (_wcsicmp(encoding, L"gzip") == 0 || _wcsicmp(encoding, L"x-gzip") == 0);
-    wchar_t lengthText[32] = {0};
-    DWORD lengthBytes = sizeof(lengthText);
-    length = 0;
-    if (HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH, lengthText, &lengthBytes, nullptr))
-        length = _wcstoui64(lengthText, nullptr, 10);
-    if (length > wireCap()) {
-        fail("The reply is larger than allowed (" + std::to_string(length) + " bytes).");
-        return false;
-    }
-    return true;
-}
-
-bool qzNetwork::readBody(void* requestHandle, unsigned long long length)
-{
-    HINTERNET request = static_cast<HINTERNET>(requestHandle);
     unsigned long long received = 0;
-    char buffer[ReadChunk];
+    std::deque<std::string> chunks;
     for (;;) {
-        if (m_aborted) {
+        bool ended = false;
+        std::string error;
+        transfer.takeChunks(chunks, ended, error);
+        while (!chunks.empty()) {
+            const std::string& chunk = chunks.front();
+            received += chunk.size();
+            if (received > wireCap()) {
+                fail("The reply is larger than allowed.");
+                return false;
+            }
+            bool stored = m_inflate ? m_inflate(chunk.data(), chunk.size()) : appendBody(chunk.data(), chunk.size());
+            if (!stored) {
+                if (m_lastError.empty())
+                    fail(m_inflate ? "The compressed reply is broken or too large." : "The body could not be stored.");
+                return false;
+            }
+            chunks.pop_front();
+            if (m_progress)
+                m_progress(received, length);
+        }
+        if (ended) {
+            if (!error.empty()) {
+                fail(error);
+                return false;
+            }
+            break;
+        }
+        DWORD result = WaitForMultipleObjects(2, const_cast<HANDLE*>(waits), FALSE, m_receiveTimeoutMs);
+        if (result == WAIT_OBJECT_0 + 1) {
             fail("The request was aborted.");
             return false;
         }
-        DWORD got = 0;
-        if (!InternetReadFile(request, buffer, ReadChunk, &got)) {
-            DWORD error = GetLastError();
-            fail(error == ERROR_INTERNET_TIMEOUT ? "The server stopped sending in time."
-                                                 : "InternetReadFile failed, error " + std::to_string(error));
+        if (result == WAIT_TIMEOUT) {
+            fail("The server stopped sending in time.");
             return false;
         }
-        if (got == 0)
-            break;
-        received += got;
-        if (received > wireCap()) {
-            fail("The reply is larger than allowed.");
-            return false;
-        }
-        bool stored = m_inflate ? m_inflate(buffer, got) : appendBody(buffer, got);
-        if (!stored) {
-            if (m_lastError.empty())
-                fail("The reply is larger than allowed or could not be stored.");
-            return false;
-        }
-        if (m_progress)
-            m_progress(received, length);
     }
     if (length > 0 && received < length) {
         fail("The reply ended early (" + std::to_string(received) + " of " + std::to_string(length) + " bytes).");

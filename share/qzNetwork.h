@@ -6,6 +6,8 @@
 #include <string>
 
 // Called while a body arrives; total is 0 when the server sent no length.
+class qzHttpTransfer;
+
 typedef void (*qzNetworkProgress)(unsigned long long received, unsigned long long total);
 
 class qzNetwork
@@ -64,14 +66,10 @@ protected:
     size_t m_maxBodyBytes = DefaultMaxBodyBytes;
 
 private:
-    struct Handles;
-    bool openSession();
-    void closeHandles();
+    bool readBody(qzHttpTransfer& transfer, void* const* waits, unsigned long long length);
     int performRequest(const char* verb, const std::wstring& url, const std::string* body, const char* contentType);
-    bool readHeaders(void* request, int& status, bool& gzip, unsigned long long& length);
-    bool readBody(void* request, unsigned long long length);
 
-    Handles* m_handles;
+    void* m_abortEvent;  // manual-reset event, set by abort()
     bool m_systemProxy = true;
     bool m_initialised = false;
     bool m_verifyHostname = true;

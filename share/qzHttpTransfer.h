@@ -1,0 +1,69 @@
+#pragma once
+// One HTTP exchange run by WinINet on a thread of its own. The caller waits with its own deadlines and
+// abort event and may walk away: the transfer keeps its state alive until its thread ends, so a WinINet
+// call that ignores its time-outs can never hold the caller.
+#include <windows.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+
+class qzHttpTransfer
+{
+public:
+    struct Request
+    {
+        std::wstring verb;
+        std::wstring url;
+        std::string body;
+        bool hasBody = false;
+        std::wstring headers;
+        bool systemProxy = true;
+        bool verifyHostname = true;
+        bool verifyPeer = true;
+        DWORD connectTimeoutMs = 15000;
+        DWORD receiveTimeoutMs = 30000;
+    };
+
+    // What the caller learns, step by step.
+    struct Head
+    {
+        int status = 0;
+        std::string header;
+        bool gzip = false;
+        unsigned long long length = 0;  // 0: not announced
+    };
+
+    // Starts the thread; null when it could not start.
+    static std::shared_ptr<qzHttpTransfer> start(const Request& request);
+    ~qzHttpTransfer();
+
+    // Signalled whenever something new is there (head, chunk, end).
+    HANDLE changed() const { return m_changed; }
+    // Take what arrived: true when the head is known (then copied once into head).
+    bool takeHead(Head& head);
+    // Moves the chunks that arrived into `out`; `ended` is set once the thread has finished reading.
+    void takeChunks(std::deque<std::string>& out, bool& ended, std::string& error);
+    // Tells the thread to stop at its next step.
+    void cancel();
+
+private:
+    qzHttpTransfer() = default;
+    static DWORD WINAPI threadMain(void* holder);
+    void run();
+    bool exchange();
+    void finish(const std::string& error);
+    void push(std::string chunk);
+    bool cancelled();
+
+    Request m_request;
+    CRITICAL_SECTION m_lock;
+    HANDLE m_changed = nullptr;
+    bool m_headReady = false;
+    bool m_headTaken = false;
+    Head m_head;
+    std::deque<std::string> m_chunks;
+    bool m_ended = false;
+    std::string m_error;
+    bool m_cancelled = false;
+};
