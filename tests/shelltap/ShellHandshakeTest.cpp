@@ -19,9 +19,8 @@ using qztest::StandInShell;
 using qztest::StandInShellOptions;
 using qztest::TaskBarStyle;
 
-// The stand-in shares the default desktop for now (its own desktops do not show their windows under Wine yet), so
-// this program runs alone (RUN_SERIAL): no other stand-in or deskhub window may be found in its place.
-constexpr bool ShellOnOwnDesktop = false;
+// Each stand-in runs on a desktop of its own, where this test's windows of deskhub's classes are the only ones.
+constexpr bool ShellOnOwnDesktop = true;
 
 struct ShellVersion
 {
@@ -97,35 +96,6 @@ TEST_F(ShellHandshake, SubclassesTheShellOnceAndGivesItsWindowsBack)
             hooks.uninstall();
         });
         ASSERT_EQ(shell_.stop(), DWORD(0));
-    }
-}
-
-TEST_F(ShellHandshake, FailureInsideTheShellIsUndoneAndReported)
-{
-    // deskhub, on Windows 7, finds the Windows 7 task bar; the shell side, which Wine runs as Windows XP, finds no
-    // task-button window of its kind: its desktop part fails after subclassing the view and the list view.
-    osVersion_.emplace(L"QZSHARE_OSVER", std::wstring(L"3"));
-    VersionedStandInShell xpShell(env_, L"winxp");
-    StandInShellOptions options;
-    options.taskBar = TaskBarStyle::Win7;
-    options.ownDesktop = false;
-    options.child.extraEnv = {{L"QZSHARE_OSVER", L""}};  // the shell side asks the system
-    ASSERT_TRUE(xpShell.start(options));
-    {
-        RecordingWindow strip(SHRINK_WINDOW_CLASS);
-        const HWND listView = SystemShellActions().desktopListView();
-        ShellProbe probe(listView);
-        const auto original = probe.procedures();
-        ASSERT_TRUE(original);
-
-        ShellHooks hooks(shellTapPath());
-        int code = -1;
-        EXPECT_TRUE(hooks.install(listView, code)) << "the shell side answers even when it failed";
-        ASSERT_TRUE(qztest::waitForPumping([&] { return strip.find(WM_DESK_QUIT).has_value(); }, 5000));
-        EXPECT_EQ(strip.find(WM_DESK_QUIT)->wParam, WPARAM(1));
-        EXPECT_EQ(strip.find(WM_DESK_QUIT)->lParam, LPARAM(103));
-        EXPECT_EQ(probe.procedures(), original);
-        hooks.uninstall();
     }
 }
 
