@@ -2,6 +2,7 @@
 // Holder of one reference to a counted object (share's objects or COM interfaces).
 #include <cassert>
 #include <type_traits>
+#include <memory>
 #include <utility>
 
 namespace qzdetail {
@@ -46,13 +47,13 @@ public:
 
     AutoCleanComInterface& operator=(const AutoCleanComInterface& other) noexcept
     {
-        if (this != &other)
+        if (this != std::addressof(other))
             attach(other.m_p, true);
         return *this;
     }
     AutoCleanComInterface& operator=(AutoCleanComInterface&& other) noexcept
     {
-        if (this != &other) {
+        if (this != std::addressof(other)) {
             reset();
             m_p = other.detach();
         }

@@ -1,0 +1,397 @@
+#include "share/qzLibraryCore.h"
+
+#include "share/qzCmdMsg.h"
+#include "share/qzCmdMsgDuplexChannel.h"
+#include "share/qzDataLog.h"
+#include "share/qzObjectIns.h"
+#include "share/qzSharedMemory.h"
+#include "share/qzWidget.h"
+#include "share/qzWidgetGroup.h"
+#include "share/qzWidgetView.h"
+
+qzLibraryCore::qzLibraryCore() : ownerThread(GetCurrentThreadId())
+{
+}
+
+qzLibraryCore::~qzLibraryCore()
+{
+    clearMaps();
+}
+
+bool qzLibraryCore::mayWrite(const char* operation)
+{
+    if (!isOwnerThread()) {
+        QZ_DATA_LOG(std::string(operation) + " was refused: library changes are made on the GUI thread only.");
+        return false;
+    }
+    if (!isDatabaseReady()) {
+        QZ_DATA_LOG(std::string(operation) + " failed: the library database is not open.");
+        return false;
+    }
+    return true;
+}
+
+qzWidget* qzLibraryCore::widget(int id)
+{
+    qzLibraryLock lock(mutex);
+    auto found = widgets.find(id);
+    if (found != widgets.end()) {
+        found->second->AddRef();
+        return found->second;
+    }
+    _qzWidgetRecord row;
+    if (id <= 0 || !isDatabaseReady() || !qzWidget::readRow(*this, id, row))
+        return nullptr;
+    qzWidget* created = qzWidget::createOfKind(shared_from_this(), row.kind);
+    if (!created)
+        return nullptr;
+    created->takeRecord(row, true);
+    adoptWidget(created);
+    return created;
+}
+
+qzObjectIns* qzLibraryCore::instance(int id)
+{
+    qzLibraryLock lock(mutex);
+    auto found = instances.find(id);
+    if (found != instances.end()) {
+        found->second->AddRef();
+        return found->second;
+    }
+    _qzObjectInsRecord row;
+    if (id <= 0 || !isDatabaseReady() || !qzObjectIns::readRow(*this, id, row))
+        return nullptr;
+    qzObjectIns* created = new qzObjectIns(shared_from_this(), row);
+    adoptInstance(created);
+    return created;
+}
+
+qzWidgetGroup* qzLibraryCore::group(int id)
+{
+    qzLibraryLock lock(mutex);
+    auto found = groups.find(id);
+    if (found != groups.end()) {
+        found->second->AddRef();
+        return found->second;
+    }
+    int type = 0, order = 0;
+    std::string name;
+    if (!isDatabaseReady() || !qzWidgetGroup::readRow(*this, id, type, name, order))
+        return nullptr;
+    qzWidgetGroup* created = new qzWidgetGroup(shared_from_this(), id, type, name, order);
+    created->AddRef();
+    groups[id] = created;
+    return created;
+}
+
+qzWidgetView* qzLibraryCore::view(int id)
+{
+    qzLibraryLock lock(mutex);
+    auto found = views.find(id);
+    if (found != views.end()) {
+        found->second->AddRef();
+        return found->second;
+    }
+    if (!isDatabaseReady())
+        return nullptr;
+    qzSqlStatement read(db, "SELECT group_id, widget_id, instance_id, position FROM view WHERE id = ?");
+    read.bind(id);
+    if (!read.step())
+        return nullptr;
+    int instanceId = read.isNull(2) ? 0 : read.columnInt(2);
+    return adoptViewRow(id, read.columnInt(0), read.columnInt(1), instanceId, read.columnInt64(3));
+}
+
+qzWidgetView* qzLibraryCore::adoptViewRow(int id, int groupId, int widgetId, int instanceId, long long position)
+{
+    qzLibraryLock lock(mutex);
+    AutoCleanComInterface<qzWidgetGroup> owner(group(groupId));
+    AutoCleanComInterface<qzWidget> member(widget(widgetId));
+    AutoCleanComInterface<qzObjectIns> placed(instanceId > 0 ? instance(instanceId) : nullptr);
+    if (!owner || !member || (instanceId > 0 && !placed))
+        return nullptr;
+    qzWidgetView* created = new qzWidgetView(shared_from_this(), id, owner, member, placed, position);
+    created->AddRef();
+    views[id] = created;
+    return created;
+}
+
+void qzLibraryCore::adoptWidget(qzWidget* object)
+{
+    qzLibraryLock lock(mutex);
+    object->AddRef();
+    widgets[object->getDatabaseID()] = object;
+}
+
+void qzLibraryCore::adoptInstance(qzObjectIns* object)
+{
+    qzLibraryLock lock(mutex);
+    object->AddRef();
+    instances[object->getDatabaseID()] = object;
+}
+
+void qzLibraryCore::forgetInstance(int id)
+{
+    qzLibraryLock lock(mutex);
+    auto found = instances.find(id);
+    if (found == instances.end())
+        return;
+    qzObjectIns* object = found->second;
+    instances.erase(found);
+    object->Release();
+}
+
+void qzLibraryCore::forgetView(int id)
+{
+    qzLibraryLock lock(mutex);
+    auto found = views.find(id);
+    if (found == views.end())
+        return;
+    qzWidgetView* object = found->second;
+    views.erase(found);
+    object->Release();
+}
+
+void qzLibraryCore::forgetWidget(int id)
+{
+    qzLibraryLock lock(mutex);
+    auto found = widgets.find(id);
+    if (found == widgets.end())
+        return;
+    qzWidget* object = found->second;
+    widgets.erase(found);
+    object->Release();
+}
+
+bool qzLibraryCore::beginWrite()
+{
+    qzLibraryLock lock(mutex);
+    return db.begin();
+}
+
+bool qzLibraryCore::endWrite()
+{
+    bool committed;
+    {
+        qzLibraryLock lock(mutex);
+        committed = db.commit();
+        if (db.depth() > 0)
+            return committed;
+    }
+    flushCommands();
+    return committed;
+}
+
+void qzLibraryCore::queueCommand(int kind, int number, EnumCommandTarget target)
+{
+    qzLibraryLock lock(mutex);
+    m_pending.push_back({kind, number, target, GetTickCount()});
+}
+
+void qzLibraryCore::flushCommands()
+{
+    std::vector<_qzPendingCommand> waiting;
+    {
+        qzLibraryLock lock(mutex);
+        if (db.depth() > 0 || !isOwnerThread())
+            return;
+        waiting.swap(m_pending);
+    }
+    std::vector<_qzPendingCommand> kept;
+    for (const _qzPendingCommand& command : waiting) {
+        if (sendCommand(command))
+            continue;
+        if (command.target == ECT_DESKTOP && GetTickCount() - command.queuedTick < DesktopOutboxWaitMs)
+            kept.push_back(command);
+        else if (command.target == ECT_DESKTOP)
+            QZ_DATA_LOG("Command " + std::to_string(command.kind) + " for " + std::to_string(command.number) +
+                        " was dropped: the desktop program did not connect within 30 seconds.");
+    }
+    qzLibraryLock lock(mutex);
+    m_pending.insert(m_pending.begin(), kept.begin(), kept.end());
+}
+
+namespace {
+
+bool sendOne(qzCmdMsgDuplexChannel* channel, int kind, int number)
+{
+    if (!channel || !channel->isConnected())
+        return false;
+    qzCmdMsg* msg = new qzCmdMsg();
+    msg->setMsg(static_cast<EnumQZCmdMsg>(kind));
+    msg->setWidgetDatabaseID(number);
+    return channel->sendMsg(msg, false);  // takes over the only reference
+}
+
+}  // namespace
+
+bool qzLibraryCore::sendCommand(const _qzPendingCommand& command)
+{
+    if (command.target == ECT_DESKTOP)
+        return sendOne(fixedChannels.empty() ? nullptr : fixedChannels[0], command.kind, command.number);
+    sendToPeers(command.kind, command.number);
+    return true;  // peers that are not connected have nothing cached to refresh
+}
+
+bool qzLibraryCore::sendToPeers(int kind, int number)
+{
+    std::vector<qzCmdMsgDuplexChannel*> targets;
+    {
+        qzLibraryLock lock(mutex);
+        targets = fixedChannels;
+        targets.insert(targets.end(), createdChannels.begin(), createdChannels.end());
+    }
+    bool any = false;
+    for (qzCmdMsgDuplexChannel* channel : targets)
+        if (channel && channel != dispatchingChannel)
+            any = sendOne(channel, kind, number) || any;
+    return any;
+}
+
+int qzLibraryCore::readSetting(const char* key, int missing)
+{
+    return static_cast<int>(readSetting64(key, missing));
+}
+
+long long qzLibraryCore::readSetting64(const char* key, long long missing)
+{
+    qzLibraryLock lock(mutex);
+    if (!isDatabaseReady())
+        return missing;
+    qzSqlStatement read(db, "SELECT value FROM setting WHERE key = ?");
+    read.bind(std::string(key));
+    return read.step() ? read.columnInt64(0) : missing;
+}
+
+bool qzLibraryCore::writeSetting(const char* key, long long value)
+{
+    if (!mayWrite("Writing a library setting"))
+        return false;
+    beginWrite();
+    bool ok;
+    {
+        qzLibraryLock lock(mutex);
+        qzSqlStatement write(db, "INSERT INTO setting(key, value) VALUES(?, ?)"
+                                 " ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+        ok = write.bind(std::string(key)).bind(value).run();
+    }
+    return endWrite() && ok;
+}
+
+std::vector<std::pair<int, long long>> qzLibraryCore::viewRowsOfGroup(int groupId)
+{
+    qzLibraryLock lock(mutex);
+    std::vector<std::pair<int, long long>> rows;
+    if (!isDatabaseReady())
+        return rows;
+    const char* sql = groupId == qzWidgetGroup::DesktopGroupId
+                          ? "SELECT v.id, v.position FROM view v JOIN instance i ON i.id = v.instance_id"
+                            " WHERE v.group_id = ? AND i.shown = 1 ORDER BY v.position, v.id"
+                          : "SELECT id, position FROM view WHERE group_id = ? ORDER BY position, id";
+    qzSqlStatement read(db, sql);
+    read.bind(groupId);
+    while (read.step())
+        rows.emplace_back(read.columnInt(0), read.columnInt64(1));
+    return rows;
+}
+
+int qzLibraryCore::deleteUnusedWidgets(bool tagsOnly)
+{
+    qzLibraryLock lock(mutex);
+    std::vector<int> candidates;
+    qzSqlStatement read(db, "SELECT id FROM widget WHERE ? = 0 OR kind = 3");
+    read.bind(tagsOnly ? 1 : 0);
+    while (read.step())
+        candidates.push_back(read.columnInt(0));
+    return deleteWidgetsIfUnused(candidates);
+}
+
+int qzLibraryCore::deleteWidgetsIfUnused(const std::vector<int>& ids)
+{
+    qzLibraryLock lock(mutex);
+    int deleted = 0;
+    for (int id : ids) {
+        qzSqlStatement remove(db, "DELETE FROM widget WHERE id = ? AND NOT EXISTS (SELECT 1 FROM view WHERE"
+                                  " widget_id = ?) AND NOT EXISTS (SELECT 1 FROM instance WHERE widget_id = ?)");
+        if (!remove.bind(id).bind(id).bind(id).run() || db.changes() == 0)
+            continue;
+        ++deleted;
+        auto found = widgets.find(id);
+        if (found != widgets.end())
+            found->second->markDeleted();
+        forgetWidget(id);
+    }
+    return deleted;
+}
+
+void qzLibraryCore::invalidateViewsWhere(const std::function<bool(qzWidgetView*)>& gone, bool rowGone)
+{
+    std::vector<qzWidgetView*> matching;
+    {
+        qzLibraryLock lock(mutex);
+        for (auto& entry : views)
+            if (gone(entry.second)) {
+                entry.second->AddRef();
+                matching.push_back(entry.second);
+            }
+    }
+    for (qzWidgetView* view : matching) {
+        if (rowGone)
+            view->invalidate();
+        else
+            forgetView(view->getDatabaseID());
+        view->Release();
+    }
+}
+
+namespace {
+
+// Drops the entries nobody but the map holds; true when one went.
+template <class Map>
+bool dropUnheld(Map& map)
+{
+    bool dropped = false;
+    for (auto it = map.begin(); it != map.end();) {
+        if (it->second->referenceCount() == 1) {
+            auto object = it->second;
+            it = map.erase(it);
+            object->Release();
+            dropped = true;
+        } else {
+            ++it;
+        }
+    }
+    return dropped;
+}
+
+template <class Map>
+void releaseAllOf(Map& map)
+{
+    Map taken;
+    taken.swap(map);
+    for (auto& entry : taken)
+        entry.second->Release();
+}
+
+}  // namespace
+
+void qzLibraryCore::releaseUnused()
+{
+    qzLibraryLock lock(mutex);
+    // Views hold their widgets, instances and groups: drop them first, then what they held.
+    bool dropped = true;
+    while (dropped) {
+        dropped = dropUnheld(views);
+        dropped = dropUnheld(instances) || dropped;
+        dropped = dropUnheld(widgets) || dropped;
+    }
+}
+
+void qzLibraryCore::clearMaps()
+{
+    qzLibraryLock lock(mutex);
+    releaseAllOf(views);
+    releaseAllOf(instances);
+    releaseAllOf(widgets);
+    releaseAllOf(groups);
+}

@@ -1,0 +1,94 @@
+#pragma once
+// One instance of a widget on a workstation (its window's place, size and filter); one object per row and process.
+// Closing a window never deletes the row: only removing its desktop view does.
+#include "share/AutoCleanComInterface.h"
+#include "share/qzRefCount.h"
+#include "share/qzShareConstants.h"
+#include <windows.h>
+#include <memory>
+
+class qzLibraryCore;
+class qzWidget;
+class qzIView;
+
+struct _qzObjectInsRecord
+{
+    int id = 0;
+    int widgetId = 0;
+    int desktopNo = 0, x = 0, y = 0, width = 0, height = 0, offsetX = 0, offsetY = 0, reducedW = 0, reducedH = 0;
+    int filterStatus = 0;
+    COLORREF filterColor = 0;
+    bool shown = true;
+    bool positionLocked = false;
+};
+
+class qzObjectIns
+{
+public:
+    long AddRef();
+    long Release();
+
+    int getDatabaseID();
+    int getDesktopNo();
+    void setDesktopNo(int number);
+    // Relative to its own workstation.
+    int getX();
+    void setX(int x);
+    int getY();
+    void setY(int y);
+    int getWidth();
+    void setWidth(int width);
+    int getHeight();
+    void setHeight(int height);
+    int getOffsetX();
+    void setOffsetX(int x);
+    int getOffsetY();
+    void setOffsetY(int y);
+    int getReducedWidth();
+    void setReducedWidth(int width);
+    int getReducedHeight();
+    void setReducedHeight(int height);
+    int getColorFilterStatus();
+    void setColorFilterStatus(int status);
+    COLORREF getFilterColor();
+    void setFilterColor(COLORREF color);
+    bool isPositionLocked();
+    bool isShown();
+
+    // One reference each, or null.
+    qzWidget* getWidget();
+    // Its view in the desktop group, kept while the instance is hidden.
+    qzIView* getView();
+
+    AutoCleanComInterface<qzObjectIns> reload();
+    AutoCleanComInterface<qzObjectIns> save(bool notify);
+    // (true, n): shown again. (false, true): the user hid it: stored hidden, row and view kept.
+    // (false, false): only the window closes (exit, restart); what is stored stays.
+    bool setShown(bool shown, bool keepInDatabase);
+
+    // Library side.
+    qzObjectIns(const std::shared_ptr<qzLibraryCore>& core, const _qzObjectInsRecord& row);
+    static bool readRow(qzLibraryCore& core, int id, _qzObjectInsRecord& row);
+    bool writeRow();
+    _qzObjectInsRecord record();
+    void takeRecord(const _qzObjectInsRecord& row, bool force);
+    bool isSnapshot() const { return m_snapshot; }
+    bool isDeleted();
+    void markDeleted();
+    long referenceCount() const { return m_refs.current(); }
+
+private:
+    ~qzObjectIns();
+    template <class T> T readField(const T& field);
+    template <class T> void writeField(T& field, const T& value);
+    bool refuseChange(const char* operation);
+    qzObjectIns* snapshot();
+    bool storeShown(bool shown);
+
+    std::shared_ptr<qzLibraryCore> m_core;
+    _qzObjectInsRecord m_rec;
+    bool m_snapshot = false;
+    bool m_dirty = false;
+    bool m_deleted = false;
+    qzRefCount m_refs;
+};

@@ -1,0 +1,138 @@
+#pragma once
+// The live record of one widget row; one object per row and process.
+#include "share/qzIWidget.h"
+#include "share/qzLibraryCore.h"
+#include "share/qzRefCount.h"
+#include "share/qzShareConstants.h"
+#include <memory>
+#include <string>
+
+class qzLibraryCore;
+
+struct _qzWidgetRecord
+{
+    int id = 0;
+    int kind = 0;
+    std::string name, description, tags, code, url, widgetUrl;
+    std::string thumbnail = "qzdefaultTumbnail.png";
+    std::string thumbnailUrl;
+    bool thumbnailDownloaded = false;
+    unsigned serverId = 0, version = 0;
+    int width = 0, height = 0, initialX = -1, initialY = -1;
+    int filterStatus = 0;
+    COLORREF filterColor = 0;
+    int reducedW = 0, reducedH = 0, viewW = 0, viewH = 0, offsetX = 0, offsetY = 0, tagSize = 0;
+};
+
+class qzWidget : public qzIWidget
+{
+public:
+    static const char* const DefaultThumbnail;
+
+    long AddRef() override;
+    long Release() override;
+
+    int getDatabaseID() override;
+    int getKind() override;
+    Utf8StringRet getName() override;
+    void setName(const char* name) override;
+    Utf8StringRet getDescription() override;
+    void setDescription(const char* text) override;
+    Utf8StringRet getTags() override;
+    void setTags(const char* tags) override;
+    Utf8StringRet getCode(bool expanded = false) override;
+    void setCode(const char* code) override;
+    Utf8StringRet getWidgetURL() override;
+    void setWidgetURL(const char* url) override;
+    Utf8StringRet getThumbnailURL() override;
+    void setThumbnailURL(const char* url) override;
+    Utf8StringRet getThumbnail() override;
+    bool setThumbnail(const char* name) override;
+    bool isDownloadedThumbnail() override;
+    void setDownloadedThumbnail(bool downloaded) override;
+    unsigned getServerWidgetID() override;
+    void setServerWidgetID(unsigned id) override;
+    unsigned getVersion() override;
+    void setVersion(unsigned version) override;
+    int getWidth() override;
+    void setWidth(int width) override;
+    int getHeight() override;
+    void setHeight(int height) override;
+    int getInitialX() override;
+    void setInitialX(int x) override;
+    int getInitialY() override;
+    void setInitialY(int y) override;
+    int getColorFilterStatus() override;
+    void setColorFilterStatus(int status) override;
+    COLORREF getFilterColor() override;
+    void setFilterColor(COLORREF color) override;
+    int getReducedWidth() override;
+    void setReducedWidth(int width) override;
+    int getReducedHeight() override;
+    void setReducedHeight(int height) override;
+
+    bool isDefaultThumbnail() override;
+    bool needsThumbnailDownload() override;
+    Utf8StringRet getThumbnailFolder() override;
+    Utf8StringRet getThumbnailPath() override;
+    bool canShow() override;
+    Utf8StringRet getInstanceCode(qzObjectIns* instance) override = 0;
+
+    AutoCleanComInterface<qzIWidget> reload() override;
+    AutoCleanComInterface<qzIWidget> save(bool notify) override;
+    bool save(AutoCleanComInterface<qzIWidget>& previous, bool notify) override;
+    bool show(qzObjectIns* instance, bool notify) override;
+
+    // Library side.
+    static qzWidget* createOfKind(const std::shared_ptr<qzLibraryCore>& core, int kind);
+    static bool isPlainFileName(const std::string& name);
+    bool isSnapshot() const { return m_snapshot; }
+    bool isDeleted();
+    long referenceCount() const { return m_refs.current(); }
+    _qzWidgetRecord record();
+    // Takes the row's values unless the caller has unsaved changes (force: always).
+    void takeRecord(const _qzWidgetRecord& row, bool force);
+    void markDeleted();
+    // Reads one row; false when there is none.
+    static bool readRow(qzLibraryCore& core, int id, _qzWidgetRecord& row);
+
+protected:
+    qzWidget(const std::shared_ptr<qzLibraryCore>& core, int kind);
+    ~qzWidget() override;
+
+    template <class T> T readField(const T& field);
+    template <class T> void writeField(T& field, const T& value);
+    void writeText(std::string& field, const char* value);
+    // A detached copy of the current state, answering getters only.
+    qzWidget* snapshot();
+    bool writeRow(_qzWidgetRecord& row);
+    bool refuseChange(const char* operation);
+    bool showWithCallback(qzObjectIns* instance, bool notify);
+    bool showByCommand(qzObjectIns* instance);
+    qzObjectIns* createShownInstance();
+
+    std::shared_ptr<qzLibraryCore> m_core;
+    _qzWidgetRecord m_rec;
+    bool m_snapshot = false;
+    bool m_dirty = false;
+    bool m_deleted = false;
+
+private:
+    qzRefCount m_refs;
+};
+
+template <class T> inline T qzWidget::readField(const T& field)
+{
+    qzLibraryLock lock(m_core->mutex);
+    return field;
+}
+
+template <class T> inline void qzWidget::writeField(T& field, const T& value)
+{
+    if (refuseChange("Changing a widget field"))
+        return;
+    qzLibraryLock lock(m_core->mutex);
+    field = value;
+    m_dirty = true;
+}
+
