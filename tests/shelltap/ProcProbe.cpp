@@ -1,5 +1,6 @@
 // procprobe.dll: carried into the stand-in shell by a get-message hook of the test, it reads the window procedures
-// of the shell's four windows from inside that process (another process cannot), and can unload shelltap.dll there.
+// of the shell's four windows from inside that process (another process cannot), can unload shelltap.dll there, and
+// tells which desktop button-up report the shell's desktop thread last retrieved.
 // Requests arrive as the registered thread message "qz.test.procprobe" with wParam the request (and a tag) and
 // lParam the test's reply window; answers are posted back as WM_APP + n with the request's wParam.
 #include <windows.h>
@@ -7,6 +8,9 @@
 #include "ProcProbeProtocol.h"
 
 namespace {
+
+constexpr UINT DesktopButtonUp = 3052;  // WM_DESK_DESKTOP_LBUTTONUP
+LPARAM lastButtonUp = -1;
 
 HWND findNamedChild(HWND parent, const wchar_t* className)
 {
@@ -56,6 +60,8 @@ void unloadShellTap(HWND reply, WPARAM tag)
 extern "C" __declspec(dllexport) LRESULT CALLBACK probeGetMessageHook(int code, WPARAM wParam, LPARAM lParam)
 {
     const MSG* message = reinterpret_cast<const MSG*>(lParam);
+    if (code >= 0 && wParam == PM_REMOVE && message && message->message == DesktopButtonUp)
+        lastButtonUp = message->lParam;
     if (code >= 0 && wParam == PM_REMOVE && message && !message->hwnd
         && message->message == RegisterWindowMessageW(ProbeMessageName)) {
         const HWND reply = reinterpret_cast<HWND>(message->lParam);
@@ -64,6 +70,8 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK probeGetMessageHook(int code, 
             reportProcedures(reply, message->wParam);
         else if (request == ProbeUnloadShellTap)
             unloadShellTap(reply, message->wParam);
+        else if (request == ProbeReadLastButtonUp)
+            PostMessageW(reply, WM_APP + ProbeButtonUpSeen, message->wParam, lastButtonUp);
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }

@@ -96,6 +96,25 @@ TEST_F(ShellInput, HotKeysReachTheStrip)
     hooks.uninstall();
 }
 
+TEST_F(ShellInput, LeftButtonUpOnTheListViewIsReportedWithTheCursorInClientCoordinates)
+{
+    ASSERT_TRUE(startShell(L"1"));
+    const HWND listView = SystemShellActions().desktopListView();
+    ShellProbe probe(listView);
+    ASSERT_EQ(probe.lastDesktopButtonUp(), LPARAM(-1));
+    ShellHooks hooks(shellTapPath());
+    ASSERT_TRUE(installCleanly(hooks, listView));
+    ASSERT_TRUE(SetCursorPos(320, 240));
+    POINT client = {320, 240};
+    ScreenToClient(listView, &client);
+    // The message's own position is not used: the report carries where the cursor is.
+    PostMessageW(listView, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+    const LPARAM expected = MAKELPARAM(client.x, client.y);
+    EXPECT_TRUE(qztest::waitForPumping([&] { return probe.lastDesktopButtonUp() == expected; }, 5000))
+        << "last report " << probe.lastDesktopButtonUp().value_or(-2);
+    hooks.uninstall();
+}
+
 TEST_F(ShellInput, AltTabHookIsNotNeededOnWindowsXp)
 {
     ASSERT_TRUE(startShell(L"1"));

@@ -122,6 +122,16 @@ std::optional<ShellProcedures> ShellProbe::procedures()
     return procedures;
 }
 
+std::optional<LPARAM> ShellProbe::lastDesktopButtonUp()
+{
+    if (!ready())
+        return std::nullopt;
+    const std::vector<RecordedMessage> answers = ask(ProbeReadLastButtonUp, WM_APP + ProbeButtonUpSeen, 10000);
+    if (answers.empty())
+        return std::nullopt;
+    return answers.front().lParam;
+}
+
 std::optional<bool> ShellProbe::unloadShellTap()
 {
     if (!ready())

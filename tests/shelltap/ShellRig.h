@@ -55,6 +55,8 @@ public:
     std::optional<ShellProcedures> procedures();
     // True when shelltap.dll was loaded in the shell and is gone afterwards.
     std::optional<bool> unloadShellTap();
+    // lParam of the last WM_DESK_DESKTOP_LBUTTONUP retrieved on the shell's desktop thread, -1 for none.
+    std::optional<LPARAM> lastDesktopButtonUp();
 
 private:
     // Every message of the answer to one request, empty when none came in time.
