@@ -1,7 +1,12 @@
 #pragma once
 // Starts bin\standinshell.exe, the stand-in for the shell's desktop and task-bar
-// windows, and finds its windows. See tests/fixtures/StandInShellMain.cpp for the
-// window tree and how it is made the one FindWindowW finds under Wine.
+// windows (tree in tests/fixtures/StandInShellMain.cpp), and finds its windows.
+//
+// Wine 8 already has a "Shell_TrayWnd": its explorer makes a hidden one on every
+// desktop, and no registry setting turns it off ("EnableShell" only adds a
+// visible task bar). The stand-in's is created topmost, as the real task bar is,
+// so it comes first in the z-order FindWindowW walks and is the one found; Wine
+// has no "Progman", so that one is always the stand-in's.
 #include <windows.h>
 
 #include <functional>
