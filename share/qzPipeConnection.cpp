@@ -109,6 +109,12 @@ bool qzPipeConnection::relisten()
         return true;
     }
     DWORD error = GetLastError();
+    if (error == ERROR_NO_DATA) {
+        // A client came and left before we listened: clear the instance and listen once more.
+        DisconnectNamedPipe(m_pipe);
+        if (!ConnectNamedPipe(m_pipe, &m_connectOv))
+            error = GetLastError();
+    }
     if (error == ERROR_IO_PENDING) {
         m_connectPending = true;
         return true;

@@ -144,11 +144,15 @@ bool writeBytes(HANDLE pipe, const std::string& bytes)
            written == bytes.size();
 }
 
-std::string commandFrame(uint16_t kind, int number)
+std::string commandFrame(uint16_t kind, int number, const std::string* payload = nullptr)
 {
     qzCmdFrame frame;
     frame.kind = kind;
     frame.number = number;
+    if (payload) {
+        frame.flags = qzCmdFrame::FlagPayload;
+        frame.payload = *payload;
+    }
     return frame.encode();
 }
 
@@ -174,11 +178,8 @@ int rawPeer(const char* name, const char* scenario)
         writeBytes(pipe, hello);
     } else if (s == "oversized") {
         writeBytes(pipe, hello);
-        qzCmdFrame big;
-        big.kind = QZCMD_ADD_WIDGET_BY_LINK;
-        big.flags = qzCmdFrame::FlagPayload;
-        big.payload.assign(qzCmdMsg::MaxPayloadBytes + 1, 'a');
-        writeBytes(pipe, big.encode());
+        const std::string big(qzCmdMsg::MaxPayloadBytes + 1, 'a');
+        writeBytes(pipe, commandFrame(QZCMD_ADD_WIDGET_BY_LINK, 0, &big));
     } else if (s == "unknown-kind") {
         writeBytes(pipe, hello);
         writeBytes(pipe, commandFrame(99, 1));
@@ -191,11 +192,8 @@ int rawPeer(const char* name, const char* scenario)
         writeBytes(pipe, frame);
     } else if (s == "bad-utf8") {
         writeBytes(pipe, hello);
-        qzCmdFrame frame;
-        frame.kind = QZCMD_ADD_WIDGET_BY_LINK;
-        frame.flags = qzCmdFrame::FlagPayload;
-        frame.payload = "QZ://\xC3\x28";
-        writeBytes(pipe, frame.encode());
+        const std::string notUtf8 = "QZ://\xC3\x28";
+        writeBytes(pipe, commandFrame(QZCMD_ADD_WIDGET_BY_LINK, 0, &notUtf8));
     } else {
         return 2;
     }
