@@ -41,6 +41,8 @@ public:
     {
         if (milliseconds >= 1000)
             record(L"pause " + std::to_wstring(milliseconds));
+        else if (onShortPause)
+            onShortPause();
         else
             Sleep(milliseconds);  // the checks poll the window list between these
     }
@@ -55,6 +57,7 @@ public:
     bool answerYes = false;
     std::map<DWORD, bool> flags;
     std::function<void(const std::wstring&)> onRun;
+    std::function<void()> onShortPause;
     std::vector<std::wstring> actions;
 };
 
@@ -159,6 +162,20 @@ TEST_F(ShellCheckShell, ShellWithItsViewUnderProgmanIsLeftAlone)
         });
         EXPECT_TRUE(actions_.actions.empty());
     }
+}
+
+TEST_F(ShellCheckShell, WaitsForTheShellToStart)
+{
+    onOwnDesktop([&] {
+        int polls = 0;
+        actions_.onShortPause = [&] {
+            if (++polls == 5)
+                makeProgman(true);
+        };
+        EXPECT_TRUE(ShellChecks(actions_).checkShell());
+        EXPECT_EQ(polls, 5);
+    });
+    EXPECT_TRUE(actions_.actions.empty());
 }
 
 TEST_F(ShellCheckShell, WindowsXpWithoutTheViewIsLeftAlone)
