@@ -1,6 +1,7 @@
 #include "PaintTestSupport.h"
 
 #include <cstdlib>
+#include <memory>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <wx/app.h>
@@ -27,6 +28,9 @@ public:
             ADD_FAILURE() << "wx assertion " << cond.ToStdString() << " " << msg.ToStdString() << " at "
                           << file.ToStdString() << ":" << line << " in " << func.ToStdString();
         });
+        // The whole program logs into a data folder of its own.
+        m_data.reset(new qztest::TestEnvironment());
+        CErrLog::AutoGenRandomFileName(nullptr);
         wxApp::SetInstance(new wxApp());
         int argc = 0;
         wxChar* argv[] = {nullptr};
@@ -37,7 +41,11 @@ public:
     {
         wxTheApp->OnExit();
         wxEntryCleanup();
+        m_data.reset();
     }
+
+private:
+    std::unique_ptr<qztest::TestEnvironment> m_data;
 };
 
 ::testing::Environment* const wxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
