@@ -170,8 +170,8 @@ int CrashReporter::uninstall()
         LockGuard guard(m_lock);
         if (!m_installed)
             return 0;
+        // Queued uploads still go within the wait below.
         m_installed = false;
-        m_queue.clear();
     }
     SetUnhandledExceptionFilter(m_previousFilter);
     std::set_terminate(m_previousTerminate);
@@ -190,6 +190,7 @@ int CrashReporter::uninstall()
             InterlockedExchange(&m_stopping, 1);
             {
                 LockGuard guard(m_lock);
+                m_queue.clear();
                 if (m_network)
                     m_network->abort();
             }
@@ -197,6 +198,8 @@ int CrashReporter::uninstall()
         }
         CloseHandle(thread);
     }
+    LockGuard guard(m_lock);
+    m_queue.clear();
     return 0;
 }
 

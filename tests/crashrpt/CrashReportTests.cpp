@@ -1,0 +1,281 @@
+#include "crashrpt/CrashRpt.h"
+#include "share/CErrLog.h"
+#include "share/Utf8StringRet.h"
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/HttpServer.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::wstring> reportFolders(const std::wstring& folder)
+{
+    std::vector<std::wstring> found;
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return found;
+    do {
+        std::wstring name = data.cFileName;
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
+            found.push_back(folder + L"\\" + name);
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
+    return found;
+}
+
+std::wstring lastError()
+{
+    wchar_t text[1000] = {0};
+    crGetLastErrorMsgW(text, 1000);
+    return text;
+}
+
+int g_callbackCalls = 0;
+BOOL g_callbackAnswer = TRUE;
+std::wstring g_attach;
+
+BOOL CALLBACK testCallback(LPVOID)
+{
+    ++g_callbackCalls;
+    if (!g_attach.empty())
+        crAddFileW(g_attach.c_str(), L"ErrorLogFile");
+    return g_callbackAnswer;
+}
+
+class CrashReportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_callbackCalls = 0;
+        g_callbackAnswer = TRUE;
+        g_attach = env.writeFile(L"log.txt", "the log of this run\r\n");
+        reports = env.path(L"ErrorReports");
+    }
+    void TearDown() override { crUninstall(); }
+
+    int install(const std::wstring& url)
+    {
+        CR_INSTALL_INFOW info = {};
+        info.cb = sizeof(info);
+        info.pszAppName = L"Orvo widget Manager";
+        info.pszAppVersion = L"0,9,5,1735-BETA";
+        info.pszUrl = url.c_str();
+        info.uPriorities[CR_HTTP] = 3;
+        info.dwFlags = CR_INST_NO_GUI | CR_INST_HTTP_BINARY_ENCODING;
+        info.pszErrorReportSaveDir = reports.c_str();
+        info.pfnCrashCallback = testCallback;
+        return crInstallW(&info);
+    }
+    static int askForReport()
+    {
+        CR_EXCEPTION_INFO record = {};
+        record.cb = sizeof(record);
+        record.exctype = 0;
+        record.code = 1234;
+        return crGenerateErrorReport(&record);
+    }
+    std::wstring serverUrl() { return convertUtf8ToWstring(server.url("/CR/").substr(7)); }
+
+    qztest::TestEnvironment env;
+    qztest::HttpServer server;
+    std::wstring reports;
+};
+
+TEST_F(CrashReportTest, ReportAskedForWritesFolderWithDescriptionDumpAndAttachedLog)
+{
+    ASSERT_EQ(install(L""), 0) << lastError();
+    ASSERT_EQ(askForReport(), 0) << lastError();
+    EXPECT_EQ(g_callbackCalls, 1);
+    std::vector<std::wstring> folders = reportFolders(reports);
+    ASSERT_EQ(folders.size(), 1u);
+    std::wstring name = folders[0].substr(reports.size() + 1);
+    EXPECT_EQ(name.find(L"Orvo widget Manager-"), 0u) << name;
+    EXPECT_NE(name.find(L"-" + std::to_wstring(GetCurrentProcessId())), std::wstring::npos) << name;
+
+    std::string info = qztest::readFile(folders[0] + L"\\crashinfo.txt").value_or("");
+    EXPECT_NE(info.find("Application: Orvo widget Manager"), std::string::npos) << info;
+    EXPECT_NE(info.find("Version: 0,9,5,1735-BETA"), std::string::npos);
+    EXPECT_NE(info.find("Exception code: 0x000004d2"), std::string::npos);
+    EXPECT_NE(info.find("File: log.txt (ErrorLogFile)"), std::string::npos);
+    EXPECT_NE(info.find("Modules:"), std::string::npos);
+    EXPECT_EQ(qztest::readFile(folders[0] + L"\\log.txt").value_or(""), "the log of this run\r\n");
+    EXPECT_EQ(server.requestCount(), 0u) << "no server set: the report stays local";
+}
+
+TEST_F(CrashReportTest, BadCallsFailWithAReason)
+{
+    CR_EXCEPTION_INFO shortRecord = {};
+    shortRecord.cb = 20;
+    EXPECT_NE(askForReport(), 0) << "not installed";
+    EXPECT_FALSE(lastError().empty());
+
+    EXPECT_NE(crInstallW(nullptr), 0);
+    CR_INSTALL_INFOW info = {};
+    info.cb = sizeof(info) - 4;
+    EXPECT_NE(crInstallW(&info), 0);
+    info.cb = sizeof(info);
+    EXPECT_NE(crInstallW(&info), 0) << "no folder";
+    EXPECT_NE(lastError().find(L"folder"), std::wstring::npos) << lastError();
+
+    ASSERT_EQ(install(L""), 0);
+    EXPECT_NE(crGenerateErrorReport(&shortRecord), 0);
+    EXPECT_NE(crGenerateErrorReport(nullptr), 0);
+    EXPECT_NE(crAddFileW(nullptr, L"x"), 0);
+    EXPECT_TRUE(reportFolders(reports).empty());
+
+    wchar_t tiny[4] = {L'?', L'?', L'?', L'?'};
+    EXPECT_EQ(crGetLastErrorMsgW(tiny, 4), 3);
+    EXPECT_EQ(tiny[3], 0);
+}
+
+TEST_F(CrashReportTest, CallbackCanCancelTheReport)
+{
+    g_callbackAnswer = FALSE;
+    ASSERT_EQ(install(L""), 0);
+    askForReport();
+    EXPECT_EQ(g_callbackCalls, 1);
+    EXPECT_TRUE(reportFolders(reports).empty());
+}
+
+TEST_F(CrashReportTest, ReportIsUploadedAsMultipartToTheServer)
+{
+    server.route("POST", "/CR/", qztest::HttpReply::text(200, "ok"));
+    ASSERT_EQ(install(serverUrl()), 0) << lastError();
+    ASSERT_EQ(askForReport(), 0);
+    ASSERT_TRUE(server.waitForRequests(1, 20000));
+    qztest::HttpRequest request = server.requests()[0];
+    EXPECT_EQ(request.path, "/CR/");
+    EXPECT_EQ(request.header("Content-Type").find("multipart/form-data; boundary="), 0u);
+    EXPECT_NE(request.body.find("name=\"appname\"\r\n\r\nOrvo widget Manager\r\n"), std::string::npos);
+    EXPECT_NE(request.body.find("filename=\"crashinfo.txt\""), std::string::npos);
+    EXPECT_NE(request.body.find("filename=\"log.txt\""), std::string::npos);
+    EXPECT_NE(request.body.find("the log of this run"), std::string::npos);
+    std::vector<std::wstring> folders = reportFolders(reports);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_TRUE(qztest::waitFor([&] { return qztest::fileExists(folders[0] + L"\\uploaded.txt"); }, 5000));
+}
+
+TEST_F(CrashReportTest, ReportNotTakenIsSentAtTheNextInstall)
+{
+    server.route("POST", "/CR/", qztest::HttpReply::text(503, "busy"));
+    ASSERT_EQ(install(serverUrl()), 0);
+    ASSERT_EQ(askForReport(), 0);
+    ASSERT_TRUE(server.waitForRequests(1, 20000));
+    ASSERT_EQ(crUninstall(), 0);
+    std::vector<std::wstring> folders = reportFolders(reports);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_FALSE(qztest::fileExists(folders[0] + L"\\uploaded.txt"));
+
+    server.route("POST", "/CR/", qztest::HttpReply::text(200, "ok"));
+    ASSERT_EQ(install(serverUrl()), 0);
+    ASSERT_TRUE(server.waitForRequests(2, 20000));
+    EXPECT_TRUE(qztest::waitFor([&] { return qztest::fileExists(folders[0] + L"\\uploaded.txt"); }, 5000));
+}
+
+TEST_F(CrashReportTest, OnlyPlainHttpAddressesWithAHostAreUsed)
+{
+    server.route("POST", "/CR/", qztest::HttpReply::text(200, "ok"));
+    for (const std::wstring& url : std::vector<std::wstring>{L"/CR/", L"https://" + serverUrl(), L"ftp://" + serverUrl()}) {
+        SCOPED_TRACE(convertWstringToUtf8(url));
+        ASSERT_EQ(install(url), 0);
+        ASSERT_EQ(askForReport(), 0);
+        ASSERT_EQ(crUninstall(), 0);
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(reportFolders(reports).size(), 3u) << "the reports are still written";
+}
+
+TEST_F(CrashReportTest, KeepsTheNewestTwentyAndCutsLargeFilesToTheirEnd)
+{
+    for (int i = 0; i < 25; ++i)
+        env.writeFile(L"ErrorReports\\old-" + std::to_wstring(100 + i) + L"\\crashinfo.txt", "old");
+    std::string big(3 * 1024 * 1024, 'a');
+    big.replace(big.size() - 4, 4, "TAIL");
+    g_attach = env.writeFile(L"big.log", big);
+    ASSERT_EQ(install(L""), 0);
+    ASSERT_EQ(askForReport(), 0);
+    std::vector<std::wstring> folders = reportFolders(reports);
+    EXPECT_EQ(folders.size(), 20u);
+    EXPECT_FALSE(qztest::fileExists(reports + L"\\old-100\\crashinfo.txt")) << "the oldest go first";
+    std::wstring newest;
+    for (const std::wstring& folder : folders)
+        if (folder.find(L"Orvo widget Manager") != std::wstring::npos)
+            newest = folder;
+    ASSERT_FALSE(newest.empty());
+    std::string copy = qztest::readFile(newest + L"\\big.log").value_or("");
+    EXPECT_EQ(copy.size(), 2u * 1024 * 1024);
+    EXPECT_EQ(copy.substr(copy.size() - 4), "TAIL");
+}
+
+class CrashingChildTest : public CrashReportTest
+{
+protected:
+    std::vector<std::wstring> runChild(const wchar_t* mode, const std::wstring& url, DWORD& exitCode)
+    {
+        qztest::ChildProcess child;
+        EXPECT_TRUE(child.start(qztest::binPath(L"crashrpt_crasher.exe"), {mode, reports, url.empty() ? L"-" : url}));
+        exitCode = child.waitForExit(60000).value_or(0xFFFFFFFF);
+        return reportFolders(reports);
+    }
+};
+
+TEST_F(CrashingChildTest, AccessViolationLeavesAReportAndUploadsIt)
+{
+    server.route("POST", "/CR/", qztest::HttpReply::text(200, "ok"));
+    DWORD exitCode = 0;
+    std::vector<std::wstring> folders = runChild(L"access", serverUrl(), exitCode);
+    EXPECT_NE(exitCode, 0u);
+    EXPECT_NE(exitCode, 0xFFFFFFFFu) << "the child ended by itself";
+    ASSERT_EQ(folders.size(), 1u);
+    std::string info = qztest::readFile(folders[0] + L"\\crashinfo.txt").value_or("");
+    EXPECT_NE(info.find("Kind: unhandled exception"), std::string::npos) << info;
+    EXPECT_NE(info.find("Exception code: 0xc0000005"), std::string::npos) << info;
+    EXPECT_NE(info.find("(ErrorLogFile)"), std::string::npos) << info;
+    EXPECT_TRUE(qztest::fileExists(folders[0] + L"\\crashdump.dmp")) << "the dump helper is present here";
+    ASSERT_TRUE(server.waitForRequests(1, 10000));
+    EXPECT_NE(server.requests()[0].body.find("crash callback ran"), std::string::npos) << "the log went along";
+}
+
+TEST_F(CrashingChildTest, EscapedExceptionAndAbortLeaveReports)
+{
+    struct Case
+    {
+        const wchar_t* mode;
+        const char* kind;
+    };
+    const Case cases[] = {{L"throw", "Kind: terminate called"}, {L"abort", "Kind: abort"}};
+    size_t expected = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        DWORD exitCode = 0;
+        std::vector<std::wstring> folders = runChild(c.mode, L"", exitCode);
+        EXPECT_NE(exitCode, 0u);
+        ASSERT_EQ(folders.size(), ++expected);
+        bool found = false;
+        for (const std::wstring& folder : folders)
+            found = found || qztest::readFile(folder + L"\\crashinfo.txt").value_or("").find(c.kind) != std::string::npos;
+        EXPECT_TRUE(found);
+    }
+}
+
+TEST_F(CrashingChildTest, ProgramThatAsksForAReportGoesOnAndWaitsForTheUpload)
+{
+    server.route("POST", "/CR/", qztest::HttpReply::text(200, "ok"));
+    DWORD exitCode = 99;
+    std::vector<std::wstring> folders = runChild(L"report", serverUrl(), exitCode);
+    EXPECT_EQ(exitCode, 0u);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(server.requestCount(), 1u) << "crUninstall waited for the upload";
+}
+
+} // namespace
