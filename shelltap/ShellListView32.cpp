@@ -44,7 +44,8 @@ int workstationCount()
 // The values the list view answers itself; the others of the range go on to the shell's procedure.
 bool isListViewMessage(UINT message)
 {
-    return (message >= WM_DESK_MOVE_ICONS && message <= WM_DESK_SHOW_ALL) || message == 3039 || message == 3043
+    return (message >= WM_DESK_MOVE_ICONS && message <= WM_DESK_SHOW_ALL && message != WM_DESK_HOOK_INIT)
+        || message == 3039 || message == 3043
         || message == WM_DESK_SET_CARRIED_WINDOW || message == WM_DESK_SET_SCROLL_EFFECT
         || message == WM_DESK_DESKTOP_LBUTTONUP;
 }
