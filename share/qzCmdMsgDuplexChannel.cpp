@@ -19,6 +19,10 @@ const size_t WaitingBytesCap = 1024 * 1024;
 // Retry pace of a client inside a waiting call.
 const DWORD WaitingRetryMs = 50;
 const DWORD WaitingStepMs = 5;
+// How long a client that just attached waits for the server's hello, so that the call that attached it
+// (often a lone isConnected before a report) already finds the channel connected; the servers answer
+// from their 50 ms dispatch timers.
+const DWORD HandshakeWaitMs = 250;
 
 thread_local int t_dispatchDepth = 0;
 
@@ -267,6 +271,15 @@ void qzCmdMsgDuplexChannel::Impl::attemptOpen()
     connection->start(localRole);
     single.connection = std::move(connection);
     single.noted = false;
+    DWORD started = GetTickCount();
+    for (;;) {
+        readFrom(single);
+        qzPipeConnection* attached = single.connection.get();
+        if (attached->isReady() || attached->state() != qzPipeConnection::Connected ||
+            GetTickCount() - started >= HandshakeWaitMs)
+            break;
+        Sleep(WaitingStepMs);
+    }
 }
 
 void qzCmdMsgDuplexChannel::Impl::readFrom(Link& link)

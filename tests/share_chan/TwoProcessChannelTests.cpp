@@ -2,6 +2,7 @@
 // the hub with several peers, malformed frames, the pipe's DACL.
 #include "share/CShareInfo.h"
 #include "share/qzCmdMsgDuplexChannel.h"
+#include "tests/share_chan/ChannelForms.h"
 #include "tests/share_chan/ChannelTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitFor.h"
@@ -64,11 +65,12 @@ TEST_F(TwoProcessChannel, PayloadAtTheLimitArrivesAndOneOverItIsNotSent)
     EXPECT_FALSE(recorder.got[1].hasPayload);
 }
 
-// Each row: the form of this end, the peer's form and roles.
+// Each row: the forms of both ends and this end's roles.
 struct DeathCase
 {
     const char* what;
-    bool thisIsServer;
+    const char* thisForm;
+    const char* peerForm;
     EnumQZChannelRole localRole;
     EnumQZChannelRole peerRole;
     const char* channel;
@@ -77,19 +79,20 @@ struct DeathCase
 TEST_F(TwoProcessChannel, APeerThatDiesIsSeenAsNotAliveWithinOneSecond)
 {
     const DeathCase cases[] = {
-        {"desktop watching its widget host", true, QZCR_DESKTOP, QZCR_HOST, HostChannelName},
-        {"widget host watching the desktop", false, QZCR_HOST, QZCR_DESKTOP, HostChannelName},
-        {"desktop watching the manager's hub", false, QZCR_DESKTOP, QZCR_MANAGER, DESKTOP_TO_MANAGER_CHANNEL_NAME},
+        {"desktop watching its widget host", "server", "client", QZCR_DESKTOP, QZCR_HOST, HostChannelName},
+        {"widget host watching the desktop", "client", "server", QZCR_HOST, QZCR_DESKTOP, HostChannelName},
+        {"desktop watching the manager's hub", "client", "hub", QZCR_DESKTOP, QZCR_MANAGER,
+         DESKTOP_TO_MANAGER_CHANNEL_NAME},
+        {"manager's hub watching the desktop", "hub", "client", QZCR_MANAGER, QZCR_DESKTOP,
+         DESKTOP_TO_MANAGER_CHANNEL_NAME},
     };
     for (const DeathCase& c : cases) {
         SCOPED_TRACE(c.what);
         qztest::TestEnvironment own;
-        ChannelPtr channel(c.thisIsServer ? qzCmdMsgDuplexChannel::createServer(c.channel, c.localRole, c.peerRole)
-                                          : qzCmdMsgDuplexChannel::createClient(c.channel, c.localRole, c.peerRole));
+        ChannelPtr channel(createChannel(c.thisForm, c.channel, c.localRole, c.peerRole));
         ASSERT_TRUE(channel);
-        const char* peerForm = c.thisIsServer ? "client" : (c.peerRole == QZCR_MANAGER ? "hub" : "server");
         qztest::ChildProcess child;
-        ASSERT_TRUE(startPeer(child, {"hold", peerForm, c.channel, role(c.peerRole), role(c.localRole)}));
+        ASSERT_TRUE(startPeer(child, {"hold", c.peerForm, c.channel, role(c.peerRole), role(c.localRole)}));
         ASSERT_TRUE(channel->waitForConnection(PeerStartMs));
         EXPECT_TRUE(channel->isPeerAlive());
         EXPECT_EQ(child.pid(), channel->getPeerProcessId());
@@ -110,6 +113,21 @@ TEST_F(TwoProcessChannel, BeforeAnyHelloThePeerRolesPresenceCounts)
     EXPECT_FALSE(client->isConnected());
     ASSERT_TRUE(peer.kill());
     EXPECT_TRUE(qztest::waitFor([&] { return !client->isPeerAlive(); }, 1000));
+}
+
+// A widget host's channel to the manager is only touched when the host has something to report.
+TEST_F(TwoProcessChannel, TheFirstCallAfterTheServerStartedFindsTheChannelConnected)
+{
+    ChannelPtr lazy(qzCmdMsgDuplexChannel::createClient(DESKTOP_TO_MANAGER_CHANNEL_NAME, QZCR_HOST, QZCR_MANAGER));
+    ASSERT_TRUE(lazy);
+    DWORD created = GetTickCount();
+    ASSERT_TRUE(startPeer(peer, {"hold", "hub", DESKTOP_TO_MANAGER_CHANNEL_NAME, role(QZCR_MANAGER), role(QZCR_DESKTOP)}));
+    ChannelPtr probe(qzCmdMsgDuplexChannel::createClient(DESKTOP_TO_MANAGER_CHANNEL_NAME, QZCR_LINK, QZCR_MANAGER));
+    ASSERT_TRUE(probe);
+    ASSERT_TRUE(probe->waitForConnection(PeerStartMs));
+    // Past the retry pause since the lazy client's own first attempt.
+    ASSERT_TRUE(qztest::waitFor([&] { return GetTickCount() - created > qzCmdMsgDuplexChannel::ClientRetryMs; }, 2000));
+    EXPECT_TRUE(lazy->isConnected());
 }
 
 TEST_F(TwoProcessChannel, AWaitingSendReachesAPeerThatStartsMeanwhile)

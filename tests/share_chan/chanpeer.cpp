@@ -10,6 +10,7 @@
 #include "share/qzCmdFrame.h"
 #include "share/qzCmdMsg.h"
 #include "share/qzCmdMsgDuplexChannel.h"
+#include "tests/share_chan/ChannelForms.h"
 
 #include <windows.h>
 
@@ -23,17 +24,6 @@ namespace {
 
 const DWORD ConnectTimeoutMs = 20000;
 const DWORD ReceiveTimeoutMs = 60000;
-
-qzCmdMsgDuplexChannel* makeChannel(const char* form, const char* name, int local, int peer)
-{
-    EnumQZChannelRole localRole = static_cast<EnumQZChannelRole>(local);
-    EnumQZChannelRole peerRole = static_cast<EnumQZChannelRole>(peer);
-    if (!std::strcmp(form, "server"))
-        return qzCmdMsgDuplexChannel::createServer(name, localRole, peerRole);
-    if (!std::strcmp(form, "hub"))
-        return qzCmdMsgDuplexChannel::createHub(name, localRole);
-    return qzCmdMsgDuplexChannel::createClient(name, localRole, peerRole);
-}
 
 // The payload of command i: its number in text, so the receiver can check it.
 std::string payloadFor(int i)
@@ -215,7 +205,9 @@ int main(int argc, char** argv)
     if (argc < 6)
         return 2;
     std::string mode = argv[1];
-    qzCmdMsgDuplexChannel* channel = makeChannel(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
+    qzCmdMsgDuplexChannel* channel =
+        chantest::createChannel(argv[2], argv[3], static_cast<EnumQZChannelRole>(std::atoi(argv[4])),
+                                static_cast<EnumQZChannelRole>(std::atoi(argv[5])));
     if (!channel)
         return 3;
     int result = 2;
