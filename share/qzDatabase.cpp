@@ -24,7 +24,7 @@ int waitWhileBusy(void*, int attempt)
 }
 
 const char* const SchemaStatements[] = {
-    "CREATE TABLE widget(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, name TEXT NOT NULL DEFAULT '',"
+    "CREATE TABLE widget(id INTEGER PRIMARY KEY AUTOINCREMENT, kind INTEGER NOT NULL, name TEXT NOT NULL DEFAULT '',"
     " description TEXT NOT NULL DEFAULT '', tags TEXT NOT NULL DEFAULT '', code TEXT NOT NULL DEFAULT '',"
     " url TEXT NOT NULL DEFAULT '', widget_url TEXT NOT NULL DEFAULT '',"
     " thumbnail TEXT NOT NULL DEFAULT 'qzdefaultTumbnail.png', thumbnail_url TEXT NOT NULL DEFAULT '',"
@@ -37,7 +37,7 @@ const char* const SchemaStatements[] = {
     " offset_x INTEGER NOT NULL DEFAULT 0, offset_y INTEGER NOT NULL DEFAULT 0,"
     " tag_size INTEGER NOT NULL DEFAULT 0)",
     "CREATE INDEX widget_by_server_id ON widget(server_id)",
-    "CREATE TABLE instance(id INTEGER PRIMARY KEY,"
+    "CREATE TABLE instance(id INTEGER PRIMARY KEY AUTOINCREMENT,"
     " widget_id INTEGER NOT NULL REFERENCES widget(id) ON DELETE CASCADE,"
     " desktop_no INTEGER NOT NULL DEFAULT 0, x INTEGER NOT NULL DEFAULT 0, y INTEGER NOT NULL DEFAULT 0,"
     " width INTEGER NOT NULL DEFAULT 0, height INTEGER NOT NULL DEFAULT 0,"
@@ -46,9 +46,9 @@ const char* const SchemaStatements[] = {
     " filter_status INTEGER NOT NULL DEFAULT 0, filter_color INTEGER NOT NULL DEFAULT 0,"
     " shown INTEGER NOT NULL DEFAULT 1, position_locked INTEGER NOT NULL DEFAULT 0)",
     "CREATE INDEX instance_by_widget ON instance(widget_id)",
-    "CREATE TABLE grp(id INTEGER PRIMARY KEY, type INTEGER NOT NULL, name TEXT NOT NULL,"
+    "CREATE TABLE grp(id INTEGER PRIMARY KEY AUTOINCREMENT, type INTEGER NOT NULL, name TEXT NOT NULL,"
     " display_order INTEGER NOT NULL)",
-    "CREATE TABLE view(id INTEGER PRIMARY KEY, group_id INTEGER NOT NULL REFERENCES grp(id) ON DELETE CASCADE,"
+    "CREATE TABLE view(id INTEGER PRIMARY KEY AUTOINCREMENT, group_id INTEGER NOT NULL REFERENCES grp(id) ON DELETE CASCADE,"
     " widget_id INTEGER NOT NULL REFERENCES widget(id) ON DELETE CASCADE,"
     " instance_id INTEGER UNIQUE REFERENCES instance(id) ON DELETE CASCADE,"
     " position INTEGER NOT NULL DEFAULT -1)",
@@ -58,6 +58,9 @@ const char* const SchemaStatements[] = {
     " x INTEGER NOT NULL DEFAULT 0, y INTEGER NOT NULL DEFAULT 0)",
     "CREATE TABLE setting(key TEXT PRIMARY KEY, value INTEGER NOT NULL)",
     "CREATE TABLE usage(day TEXT PRIMARY KEY, ms INTEGER NOT NULL DEFAULT 0)",
+    // Ids are never reused, so another process's new row never meets an object cached for a deleted one.
+    // User groups start at 1 (the system rows below are negative).
+    "INSERT INTO sqlite_sequence(name, seq) VALUES('grp', 0)",
     // The system groups: favourites -1, tags -2, recommended -3, desktop -4.
     "INSERT INTO grp(id, type, name, display_order) VALUES"
     " (-1, 1, '\xE6\x94\xB6\xE8\x97\x8F', 0), (-2, 2, '\xE6\xA0\x87\xE7\xAD\xBE', 0),"

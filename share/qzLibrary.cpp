@@ -367,10 +367,8 @@ qzIGroup* qzLibrary::createNewWidgetGroup()
     int id = 0;
     {
         qzLibraryLock lock(m_core->mutex);
-        // Explicit ids: the system rows are negative, so SQLite's own choice would start at 0.
-        qzSqlStatement insert(m_core->db, "INSERT INTO grp(id, type, name, display_order)"
-                                          " SELECT coalesce(max(id), 0) + 1, 0, '', coalesce(max(display_order), 0) + 1"
-                                          " FROM grp WHERE id > 0");
+        qzSqlStatement insert(m_core->db, "INSERT INTO grp(type, name, display_order)"
+                                          " SELECT 0, '', coalesce(max(display_order), 0) + 1 FROM grp WHERE id > 0");
         if (insert.run())
             id = static_cast<int>(m_core->db.lastInsertId());
     }

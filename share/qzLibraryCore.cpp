@@ -295,6 +295,20 @@ std::vector<std::pair<int, long long>> qzLibraryCore::viewRowsOfGroup(int groupI
     return rows;
 }
 
+int qzLibraryCore::countViewsOfGroup(int groupId)
+{
+    qzLibraryLock lock(mutex);
+    if (!isDatabaseReady())
+        return 0;
+    const char* sql = groupId == qzWidgetGroup::DesktopGroupId
+                          ? "SELECT count(*) FROM view v JOIN instance i ON i.id = v.instance_id"
+                            " WHERE v.group_id = ? AND i.shown = 1"
+                          : "SELECT count(*) FROM view WHERE group_id = ?";
+    qzSqlStatement count(db, sql);
+    count.bind(groupId);
+    return count.step() ? count.columnInt(0) : 0;
+}
+
 int qzLibraryCore::deleteUnusedWidgets(bool tagsOnly)
 {
     qzLibraryLock lock(mutex);

@@ -123,7 +123,7 @@ int qzWidgetGroup::getMaxViewCount() { return -1; }
 
 int qzWidgetGroup::getViewCount()
 {
-    return static_cast<int>(m_core->viewRowsOfGroup(m_id).size());
+    return m_core->countViewsOfGroup(m_id);
 }
 
 int qzWidgetGroup::getViews(qzIViewVector& views)

@@ -1,6 +1,8 @@
 // Groups and views: system groups, display order, membership, positions and removal.
 #include "LibraryFixture.h"
 
+#include "share/qzAttachedWindowData.h"
+
 namespace {
 
 std::vector<std::string> namesOf(qzIGroup* group)
@@ -233,4 +235,51 @@ TEST_F(LibraryTest, RemoveAllEmptiesAndOptionallyDeletes)
     EXPECT_EQ(committed("SELECT count(*) FROM widget"), 1);
     openLibrary(ELR_MANAGER);  // the manager's start sweeps widgets in no group and without instances
     EXPECT_EQ(committed("SELECT count(*) FROM widget"), 0);
+}
+
+TEST_F(LibraryTest, RefreshFollowsMembershipChangedByAnotherProcess)
+{
+    AutoCleanComInterface<qzIGroup> favourites(library->getSystemWidgetGroup(ESWGT_FAVORITES));
+    AutoCleanComInterface<qzEmbedWidget> a(savedEmbed("a")), b(savedEmbed("b"));
+    AutoCleanComInterface<qzIView> mine(favourites->addWidget(a));
+    {
+        qzLibrary other;
+        ASSERT_TRUE(other.initialize(ELR_HOST));
+        AutoCleanComInterface<qzIGroup> theirs(other.getSystemWidgetGroup(ESWGT_FAVORITES));
+        AutoCleanComInterface<qzWidget> theirA(other.searchWidgetByID(a->getDatabaseID()));
+        AutoCleanComInterface<qzWidget> theirB(other.searchWidgetByID(b->getDatabaseID()));
+        AutoCleanComInterface<qzIView> gone(theirs->findView(theirA));
+        ASSERT_TRUE(gone);
+        EXPECT_TRUE(gone->remove());
+        AutoCleanComInterface<qzIView> added(theirs->addWidget(theirB));
+        EXPECT_TRUE(added);
+    }
+    EXPECT_EQ(committed("SELECT count(*) FROM view WHERE group_id = -1"), 1);
+    EXPECT_TRUE(favourites->refresh());
+    EXPECT_FALSE(mine->isValid());
+    EXPECT_EQ(namesOf(favourites), (std::vector<std::string>{"b"}));
+    favourites->setName("not renamed");  // a system group keeps its name
+    EXPECT_TRUE(favourites->reload());
+    EXPECT_NE(favourites->getName(), "not renamed");
+}
+
+TEST_F(LibraryTest, AttachedWindowDataIsKeptPerWindow)
+{
+    EXPECT_EQ(library->getAttachedWindowDataByWindowID("strip", false), nullptr);
+    EXPECT_EQ(library->getAttachedWindowDataByWindowID("", true), nullptr);
+    qzAttachedWindowData* data = library->getAttachedWindowDataByWindowID("strip", true);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->getEdge(), 0);
+    data->setEdge(3);
+    data->setX(-20);
+    data->setY(140);
+    EXPECT_TRUE(data->save());
+    data->Release();
+    openLibrary();
+    AutoCleanComInterface<qzAttachedWindowData> again(library->getAttachedWindowDataByWindowID("strip", false));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->getWindowID(), "strip");
+    EXPECT_EQ(again->getEdge(), 3);
+    EXPECT_EQ(again->getX(), -20);
+    EXPECT_EQ(again->getY(), 140);
 }

@@ -225,6 +225,25 @@ TEST(ManagerCommands, ShowAndHideBecomeCommandsAfterCommit)
     ASSERT_TRUE(qztest::waitFor([&] { pump(); return !g_received.empty(); }, 5000));
     EXPECT_EQ(g_received[0], std::make_pair(static_cast<int>(QZCMD_UPDATE_OBJECT_INS), id));
     EXPECT_EQ(rawQueryInt(db, "SELECT shown FROM instance WHERE id = " + std::to_string(id)), 0);
+    // A save with notice reaches the other side only after the outermost commit.
+    std::vector<std::pair<int, int>> atManager;
+    static std::vector<std::pair<int, int>>* managerInbox;
+    managerInbox = &atManager;
+    manager.getCommChannel()->setCmdProcessFunc([](qzCmdMsg* msg) {
+        managerInbox->emplace_back(msg->getMsg(), msg->getWidgetDatabaseID());
+        msg->Release();
+    });
+    desktop.beginDatabase();
+    desktopWidget->setName("renamed");
+    desktopWidget->save(true);
+    EXPECT_FALSE(qztest::waitFor([&] { manager.dispatchCmdMsgs(true); return !atManager.empty(); }, 300));
+    desktop.commitDatabase();
+    ASSERT_TRUE(qztest::waitFor([&] { pump(); return !atManager.empty(); }, 5000));
+    EXPECT_EQ(atManager[0], std::make_pair(static_cast<int>(QZCMD_UPDATE_WIDGET), widget->getDatabaseID()));
+    EXPECT_TRUE(manager.updateWidget(widget->getDatabaseID()));
+    EXPECT_EQ(widget->getName(), "renamed");
+    manager.getCommChannel()->setCmdProcessFunc(nullptr);
+
     // The desktop program's handler re-reads it, which closes the window.
     shower.calls.clear();
     EXPECT_TRUE(desktop.updateObjectIns(id));

@@ -1,0 +1,81 @@
+// The library's part of the channels: host channels it creates, where their commands go, and freeing them.
+#include "LibraryFixture.h"
+
+#include "share/qzCmdMsg.h"
+#include "share/qzCmdMsgDuplexChannel.h"
+#include "tests/support/WaitFor.h"
+
+namespace {
+
+std::vector<std::pair<int, int>> g_mainHandler;
+std::vector<std::pair<int, int>> g_hostHandler;
+
+void toMainHandler(qzCmdMsg* msg)
+{
+    g_mainHandler.emplace_back(msg->getMsg(), msg->getWidgetDatabaseID());
+    msg->Release();
+}
+
+void toHostHandler(qzCmdMsg* msg)
+{
+    g_hostHandler.emplace_back(msg->getMsg(), msg->getWidgetDatabaseID());
+    msg->Release();
+}
+
+bool send(qzCmdMsgDuplexChannel* channel, EnumQZCmdMsg kind, int number)
+{
+    qzCmdMsg* msg = new qzCmdMsg();
+    msg->setMsg(kind);
+    msg->setWidgetDatabaseID(number);
+    return channel->sendMsg(msg, false);
+}
+
+}  // namespace
+
+TEST(LibraryChannels, HostCommandsReachTheMainHandlerAndFreeingEndsTheHost)
+{
+    qztest::TestEnvironment env;
+    qzLibrary desktop;
+    ASSERT_TRUE(desktop.initialize(ELR_DESKTOP));
+    desktop.getCommChannel()->setCmdProcessFunc(toMainHandler);
+    g_mainHandler.clear();
+    g_hostHandler.clear();
+    const char* name = "DesktopCommunWidgetExe1F2E";
+    qzCmdMsgDuplexChannel* created = desktop.createNewChannel("", name);
+    ASSERT_TRUE(created);
+    AutoCleanComInterface<qzCmdMsgDuplexChannel> host(qzCmdMsgDuplexChannel::createClient(name, QZCR_HOST, QZCR_DESKTOP));
+    ASSERT_TRUE(host);
+    host->setCmdProcessFunc(toHostHandler);
+    ASSERT_TRUE(qztest::waitFor([&] { desktop.dispatchCmdMsgs(); host->poll(); return created->isConnected(); }, 10000));
+
+    // The host channel has no handler of its own: its heartbeat goes to the main channel's.
+    ASSERT_TRUE(send(host, QZCMD_WIDGET_HOST_ALIVE, 4242));
+    ASSERT_TRUE(qztest::waitFor([&] { desktop.dispatchCmdMsgs(); return !g_mainHandler.empty(); }, 5000));
+    EXPECT_EQ(g_mainHandler[0], std::make_pair(static_cast<int>(QZCMD_WIDGET_HOST_ALIVE), 4242));
+
+    // Freeing after the caller's release: a connected host is told to end.
+    desktop.freeExistingChannel(host);  // not the library's: ignored
+    created->Release();
+    desktop.freeExistingChannel(created);
+    ASSERT_TRUE(qztest::waitFor([&] { host->dispatchCmdMsgs(); return !g_hostHandler.empty(); }, 5000));
+    EXPECT_EQ(g_hostHandler[0].first, static_cast<int>(QZCMD_TERMINATE_WIDGET_HOST));
+}
+
+TEST_F(LibraryTest, ADispatchCommitsABracketLeftOpenByAnException)
+{
+    try {
+        library->beginDatabase();
+        AutoCleanComInterface<qzEmbedWidget>(savedEmbed("inside"));
+        throw std::runtime_error("a refusal between begin and commit");
+    } catch (const std::exception&) {
+    }
+    EXPECT_EQ(committed("SELECT count(*) FROM widget"), 0);
+    library->dispatchCmdMsgs(true);
+    EXPECT_EQ(committed("SELECT count(*) FROM widget WHERE name = 'inside'"), 1);
+    // The next bracket is a transaction of its own again.
+    library->beginDatabase();
+    AutoCleanComInterface<qzEmbedWidget>(savedEmbed("second"));
+    EXPECT_EQ(committed("SELECT count(*) FROM widget"), 1);
+    library->commitDatabase();
+    EXPECT_EQ(committed("SELECT count(*) FROM widget"), 2);
+}
