@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <wx/toplevel.h>
 #include <wx/window.h>
-#include <wx/msw/wrapwin.h>
 
 #include "toolkit/qzPaintRequest.h"
 #include "toolkit/qzPaintScheduleEvent.h"
@@ -153,16 +152,12 @@ void qzTransChild::flushDelayRefresh()
 
 void qzTransChild::validateRegion(const wxRegion& region)
 {
-    if (m_window && region.IsOk())
-        ::ValidateRgn(static_cast<HWND>(m_window->GetHWND()), static_cast<HRGN>(region.GetHRGN()));
+    validateWindowRegion(m_window, region);
 }
 
 void qzTransChild::validateRect(const wxRect& rect)
 {
-    if (!m_window)
-        return;
-    RECT r = {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
-    ::ValidateRect(static_cast<HWND>(m_window->GetHWND()), &r);
+    validateWindowRect(m_window, rect);
 }
 
 void qzTransChild::invalidateBuffer(wxRegion& region, wxWindow* window)

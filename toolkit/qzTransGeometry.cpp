@@ -24,6 +24,20 @@ void offsetRegion(wxRegion& region, const wxPoint& offset)
         region.Offset(offset);
 }
 
+void validateWindowRegion(wxWindow* window, const wxRegion& region)
+{
+    if (window && region.IsOk())
+        ::ValidateRgn(static_cast<HWND>(window->GetHWND()), static_cast<HRGN>(region.GetHRGN()));
+}
+
+void validateWindowRect(wxWindow* window, const wxRect& rect)
+{
+    if (!window)
+        return;
+    RECT r = {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
+    ::ValidateRect(static_cast<HWND>(window->GetHWND()), &r);
+}
+
 bool hasArea(const wxRegion& region)
 {
     if (!region.IsOk())

@@ -11,5 +11,8 @@ wxPoint getWindowOffset(wxWindow* a, wxWindow* b);
 wxPoint getTopWindowOffset(wxWindow* window);
 // Moves a valid region by offset.
 void offsetRegion(wxRegion& region, const wxPoint& offset);
+// Tells the system that these parts of window need no native repaint.
+void validateWindowRegion(wxWindow* window, const wxRegion& region);
+void validateWindowRect(wxWindow* window, const wxRect& rect);
 // True when the region's bounding box has a width and a height.
 bool hasArea(const wxRegion& region);

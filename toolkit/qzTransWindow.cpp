@@ -1,7 +1,6 @@
 #include "toolkit/qzTransWindow.h"
 
 #include <wx/window.h>
-#include <wx/msw/wrapwin.h>
 
 #include "toolkit/qzAlphaBuffer.h"
 #include "toolkit/qzPaintRequest.h"
@@ -86,16 +85,12 @@ void qzTransWindow::flushDelayRefresh()
 
 void qzTransWindow::validateRegion(const wxRegion& region)
 {
-    if (m_window && region.IsOk())
-        ::ValidateRgn(static_cast<HWND>(m_window->GetHWND()), static_cast<HRGN>(region.GetHRGN()));
+    validateWindowRegion(m_window, region);
 }
 
 void qzTransWindow::validateRect(const wxRect& rect)
 {
-    if (!m_window)
-        return;
-    RECT r = {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
-    ::ValidateRect(static_cast<HWND>(m_window->GetHWND()), &r);
+    validateWindowRect(m_window, rect);
 }
 
 void qzTransWindow::enableScreenPaintTimer(bool enable)

@@ -1,24 +1,11 @@
 // The buffers' pixels under wx 3.2: alpha kept by graphics contexts, clearing to transparent,
-// the paint DC's origin and clip reaching the graphics context, and composing one buffer over another.
+// and composing one buffer over another.
 #include <gtest/gtest.h>
-#include <wx/dcmemory.h>
-#include <wx/graphics.h>
 
 #include "PaintTestSupport.h"
 #include "toolkit/qzAlphaBuffer.h"
 
 using namespace painttest;
-
-namespace {
-
-void fillRect(wxGraphicsContext& gc, const wxRect& rect, const wxColour& colour)
-{
-    gc.SetBrush(wxBrush(colour));
-    gc.SetPen(*wxTRANSPARENT_PEN);
-    gc.DrawRectangle(rect.x, rect.y, rect.width, rect.height);
-}
-
-}  // namespace
 
 TEST(AlphaBuffer, IsAlphaMarkedAndFullyTransparentWhenCreated)
 {
@@ -42,12 +29,7 @@ TEST(AlphaBuffer, GraphicsContextKeepsUntouchedPixelsTransparent)
 {
     wxBitmap buffer;
     createAlphaBuffer(buffer, wxSize(40, 30));
-    {
-        wxMemoryDC dc;
-        dc.SelectObjectAsSource(buffer);
-        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
-        fillRect(*gc, wxRect(10, 10, 10, 10), wxColour(255, 0, 0, 128));
-    }
+    fillRect(buffer, wxRect(10, 10, 10, 10), wxColour(255, 0, 0, 128));
     EXPECT_TRUE(isNear(premultiplied(wxColour(255, 0, 0, 128)), pixelAt(buffer, 15, 15)))
         << describe(pixelAt(buffer, 15, 15));
     EXPECT_EQ((Pixel{0, 0, 0, 0}), pixelAt(buffer, 2, 2)) << "the context made the buffer opaque";
@@ -57,12 +39,7 @@ TEST(AlphaBuffer, ClearToTransparentZeroesOnlyTheRegionAndStaysInsideTheBitmap)
 {
     wxBitmap buffer;
     createAlphaBuffer(buffer, wxSize(40, 30));
-    {
-        wxMemoryDC dc;
-        dc.SelectObjectAsSource(buffer);
-        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
-        fillRect(*gc, wxRect(0, 0, 40, 30), wxColour(0, 255, 0, 255));
-    }
+    fillRect(buffer, wxRect(0, 0, 40, 30), wxColour(0, 255, 0, 255));
     wxRegion area(wxRect(30, 20, 50, 50));  // reaches past the bitmap's corner
     area.Union(wxRect(0, 0, 5, 5));
     ASSERT_TRUE(clearToTransparent(buffer, area));
@@ -84,18 +61,8 @@ TEST(AlphaBuffer, BlendComposesSourceOverDestinationInsideClipOnly)
     wxBitmap dest, source;
     createAlphaBuffer(dest, wxSize(20, 20));
     createAlphaBuffer(source, wxSize(10, 10));
-    {
-        wxMemoryDC dc;
-        dc.SelectObjectAsSource(dest);
-        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
-        fillRect(*gc, wxRect(0, 0, 20, 20), wxColour(0, 0, 255, 255));
-    }
-    {
-        wxMemoryDC dc;
-        dc.SelectObjectAsSource(source);
-        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
-        fillRect(*gc, wxRect(0, 0, 10, 10), wxColour(255, 0, 0, 128));
-    }
+    fillRect(dest, wxRect(0, 0, 20, 20), wxColour(0, 0, 255, 255));
+    fillRect(source, wxRect(0, 0, 10, 10), wxColour(255, 0, 0, 128));
     // Source (0,0)-(10,10) lands at (5,5); only its left half is inside the clip.
     ASSERT_TRUE(blendInto(dest, wxRegion(wxRect(0, 0, 10, 20)), wxPoint(5, 5), source, wxRect(0, 0, 10, 10)));
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/graphics.h>
 #include <wx/init.h>
 #include <wx/msw/wrapwin.h>
 
@@ -94,6 +96,16 @@ bool isNear(const Pixel& a, const Pixel& b, int tolerance)
 {
     return std::abs(a.b - b.b) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
            std::abs(a.r - b.r) <= tolerance && std::abs(a.a - b.a) <= tolerance;
+}
+
+void fillRect(wxBitmap& bitmap, const wxRect& rect, const wxColour& colour)
+{
+    wxMemoryDC dc;
+    dc.SelectObjectAsSource(bitmap);
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+    gc->SetBrush(wxBrush(colour));
+    gc->SetPen(*wxTRANSPARENT_PEN);
+    gc->DrawRectangle(rect.x, rect.y, rect.width, rect.height);
 }
 
 std::vector<std::string>& paintLog()

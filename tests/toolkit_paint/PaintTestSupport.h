@@ -24,6 +24,8 @@ Pixel pixelAt(const wxBitmap& bitmap, int x, int y);
 std::string describe(const Pixel& pixel);
 // Pixel of a colour with alpha, as the buffer holds it (premultiplied, +-tolerance compared by isNear()).
 Pixel premultiplied(const wxColour& colour);
+// Fills rect of bitmap through a graphics context on a memory DC, as paint handlers draw.
+void fillRect(wxBitmap& bitmap, const wxRect& rect, const wxColour& colour);
 bool isNear(const Pixel& a, const Pixel& b, int tolerance = 2);
 
 // Names of the windows whose paint action ran, in order.

@@ -1,7 +1,5 @@
 // Child objects: clip windows, delayed repaints of system requests, and the panel's own painting.
 #include <gtest/gtest.h>
-#include <wx/dcmemory.h>
-#include <wx/graphics.h>
 
 #include "PaintTestSupport.h"
 #include "toolkit/qzAlphaBuffer.h"
@@ -105,13 +103,7 @@ TEST_F(TransChildTest, PanelPaintsBrushWithBorderOrOnlyItsBitmap)
 {
     wxBitmap picture;
     createAlphaBuffer(picture, wxSize(8, 8));
-    {
-        wxMemoryDC dc;
-        dc.SelectObjectAsSource(picture);
-        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
-        gc->SetBrush(wxBrush(wxColour(255, 255, 0, 255)));
-        gc->DrawRectangle(0, 0, 8, 8);
-    }
+    fillRect(picture, wxRect(0, 0, 8, 8), wxColour(255, 255, 0, 255));
     a->setBorderPen(wxPen(wxColour(255, 255, 255, 255)));
     a->setBackgroundBrush(wxBrush(wxColour(0, 255, 0, 255)));
     a->refreshRect(wxRect(0, 0, 50, 50), true, false);
