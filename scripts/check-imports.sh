@@ -3,7 +3,7 @@
 # the runtime, zlib and the rest are linked in statically.
 set -euo pipefail
 bin=${1:?usage: check-imports.sh BIN_DIR}
-allowed='^(kernel32|user32|gdi32|gdiplus|advapi32|shell32|shlwapi|ole32|oleaut32|olepro32|comctl32|comdlg32|winspool\.drv|winmm|uxtheme|oleacc|rpcrt4|ws2_32|wsock32|wininet|winhttp|iphlpapi|dbghelp|wintrust|crypt32|psapi|version|msvcrt|imm32|urlmon|mpr|netapi32|secur32|userenv|shelltap|ntdll|setupapi|msimg32|dwmapi|powrprof|wtsapi32)\.(dll|drv)$'
+allowed='^(kernel32|user32|gdi32|gdiplus|advapi32|shell32|shlwapi|ole32|oleaut32|olepro32|comctl32|comdlg32|winspool|winmm|uxtheme|oleacc|rpcrt4|ws2_32|wsock32|wininet|winhttp|iphlpapi|dbghelp|wintrust|crypt32|psapi|version|msvcrt|imm32|urlmon|mpr|netapi32|secur32|userenv|shelltap|ntdll|setupapi|msimg32|dwmapi|powrprof|wtsapi32)\.(dll|drv)$'
 status=0
 found=0
 for f in "$bin"/*.exe "$bin"/*.dll; do

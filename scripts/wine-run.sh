@@ -11,4 +11,11 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "wine-run: no DISPLAY; run the tests through scripts/dev-test.sh or scripts/test.sh" >&2
   exit 1
 fi
-exec wine "$exe" "$@"
+# The output goes through a file: a child the program left running would otherwise hold
+# ctest's pipe open, and ctest would wait for it until the time-out.
+out=$(mktemp "${TMPDIR:-/tmp}/qz-wine-run.XXXXXX")
+trap 'rm -f "$out"' EXIT
+status=0
+wine "$exe" "$@" >"$out" 2>&1 || status=$?
+cat "$out"
+exit $status
