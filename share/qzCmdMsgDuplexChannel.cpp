@@ -362,46 +362,37 @@ qzCmdMsgDuplexChannel::~qzCmdMsgDuplexChannel()
     delete m_impl;
 }
 
-namespace {
-
-qzCmdMsgDuplexChannel* createChannel(qzCmdMsgDuplexChannel::Impl::Mode mode, const char* name,
-                                     EnumQZChannelRole localRole, EnumQZChannelRole peerRole,
-                                     qzCmdMsgDuplexChannel* (*make)(qzCmdMsgDuplexChannel::Impl*))
+qzCmdMsgDuplexChannel* qzCmdMsgDuplexChannel::open(int mode, const char* name, EnumQZChannelRole localRole,
+                                                   EnumQZChannelRole peerRole)
 {
-    std::wstring path = qzCmdMsgDuplexChannel::pipePathForName(name);
+    std::wstring path = pipePathForName(name);
     if (path.empty()) {
         logLine(__LINE__, 0, std::string("Invalid channel name: ") + (name ? name : "(null)"));
         return nullptr;
     }
-    std::unique_ptr<qzCmdMsgDuplexChannel::Impl> impl(
-        new qzCmdMsgDuplexChannel::Impl(mode, name, path, localRole, peerRole));
+    std::unique_ptr<Impl> impl(new Impl(static_cast<Impl::Mode>(mode), name, path, localRole, peerRole));
     if (!impl->start()) {
         impl->closeAll();
         return nullptr;
     }
-    return make(impl.release());
+    return new qzCmdMsgDuplexChannel(impl.release());
 }
-
-}  // namespace
 
 qzCmdMsgDuplexChannel* qzCmdMsgDuplexChannel::createServer(const char* name, EnumQZChannelRole localRole,
                                                            EnumQZChannelRole peerRole)
 {
-    return createChannel(Impl::Server, name, localRole, peerRole,
-                         [](Impl* impl) { return new qzCmdMsgDuplexChannel(impl); });
+    return open(Impl::Server, name, localRole, peerRole);
 }
 
 qzCmdMsgDuplexChannel* qzCmdMsgDuplexChannel::createHub(const char* name, EnumQZChannelRole localRole)
 {
-    return createChannel(Impl::Hub, name, localRole, QZCR_DESKTOP,
-                         [](Impl* impl) { return new qzCmdMsgDuplexChannel(impl); });
+    return open(Impl::Hub, name, localRole, QZCR_DESKTOP);
 }
 
 qzCmdMsgDuplexChannel* qzCmdMsgDuplexChannel::createClient(const char* name, EnumQZChannelRole localRole,
                                                            EnumQZChannelRole peerRole)
 {
-    return createChannel(Impl::Client, name, localRole, peerRole,
-                         [](Impl* impl) { return new qzCmdMsgDuplexChannel(impl); });
+    return open(Impl::Client, name, localRole, peerRole);
 }
 
 long qzCmdMsgDuplexChannel::AddRef()

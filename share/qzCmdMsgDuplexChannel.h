@@ -91,9 +91,10 @@ public:
     static std::wstring pipePathForName(const char* name);
     static constexpr size_t MaxNameLength = 128;
 
-    struct Impl;
-
 private:
+    struct Impl;
+    static qzCmdMsgDuplexChannel* open(int mode, const char* name, EnumQZChannelRole localRole,
+                                       EnumQZChannelRole peerRole);
     explicit qzCmdMsgDuplexChannel(Impl* impl);
     ~qzCmdMsgDuplexChannel();
     qzCmdMsgDuplexChannel(const qzCmdMsgDuplexChannel&) = delete;
