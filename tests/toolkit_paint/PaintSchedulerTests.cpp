@@ -252,3 +252,32 @@ TEST_F(OwnBufferTest, ChildChangeIsCarriedUpThroughTheOwner)
     Pixel overBlue = pixelAt(top->buffer(), 100, 90);
     EXPECT_TRUE(isNear(Pixel{127, 0, 128, 255}, overBlue, 3)) << describe(overBlue);
 }
+
+TEST_F(SchedulerTest, NestedOwnBuffersAreComposedIntoEachOtherAndUp)
+{
+    StubBufferObject outer(a);
+    StubBufferObject inner(b);
+    RecordingPanel leaf("leaf", b, b, wxRect(4, 4, 10, 10), true, wxColour(255, 255, 0, 255));
+    a->setBufferPaintingMode(ETBPM_OWN_BUFFER, &outer);
+    b->setBufferPaintingMode(ETBPM_OWN_BUFFER, &inner);
+    top->refreshRect(wxRect(0, 0, 200, 150), true, false);
+    const Pixel yellow = premultiplied(wxColour(255, 255, 0, 255));
+    EXPECT_EQ(yellow, pixelAt(top->buffer(), 20 + 10 + 4 + 2, 20 + 10 + 4 + 2));
+    EXPECT_EQ(premultiplied(kGreen), pixelAt(top->buffer(), 20 + 10 + 20, 20 + 10 + 20));
+
+    leaf.setBackgroundBrush(wxBrush(wxColour(255, 255, 255, 255)));
+    leaf.refreshRect(wxRect(0, 0, 10, 10), true, false);
+    EXPECT_EQ(premultiplied(*wxWHITE), pixelAt(top->buffer(), 36, 36)) << "change not carried through both owners";
+    EXPECT_EQ(premultiplied(kGreen), pixelAt(top->buffer(), 50, 50));
+}
+
+TEST_F(SchedulerTest, ScrolledOwnBufferShowsItsContentAtTheSamePlace)
+{
+    StubBufferObject scrolled(a, wxPoint(3, 4));
+    a->setBufferPaintingMode(ETBPM_OWN_BUFFER, &scrolled);
+    top->refreshRect(wxRect(0, 0, 200, 150), true, false);
+    // b stands at a's (10,10)-(40,40), so at (30,30)-(60,60) of the window, scrolled or not.
+    EXPECT_EQ(premultiplied(kGreen), pixelAt(top->buffer(), 34, 35));
+    EXPECT_EQ(premultiplied(kGreen), pixelAt(top->buffer(), 58, 58));
+    EXPECT_FALSE(premultiplied(kGreen) == pixelAt(top->buffer(), 29, 29)) << "shifted by the scroll offset";
+}
