@@ -32,18 +32,12 @@ void qzAttachedWindowData::setY(int y) { m_y = y; }
 
 bool qzAttachedWindowData::save()
 {
-    if (!m_core->mayWrite("Saving an attached window's place"))
-        return false;
-    m_core->beginWrite();
-    bool ok;
-    {
-        qzLibraryLock lock(m_core->mutex);
-        qzSqlStatement write(m_core->db, "INSERT INTO attached_window(window_id, edge, x, y) VALUES(?, ?, ?, ?)"
-                                         " ON CONFLICT(window_id) DO UPDATE SET edge = excluded.edge,"
-                                         " x = excluded.x, y = excluded.y");
-        ok = write.bind(m_windowId).bind(m_edge).bind(m_x).bind(m_y).run();
-    }
-    return m_core->endWrite() && ok;
+    return m_core->write("Saving an attached window's place", [this] {
+        qzSqlStatement upsert(m_core->db, "INSERT INTO attached_window(window_id, edge, x, y) VALUES(?, ?, ?, ?)"
+                                          " ON CONFLICT(window_id) DO UPDATE SET edge = excluded.edge,"
+                                          " x = excluded.x, y = excluded.y");
+        return upsert.bind(m_windowId).bind(m_edge).bind(m_x).bind(m_y).run();
+    });
 }
 
 qzAttachedWindowData* qzAttachedWindowData::load(const std::shared_ptr<qzLibraryCore>& core,

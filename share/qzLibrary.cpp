@@ -3,6 +3,7 @@
 #include "share/qzAttachedWindowData.h"
 #include "share/qzCmdMsgDuplexChannel.h"
 #include "share/qzDataLog.h"
+#include "share/qzDefaultThumbnail.h"
 #include "share/qzEmbedWidget.h"
 #include "share/qzIShowWidget.h"
 #include "share/qzLibraryCore.h"
@@ -79,6 +80,7 @@ bool qzLibrary::initialize(int role, const char* channel)
         m_core->dbState = m_core->db.open(qzDatabase::defaultPath());
     }
     openChannels(role, channel);
+    qzDefaultThumbnail::ensureInFolder();
     if (role == ELR_MANAGER && m_core->isDatabaseReady())
         sweepUnusedWidgets();
     return m_core->isDatabaseReady();

@@ -130,37 +130,30 @@ void qzLibraryCore::adoptInstance(qzObjectIns* object)
     instances[object->getDatabaseID()] = object;
 }
 
-void qzLibraryCore::forgetInstance(int id)
+template <class Map> void qzLibraryCore::forget(Map& map, int id)
 {
     qzLibraryLock lock(mutex);
-    auto found = instances.find(id);
-    if (found == instances.end())
+    auto found = map.find(id);
+    if (found == map.end())
         return;
-    qzObjectIns* object = found->second;
-    instances.erase(found);
+    auto object = found->second;
+    map.erase(found);
     object->Release();
+}
+
+void qzLibraryCore::forgetInstance(int id)
+{
+    forget(instances, id);
 }
 
 void qzLibraryCore::forgetView(int id)
 {
-    qzLibraryLock lock(mutex);
-    auto found = views.find(id);
-    if (found == views.end())
-        return;
-    qzWidgetView* object = found->second;
-    views.erase(found);
-    object->Release();
+    forget(views, id);
 }
 
 void qzLibraryCore::forgetWidget(int id)
 {
-    qzLibraryLock lock(mutex);
-    auto found = widgets.find(id);
-    if (found == widgets.end())
-        return;
-    qzWidget* object = found->second;
-    widgets.erase(found);
-    object->Release();
+    forget(widgets, id);
 }
 
 bool qzLibraryCore::beginWrite()
@@ -180,6 +173,22 @@ bool qzLibraryCore::endWrite()
     }
     flushCommands();
     return committed;
+}
+
+bool qzLibraryCore::write(const char* operation, const std::function<bool()>& change)
+{
+    if (!mayWrite(operation))
+        return false;
+    beginWrite();
+    bool ok;
+    {
+        qzLibraryLock lock(mutex);
+        ok = change();
+    }
+    bool committed = endWrite();
+    if (!ok)
+        QZ_DATA_LOG(std::string(operation) + " failed: " + db.lastError());
+    return committed && ok;
 }
 
 void qzLibraryCore::queueCommand(int kind, int number, EnumCommandTarget target)
@@ -265,17 +274,11 @@ long long qzLibraryCore::readSetting64(const char* key, long long missing)
 
 bool qzLibraryCore::writeSetting(const char* key, long long value)
 {
-    if (!mayWrite("Writing a library setting"))
-        return false;
-    beginWrite();
-    bool ok;
-    {
-        qzLibraryLock lock(mutex);
-        qzSqlStatement write(db, "INSERT INTO setting(key, value) VALUES(?, ?)"
-                                 " ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-        ok = write.bind(std::string(key)).bind(value).run();
-    }
-    return endWrite() && ok;
+    return write("Writing a library setting", [&] {
+        qzSqlStatement upsert(db, "INSERT INTO setting(key, value) VALUES(?, ?)"
+                                  " ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+        return upsert.bind(std::string(key)).bind(value).run();
+    });
 }
 
 std::vector<std::pair<int, long long>> qzLibraryCore::viewRowsOfGroup(int groupId)

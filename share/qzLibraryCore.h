@@ -87,6 +87,8 @@ public:
     // A write bracket of its own when the caller has none; commands flushed after the outermost commit.
     bool beginWrite();
     bool endWrite();
+    // One change under the lock, in the caller's bracket or one of its own; false (logged) when refused.
+    bool write(const char* operation, const std::function<bool()>& change);
     void queueCommand(int kind, int number, EnumCommandTarget target);
     void flushCommands();
 
@@ -106,6 +108,7 @@ public:
     void clearMaps();
 
 private:
+    template <class Map> void forget(Map& map, int id);
     bool sendCommand(const _qzPendingCommand& command);
     bool sendToPeers(int kind, int number);
     std::vector<_qzPendingCommand> m_pending;

@@ -246,14 +246,13 @@ bool qzObjectIns::storeShown(bool shown)
     if (!m_core->mayWrite("Storing whether an instance is shown"))
         return false;
     m_core->beginWrite();
-    bool ok;
-    {
-        qzLibraryLock lock(m_core->mutex);
+    bool ok = m_core->write("Storing whether an instance is shown", [&] {
         qzSqlStatement update(m_core->db, "UPDATE instance SET shown = ? WHERE id = ?");
-        ok = update.bind(shown ? 1 : 0).bind(m_rec.id).run() && m_core->db.changes() == 1;
-        if (ok)
-            m_rec.shown = shown;
-    }
+        if (!update.bind(shown ? 1 : 0).bind(m_rec.id).run() || m_core->db.changes() != 1)
+            return false;
+        m_rec.shown = shown;
+        return true;
+    });
     AutoCleanComInterface<qzIView> desktopView(ok ? getView() : nullptr);
     if (desktopView) {
         auto* view = static_cast<qzWidgetView*>(desktopView.get());

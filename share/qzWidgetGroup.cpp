@@ -102,16 +102,12 @@ bool qzWidgetGroup::isRemoved()
 
 bool qzWidgetGroup::save(bool)
 {
-    if (isRemoved() || !m_core->mayWrite("Saving a group"))
+    if (isRemoved())
         return false;
-    m_core->beginWrite();
-    bool ok;
-    {
-        qzLibraryLock lock(m_core->mutex);
+    return m_core->write("Saving a group", [this] {
         qzSqlStatement update(m_core->db, "UPDATE grp SET name = ?, display_order = ? WHERE id = ?");
-        ok = update.bind(m_name).bind(m_order).bind(m_id).run();
-    }
-    return m_core->endWrite() && ok;
+        return update.bind(m_name).bind(m_order).bind(m_id).run();
+    });
 }
 
 bool qzWidgetGroup::isUserGroup() { return m_id > 0; }

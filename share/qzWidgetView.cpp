@@ -65,18 +65,11 @@ bool qzWidgetView::save(bool)
 {
     if (!isValid())
         return false;  // a removed view is never brought back
-    if (!m_core->mayWrite("Saving a view"))
-        return false;
-    m_core->beginWrite();
-    bool ok;
-    {
-        qzLibraryLock lock(m_core->mutex);
+    return m_core->write("Saving a view", [this] {
         qzSqlStatement update(m_core->db, "UPDATE view SET position = ? WHERE id = ?");
-        ok = update.bind(m_position).bind(m_id).run();
-        if (ok)
-            m_dirty = false;
-    }
-    return m_core->endWrite() && ok;
+        m_dirty = !update.bind(m_position).bind(m_id).run();
+        return !m_dirty;
+    });
 }
 
 bool qzWidgetView::isSameView(qzIView* other)

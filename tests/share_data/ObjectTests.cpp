@@ -186,6 +186,13 @@ TEST_F(LibraryTest, ThumbnailNamesStayInsideTheFolder)
 
 TEST_F(LibraryTest, DefaultThumbnailInAnyCaseIsTheDefault)
 {
+    // The picture it names is in the folder, and comes back after it was deleted.
+    std::wstring picture = env.path(L"qzThumbnail\\qzdefaultTumbnail.png");
+    EXPECT_EQ(qztest::readFile(picture).value_or("").substr(1, 3), "PNG");
+    DeleteFileW(picture.c_str());
+    openLibrary();
+    EXPECT_TRUE(qztest::fileExists(picture));
+
     AutoCleanComInterface<qzEmbedWidget> widget(savedEmbed("t"));
     widget->setThumbnail("mine.png");
     EXPECT_FALSE(widget->isDefaultThumbnail());
