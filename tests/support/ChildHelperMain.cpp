@@ -1,7 +1,7 @@
 // A tiny program for the support library's own tests: it exits with a given
 // code, blocks until killed (optionally holding a named mutex), or writes what
-// it received or found (arguments, variables, folder, windows) to a file as
-// UTF-8 lines.
+// it received or found (arguments, variables, folder, windows, Windows version)
+// to a file as UTF-8 lines.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -78,6 +78,15 @@ int main() {
             owners.push_back(std::to_wstring(pid));
         }
         return writeLines(rest[0], owners) ? 0 : 101;
+    }
+    if (mode == L"version" && !rest.empty()) {
+        OSVERSIONINFOW version{};
+        version.dwOSVersionInfoSize = sizeof version;
+        if (!GetVersionExW(&version)) return 101;
+        return writeLines(rest[0], {std::to_wstring(version.dwMajorVersion) + L"." +
+                                    std::to_wstring(version.dwMinorVersion)})
+                   ? 0
+                   : 101;
     }
     if (mode == L"cwd" && !rest.empty()) {
         wchar_t folder[MAX_PATH];

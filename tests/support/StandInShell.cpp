@@ -102,8 +102,8 @@ bool StandInShell::start(const StandInShellOptions& options, int timeoutMs) {
         }
         child.desktop = desktopName();
     }
-    bool started = process_.start(binPath(L"standinshell.exe"),
-                                  arguments(options, readyEvent_, quitEvent_), child);
+    const std::wstring program = prepareProgram(options);
+    bool started = !program.empty() && process_.start(program, arguments(options, readyEvent_, quitEvent_), child);
     if (started) {
         HANDLE waits[] = {ready, process_.handle()};
         started = WaitForMultipleObjects(2, waits, FALSE, DWORD(timeoutMs)) == WAIT_OBJECT_0;
@@ -127,7 +127,20 @@ std::optional<DWORD> StandInShell::stop(int timeoutMs) {
     desktop_ = nullptr;
     desktopShortName_.clear();
     defaultDesktop_.release();
+    wineVersion_.reset();
+    if (!programCopy_.empty()) DeleteFileW(programCopy_.c_str());
+    programCopy_.clear();
     return code;
+}
+
+std::wstring StandInShell::prepareProgram(const StandInShellOptions& options) {
+    const std::wstring program = binPath(L"standinshell.exe");
+    if (options.wineVersion.empty()) return program;
+    const std::wstring fileName = uniqueName(L"v") + L".exe";
+    programCopy_ = tempDir() + L"\\" + fileName;
+    if (!CopyFileW(program.c_str(), programCopy_.c_str(), FALSE)) return std::wstring();
+    wineVersion_ = std::make_unique<ScopedWineVersion>(fileName, options.wineVersion);
+    return wineVersion_->applied() ? programCopy_ : std::wstring();
 }
 
 std::wstring StandInShell::desktopName() const {

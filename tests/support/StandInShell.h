@@ -10,12 +10,14 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ChildProcess.h"
 #include "DesktopLock.h"
+#include "WineVersion.h"
 
 namespace qztest {
 
@@ -39,6 +41,10 @@ struct StandInShellOptions {
     // (the stand-in moves its own threads back). SendInput and SetCursorPos reach
     // only the default desktop.
     bool ownDesktop = false;
+    // Non-empty ("winxp", "vista", "win7"): under Wine the stand-in reports this
+    // Windows version. It then runs as a copy of its own name in %TEMP%, with
+    // Wine's per-program version setting for that name (both removed by stop()).
+    std::wstring wineVersion;
     ChildOptions child;        // environment and working folder of the stand-in
 };
 
@@ -86,6 +92,10 @@ public:
     const std::wstring& quitEventName() const { return quitEvent_; }
 
     // The arguments standinshell.exe takes for these options and event names.
+    // The program run for these options: bin\standinshell.exe, or a renamed copy
+    // with Wine's version setting (see wineVersion); empty when that failed.
+    std::wstring prepareProgram(const StandInShellOptions& options);
+
     static std::vector<std::wstring> arguments(const StandInShellOptions& options,
                                                const std::wstring& readyEvent,
                                                const std::wstring& quitEvent);
@@ -95,6 +105,8 @@ private:
     DesktopLock defaultDesktop_{L"qzt-standinshell-default-desktop"};
     HDESK desktop_ = nullptr;
     std::wstring desktopShortName_;
+    std::wstring programCopy_;
+    std::unique_ptr<ScopedWineVersion> wineVersion_;
     HANDLE quit_ = nullptr;
     std::wstring readyEvent_;
     std::wstring quitEvent_;
