@@ -22,12 +22,12 @@ qzCmdMsg::~qzCmdMsg()
 
 long qzCmdMsg::AddRef()
 {
-    return InterlockedIncrement(&m_refs);
+    return m_refs.add();
 }
 
 long qzCmdMsg::Release()
 {
-    LONG left = InterlockedDecrement(&m_refs);
+    long left = m_refs.release();
     if (left == 0)
         delete this;
     return left;

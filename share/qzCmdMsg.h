@@ -6,6 +6,7 @@
 #include <cstddef>
 #include "share/Utf8StringRet.h"
 #include "share/qzShareConstants.h"
+#include "share/qzRefCount.h"
 
 class qzSharedMemory;
 class qzCmdMsgDuplexChannel;
@@ -59,7 +60,7 @@ private:
     void setOrigin(qzCmdMsgDuplexChannel* channel, DWORD senderPid);
     void adoptReceivedPayload(const char* bytes, size_t length);
 
-    volatile LONG m_refs = 1;
+    qzRefCount m_refs;
     EnumQZCmdMsg m_kind = static_cast<EnumQZCmdMsg>(0);
     int m_number = 0;
     qzSharedMemory* m_arena = nullptr;

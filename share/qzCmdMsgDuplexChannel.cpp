@@ -397,12 +397,12 @@ qzCmdMsgDuplexChannel* qzCmdMsgDuplexChannel::createClient(const char* name, Enu
 
 long qzCmdMsgDuplexChannel::AddRef()
 {
-    return InterlockedIncrement(&m_refs);
+    return m_refs.add();
 }
 
 long qzCmdMsgDuplexChannel::Release()
 {
-    LONG left = InterlockedDecrement(&m_refs);
+    long left = m_refs.release();
     if (left == 0)
         delete this;
     return left;

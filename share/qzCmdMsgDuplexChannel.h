@@ -14,6 +14,7 @@
 #include <string>
 #include "share/qzCmdMsg.h"
 #include "share/qzICmdProcess.h"
+#include "share/qzRefCount.h"
 
 // Who stands at an end of a channel; the library roles 0..2 use the same numbers.
 enum EnumQZChannelRole
@@ -101,6 +102,6 @@ private:
     qzCmdMsgDuplexChannel& operator=(const qzCmdMsgDuplexChannel&) = delete;
     void deliver(qzCmdMsg* msg, qzCmdMsgDuplexChannel* handlerOwner);
 
-    volatile LONG m_refs = 1;
+    qzRefCount m_refs;
     Impl* m_impl;
 };

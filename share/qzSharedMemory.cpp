@@ -6,12 +6,12 @@ qzSharedMemory::qzSharedMemory() = default;
 
 long qzSharedMemory::AddRef()
 {
-    return InterlockedIncrement(&m_refs);
+    return m_refs.add();
 }
 
 long qzSharedMemory::Release()
 {
-    LONG left = InterlockedDecrement(&m_refs);
+    long left = m_refs.release();
     if (left == 0)
         delete this;
     return left;

@@ -4,6 +4,7 @@
 // bytes into its frame, so the peer never reads this process's memory.
 #include <windows.h>
 #include <cstddef>
+#include "share/qzRefCount.h"
 
 class qzSharedMemory
 {
@@ -25,6 +26,6 @@ private:
     char* allocateBlock(size_t bytes);
     void freeBlock(char* block, size_t bytes);
 
-    volatile LONG m_refs = 1;
+    qzRefCount m_refs;
     volatile LONG m_bytesInUse = 0;
 };
