@@ -61,6 +61,42 @@ TEST(LibraryChannels, HostCommandsReachTheMainHandlerAndFreeingEndsTheHost)
     EXPECT_EQ(g_hostHandler[0].first, static_cast<int>(QZCMD_TERMINATE_WIDGET_HOST));
 }
 
+// Sixteen per channel and call unless all are asked for; a throwing handler loses none of the others.
+TEST(LibraryChannels, DispatchBatchesAndSurvivesAThrowingHandler)
+{
+    qztest::TestEnvironment env;
+    qzLibrary desktop;
+    ASSERT_TRUE(desktop.initialize(ELR_DESKTOP));
+    static int calls;
+    calls = 0;
+    g_mainHandler.clear();
+    desktop.getCommChannel()->setCmdProcessFunc([](qzCmdMsg* msg) {
+        AutoCleanComInterface<qzCmdMsg> held(msg);
+        if (++calls == 2)
+            throw std::runtime_error("handler refused");
+        g_mainHandler.emplace_back(msg->getMsg(), msg->getWidgetDatabaseID());
+    });
+    const char* name = "DesktopCommunWidgetExeB0";
+    qzCmdMsgDuplexChannel* created = desktop.createNewChannel("", name);
+    ASSERT_TRUE(created);
+    AutoCleanComInterface<qzCmdMsgDuplexChannel> host(qzCmdMsgDuplexChannel::createClient(name, QZCR_HOST, QZCR_DESKTOP));
+    ASSERT_TRUE(qztest::waitFor([&] { created->poll(); host->poll(); return created->isConnected(); }, 10000));
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(send(host, QZCMD_WIDGET_HOST_ALIVE, i));
+    ASSERT_TRUE(qztest::waitFor([&] { created->poll(); return created->getWaitingCount() == 20; }, 5000));
+
+    EXPECT_THROW(desktop.dispatchCmdMsgs(false), std::runtime_error);
+    EXPECT_EQ(g_mainHandler.size(), 1u);
+    desktop.dispatchCmdMsgs(false);
+    EXPECT_EQ(g_mainHandler.size(), 17u);  // 16 more
+    desktop.dispatchCmdMsgs(true);
+    ASSERT_EQ(g_mainHandler.size(), 19u);
+    for (size_t i = 1; i < g_mainHandler.size(); ++i)
+        EXPECT_EQ(g_mainHandler[i].second, static_cast<int>(i) + 1);  // in order; only the refused one is missing
+    created->Release();
+    desktop.freeExistingChannel(created);
+}
+
 TEST_F(LibraryTest, ADispatchCommitsABracketLeftOpenByAnException)
 {
     try {
