@@ -22,7 +22,8 @@ public:
     // False with exitCode 115 (not 32-bit) or 106 (unsupported version).
     bool checkSystem(int& exitCode);
 
-    // Opens the message filter (Vista and later) through user32's ChangeWindowMessageFilter when it exists.
+    // Opens the message filter through user32's ChangeWindowMessageFilter when it exists; the start-up calls it
+    // before any private message can arrive, on every system but Windows XP. False: the start-up ends (code 103).
     static bool allowPrivateMessages();
     static bool allowPrivateMessages(ChangeMessageFilterFn changeMessageFilter);
 

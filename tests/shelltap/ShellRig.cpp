@@ -79,6 +79,9 @@ ShellProbe::~ShellProbe()
 
 std::vector<RecordedMessage> ShellProbe::ask(int request, UINT answer, int timeoutMs)
 {
+    std::vector<RecordedMessage> answers;
+    if (!ready())
+        return answers;
     const WPARAM tag = (++requests_ << 8) | static_cast<WPARAM>(request);
     const UINT message = RegisterWindowMessageW(ProbeMessageName);
     const auto answered = [&] {
@@ -97,7 +100,6 @@ std::vector<RecordedMessage> ShellProbe::ask(int request, UINT answer, int timeo
             return false;
         },
         timeoutMs, 200);
-    std::vector<RecordedMessage> answers;
     if (!answered())
         return answers;
     for (const RecordedMessage& m : reply_.messages()) {
@@ -109,8 +111,6 @@ std::vector<RecordedMessage> ShellProbe::ask(int request, UINT answer, int timeo
 
 std::optional<ShellProcedures> ShellProbe::procedures()
 {
-    if (!ready())
-        return std::nullopt;
     const std::vector<RecordedMessage> answers = ask(ProbeReadProcedures, WM_APP + ProbeProceduresDone, 10000);
     if (answers.empty())
         return std::nullopt;
@@ -122,25 +122,26 @@ std::optional<ShellProcedures> ShellProbe::procedures()
     return procedures;
 }
 
-std::optional<LPARAM> ShellProbe::lastDesktopButtonUp()
+std::optional<LPARAM> ShellProbe::askForValue(int request, UINT answer)
 {
-    if (!ready())
-        return std::nullopt;
-    const std::vector<RecordedMessage> answers = ask(ProbeReadLastButtonUp, WM_APP + ProbeButtonUpSeen, 10000);
+    const std::vector<RecordedMessage> answers = ask(request, answer, 10000);
     if (answers.empty())
         return std::nullopt;
     return answers.front().lParam;
 }
 
+std::optional<LPARAM> ShellProbe::lastDesktopButtonUp()
+{
+    return askForValue(ProbeReadLastButtonUp, WM_APP + ProbeButtonUpSeen);
+}
+
 std::optional<bool> ShellProbe::unloadShellTap()
 {
-    if (!ready())
-        return std::nullopt;
-    const std::vector<RecordedMessage> answers = ask(ProbeUnloadShellTap, WM_APP + ProbeUnloadDone, 10000);
-    if (answers.empty())
-        return std::nullopt;
     // Bit 2: it was loaded when first asked; bit 1: it is gone.
-    return answers.front().lParam == 3;
+    const std::optional<LPARAM> state = askForValue(ProbeUnloadShellTap, WM_APP + ProbeUnloadDone);
+    if (!state)
+        return std::nullopt;
+    return *state == 3;
 }
 
 VersionedStandInShell::VersionedStandInShell(const qztest::TestEnvironment& env, const wchar_t* wineVersion)

@@ -61,6 +61,8 @@ public:
 private:
     // Every message of the answer to one request, empty when none came in time.
     std::vector<RecordedMessage> ask(int request, UINT answer, int timeoutMs);
+    // The lParam of a one-message answer.
+    std::optional<LPARAM> askForValue(int request, UINT answer);
 
     DWORD shellThread_ = 0;
     WPARAM requests_ = 0;
