@@ -2,10 +2,14 @@
 // puts on the shell's windows and takes off again, and the failures it reports.
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include <fstream>
 #include <string>
 
+#include "RecordingShellActions.h"
 #include "ShellRig.h"
+#include "deskhub/ShellChecks.h"
 #include "tests/support/StandInShell.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitFor.h"
@@ -94,6 +98,29 @@ TEST_F(ShellHandshake, SubclassesTheShellOnceAndGivesItsWindowsBack)
             qztest::pumpMessages();
             EXPECT_FALSE(strip.find(WM_DESK_QUIT)) << "a working start-up reports no failure";
             hooks.uninstall();
+        });
+        ASSERT_EQ(shell_.stop(), DWORD(0));
+    }
+}
+
+TEST_F(ShellHandshake, ShellChecksPassOverTheStandInShell)
+{
+    for (const ShellVersion& version : versions) {
+        SCOPED_TRACE(version.name);
+        ASSERT_TRUE(startShell(version.taskBar, version.osVersion, version.osVersion));
+        shell_.onDesktop([&] {
+            // The view sits under Progman: nothing to repair, whatever the theme.
+            RecordingShellActions recorded;
+            recorded.theme = env_.writeFile(L"slides.theme", "[Slideshow]\r\nInterval=1000\r\n");
+            EXPECT_TRUE(ShellChecks(recorded).checkShell());
+            EXPECT_TRUE(recorded.actions.empty());
+            // The system's own settings of this prefix: read, and written only were they to hide the desktop.
+            SystemShellActions system;
+            int exitCode = 0;
+            EXPECT_TRUE(ShellChecks(system).checkSystem(exitCode));
+            EXPECT_EQ(exitCode, 0);
+            EXPECT_FALSE(system.shellFlag(SSF_HIDEICONS));
+            EXPECT_FALSE(system.shellFlag(SSF_DESKTOPHTML));
         });
         ASSERT_EQ(shell_.stop(), DWORD(0));
     }
