@@ -271,13 +271,16 @@ private:
     bool m_continued = false;
 };
 
-FlowSettings makeSettings(const wxPoint& origin, int hGap, int vGap, const wxSize& client, DirtyRegionPtr dirty,
-                          bool justify, int alignment, bool onePage, bool partialRow, bool measureOnly,
-                          std::vector<int>* rowCounts)
+// The run over any element source, start..end-1 with end clipped to the source.
+template <class Source>
+int flowOver(const Source& source, const FlowSettings& settings, const wxPoint& at, int rowHeight, int end,
+             int start, int rowFirst)
 {
-    FlowSettings s = {origin, hGap, vGap, client, dirty, justify, alignment, onePage, partialRow, measureOnly,
-                      rowCounts};
-    return s;
+    end = std::min(end, source.size());
+    if (start < 0 || start > end)
+        return 0;
+    FlowRun<Source> run(source, settings);
+    return run.run(at, rowHeight, end, start, rowFirst);
 }
 
 } // namespace
@@ -287,27 +290,9 @@ int flowLayout(const qzLayoutElementVector& elements, const wxPoint& contentOrig
                int alignment, int end, int start, bool onePage, bool partialRow, bool measureOnly,
                std::vector<int>* rowCounts, int rowFirst)
 {
-    VectorSource source = {elements};
-    end = std::min(end, source.size());
-    if (start < 0 || start > end)
-        return 0;
-    FlowRun<VectorSource> run(source, makeSettings(contentOrigin, hGap, vGap, clientSize, dirty, justify, alignment,
-                                                   onePage, partialRow, measureOnly, rowCounts));
-    return run.run(at, rowHeight, end, start, rowFirst);
-}
-
-int flowLayout(qzConstSizeObject& cell, int count, const wxPoint& contentOrigin, int hGap, int vGap,
-               const wxSize& clientSize, const wxPoint& at, int rowHeight, DirtyRegionPtr dirty, bool justify,
-               int alignment, int end, int start, bool onePage, bool partialRow, bool measureOnly,
-               std::vector<int>* rowCounts, int rowFirst)
-{
-    RepeatedSource source = {&cell, count};
-    end = std::min(end, source.size());
-    if (start < 0 || start > end)
-        return 0;
-    FlowRun<RepeatedSource> run(source, makeSettings(contentOrigin, hGap, vGap, clientSize, dirty, justify, alignment,
-                                                     onePage, partialRow, measureOnly, rowCounts));
-    return run.run(at, rowHeight, end, start, rowFirst);
+    FlowSettings settings = {contentOrigin, hGap,     vGap,       clientSize,  dirty,    justify,
+                             alignment,     onePage,  partialRow, measureOnly, rowCounts};
+    return flowOver(VectorSource{elements}, settings, at, rowHeight, end, start, rowFirst);
 }
 
 int flowLayoutRange(const qzLayoutElementVector& elements, const wxPoint& contentOrigin, int hGap, int vGap,
@@ -373,6 +358,7 @@ int countFixedCells(const wxPoint& origin, const wxSize& cellSize, const wxSize&
                     bool onePage, bool partialRow, std::vector<int>& rowCounts, int alignment)
 {
     qzConstSizeObject cell(cellSize);
-    return flowLayout(cell, qzFitProbeCount, origin, hGap, vGap, clientSize, origin, cellSize.y, DirtyRegionPtr(),
-                      false, alignment, qzFitProbeCount, 0, onePage, partialRow, false, &rowCounts, -1);
+    FlowSettings settings = {origin, hGap, vGap, clientSize, DirtyRegionPtr(), false, alignment, onePage, partialRow,
+                             false, &rowCounts};
+    return flowOver(RepeatedSource{&cell, qzFitProbeCount}, settings, origin, cellSize.y, qzFitProbeCount, 0, -1);
 }

@@ -5,8 +5,6 @@
 
 #include <vector>
 
-class qzConstSizeObject;
-
 typedef std::vector<qzILayoutElement*> qzLayoutElementVector;
 
 // The row flow: elements left to right, wrapping at the client width (-1 = never),
@@ -14,12 +12,6 @@ typedef std::vector<qzILayoutElement*> qzLayoutElementVector;
 // already rowHeight high. rowFirst is the first index of the row being continued, or -1
 // to find it. Returns the number of positions settled.
 int flowLayout(const qzLayoutElementVector& elements, const wxPoint& contentOrigin, int hGap, int vGap,
-               const wxSize& clientSize, const wxPoint& at, int rowHeight, DirtyRegionPtr dirty, bool justify,
-               int alignment, int end, int start, bool onePage, bool partialRow, bool measureOnly,
-               std::vector<int>* rowCounts, int rowFirst);
-
-// The same flow over `count` copies of one fixed-size element.
-int flowLayout(qzConstSizeObject& cell, int count, const wxPoint& contentOrigin, int hGap, int vGap,
                const wxSize& clientSize, const wxPoint& at, int rowHeight, DirtyRegionPtr dirty, bool justify,
                int alignment, int end, int start, bool onePage, bool partialRow, bool measureOnly,
                std::vector<int>* rowCounts, int rowFirst);
@@ -40,7 +32,8 @@ int findRowExtent(const qzLayoutElementVector& elements, int first, int last, in
 void measureRow(const qzLayoutElementVector& elements, int first, int last, int* rowHeight, int* rowFirst,
                 wxPoint* nextPos, int hGap, int vGap);
 
-// How many cells of one size a page holds; rowCounts receives the cells per row.
+// How many cells of one size a page holds: the flow over qzFitProbeCount copies of one
+// fixed-size probe. rowCounts receives the cells per row.
 int countFixedCells(const wxPoint& origin, const wxSize& cellSize, const wxSize& clientSize, int hGap, int vGap,
                     bool onePage, bool partialRow, std::vector<int>& rowCounts, int alignment);
 
