@@ -148,7 +148,7 @@ TEST(LayoutInnerList, SwappingEqualSizesExchangesPlacesAndMarksBothOldRectangles
     f.list.swapItems(0, 2, &dirty);
     EXPECT_EQ(wxPoint(220, 0), f.elements[0]->position);
     EXPECT_EQ(wxPoint(0, 0), f.elements[2]->position);
-    EXPECT_EQ(0, f.elements[1]->moves - 1); // only its insertion placed it
+    EXPECT_EQ(1, f.elements[1]->moves); // only its insertion placed it
     EXPECT_TRUE(dirty.IsEqual(regionOf({wxRect(0, 0, 100, 20), wxRect(220, 0, 100, 20)})));
 }
 
@@ -342,7 +342,7 @@ TEST(LayoutInnerList, InsertPositionsAndRowHeights)
         SCOPED_TRACE(c.index);
         EXPECT_EQ(c.expected, f.list.getInsertPosition(c.index));
     }
-    EXPECT_EQ(origin, qzLayoutInnerList().getInsertPosition(-1) + origin);
+    EXPECT_EQ(wxPoint(0, 0), qzLayoutInnerList().getInsertPosition(-1));
     EXPECT_EQ(0, f.list.getRowHeightAt(0));
     EXPECT_EQ(20, f.list.getRowHeightAt(1));
     EXPECT_EQ(40, f.list.getRowHeightAt(-1));
