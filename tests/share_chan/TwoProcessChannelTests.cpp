@@ -141,6 +141,24 @@ TEST_F(TwoProcessChannel, AWaitingSendReachesAPeerThatStartsMeanwhile)
     EXPECT_EQ(0u, peer.waitForExit(30000).value_or(99));
 }
 
+// The manager ends when its window closes and is started again on demand; the desktop's channel follows.
+TEST_F(TwoProcessChannel, TheDesktopReattachesToAManagerStartedAgain)
+{
+    ChannelPtr client(qzCmdMsgDuplexChannel::createClient(DESKTOP_TO_MANAGER_CHANNEL_NAME, QZCR_DESKTOP, QZCR_MANAGER));
+    ASSERT_TRUE(client);
+    qztest::ChildProcess first, second;
+    ASSERT_TRUE(startPeer(first, {"hold", "hub", DESKTOP_TO_MANAGER_CHANNEL_NAME, role(QZCR_MANAGER), role(QZCR_DESKTOP)}));
+    ASSERT_TRUE(client->waitForConnection(PeerStartMs));
+    ASSERT_TRUE(first.kill());
+    EXPECT_TRUE(qztest::waitFor([&] { return !client->isConnected() && !client->isPeerAlive(); }, 1000));
+
+    ASSERT_TRUE(startPeer(second, {"receive", "hub", DESKTOP_TO_MANAGER_CHANNEL_NAME, role(QZCR_MANAGER),
+                                   role(QZCR_DESKTOP), "1"}));
+    EXPECT_TRUE(sendCommand(client, QZCMD_SHOW_MANAGER_WINDOW, 0, true));
+    EXPECT_EQ(second.pid(), client->getPeerProcessId());
+    EXPECT_EQ(0u, second.waitForExit(30000).value_or(99));
+}
+
 TEST_F(TwoProcessChannel, AWaitingSendGivesUpAfterItsLimit)
 {
     ChannelPtr client(qzCmdMsgDuplexChannel::createClient(DESKTOP_TO_MANAGER_CHANNEL_NAME, QZCR_LINK, QZCR_MANAGER));
