@@ -81,36 +81,27 @@ bool StandInShell::start(const StandInShellOptions& options, int timeoutMs) {
     quitEvent_ = uniqueName(L"quit");
     HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, readyEvent_.c_str());
     quit_ = CreateEventW(nullptr, TRUE, FALSE, quitEvent_.c_str());
-    if (!ready || !quit_) {
-        if (ready) CloseHandle(ready);
-        stop(0);
-        return false;
-    }
-    ChildOptions child = options.child;
-    if (!options.ownDesktop && !defaultDesktop_.acquire(kDesktopWaitMs)) {
-        CloseHandle(ready);
-        stop(0);
-        return false;
-    }
-    if (options.ownDesktop) {
-        desktopShortName_ = uniqueName(L"desk");
-        desktop_ = CreateDesktopW(desktopShortName_.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-        if (!desktop_) {
-            CloseHandle(ready);
-            stop(0);
-            return false;
-        }
-        child.desktop = desktopName();
-    }
-    const std::wstring program = prepareProgram(options);
-    bool started = !program.empty() && process_.start(program, arguments(options, readyEvent_, quitEvent_), child);
-    if (started) {
-        HANDLE waits[] = {ready, process_.handle()};
-        started = WaitForMultipleObjects(2, waits, FALSE, DWORD(timeoutMs)) == WAIT_OBJECT_0;
-    }
-    CloseHandle(ready);
+    const bool started = ready && quit_ && claimDesktop(options.ownDesktop) && launch(options, ready, timeoutMs);
+    if (ready) CloseHandle(ready);
     if (!started) stop(0);
     return started;
+}
+
+bool StandInShell::claimDesktop(bool ownDesktop) {
+    if (!ownDesktop) return defaultDesktop_.acquire(kDesktopWaitMs);
+    desktopShortName_ = uniqueName(L"desk");
+    desktop_ = CreateDesktopW(desktopShortName_.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    return desktop_ != nullptr;
+}
+
+bool StandInShell::launch(const StandInShellOptions& options, HANDLE ready, int timeoutMs) {
+    ChildOptions child = options.child;
+    if (desktop_) child.desktop = desktopName();
+    const std::wstring program = prepareProgram(options);
+    if (program.empty() || !process_.start(program, arguments(options, readyEvent_, quitEvent_), child))
+        return false;
+    HANDLE waits[] = {ready, process_.handle()};
+    return WaitForMultipleObjects(2, waits, FALSE, DWORD(timeoutMs)) == WAIT_OBJECT_0;
 }
 
 std::optional<DWORD> StandInShell::stop(int timeoutMs) {

@@ -92,15 +92,17 @@ public:
     const std::wstring& quitEventName() const { return quitEvent_; }
 
     // The arguments standinshell.exe takes for these options and event names.
-    // The program run for these options: bin\standinshell.exe, or a renamed copy
-    // with Wine's version setting (see wineVersion); empty when that failed.
-    std::wstring prepareProgram(const StandInShellOptions& options);
-
     static std::vector<std::wstring> arguments(const StandInShellOptions& options,
                                                const std::wstring& readyEvent,
                                                const std::wstring& quitEvent);
 
 private:
+    bool claimDesktop(bool ownDesktop);
+    bool launch(const StandInShellOptions& options, HANDLE ready, int timeoutMs);
+    // The program run for these options: bin\standinshell.exe, or a renamed copy
+    // with Wine's version setting (see wineVersion); empty when that failed.
+    std::wstring prepareProgram(const StandInShellOptions& options);
+
     ChildProcess process_;
     DesktopLock defaultDesktop_{L"qzt-standinshell-default-desktop"};
     HDESK desktop_ = nullptr;
