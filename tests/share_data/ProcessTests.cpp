@@ -4,6 +4,9 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/WaitFor.h"
 
+#include "share/qzCmdMsg.h"
+#include "share/qzCmdMsgDuplexChannel.h"
+
 namespace {
 
 std::wstring childProgram()
@@ -81,4 +84,38 @@ TEST(LibraryProcesses, TwoWritersAtOnceNeverSeeLocked)
               rawQueryInt(env.path(L"qzLibrary.db"), "SELECT max(id) FROM widget WHERE name LIKE 'parent %'"));
     EXPECT_EQ(qztest::readFile(done).value_or("?"), "0");
     EXPECT_EQ(rawQueryInt(env.path(L"qzLibrary.db"), "SELECT count(*) FROM widget"), 2 * perProcess);
+}
+
+namespace {
+
+std::vector<std::pair<int, int>> g_atDesktop;
+
+void desktopHandler(qzCmdMsg* msg)
+{
+    g_atDesktop.emplace_back(msg->getMsg(), msg->getWidgetDatabaseID());
+    msg->Release();
+}
+
+}  // namespace
+
+// The desktop program makes a host channel, the host's library attaches to it at its start; freeing the
+// channel tells the host to end.
+TEST(LibraryProcesses, AWidgetHostAttachesToItsChannelAndEndsWhenFreed)
+{
+    qztest::TestEnvironment env;
+    qzLibrary desktop;
+    ASSERT_TRUE(desktop.initialize(ELR_DESKTOP));
+    desktop.getCommChannel()->setCmdProcessFunc(desktopHandler);
+    g_atDesktop.clear();
+    const char* name = "DesktopCommunWidgetExe7F3A";
+    qzCmdMsgDuplexChannel* channel = desktop.createNewChannel("", name);
+    ASSERT_TRUE(channel);
+    qztest::ChildProcess child;
+    ASSERT_TRUE(child.start(childProgram(), {L"host", qztest::widen(name)}));
+    ASSERT_TRUE(qztest::waitFor([&] { desktop.dispatchCmdMsgs(); return !g_atDesktop.empty(); }, 15000));
+    EXPECT_EQ(g_atDesktop[0], std::make_pair(static_cast<int>(QZCMD_WIDGET_HOST_ALIVE), static_cast<int>(child.pid())));
+    EXPECT_TRUE(channel->isPeerAlive());
+    channel->Release();
+    desktop.freeExistingChannel(channel);
+    EXPECT_EQ(child.waitForExit(10000).value_or(99), 0u);
 }

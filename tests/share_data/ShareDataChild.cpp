@@ -1,9 +1,13 @@
 // Test helper: a second process on the library file.
 //   hold <readyFile>: commits widget "committed", then saves "uncommitted" inside a bracket, writes readyFile
 //                     and waits to be killed.
+//   host <channel>: a widget host's library on the desktop program's channel: sends its heartbeat with its
+//                     process id, then ends with 0 when told to terminate (1 without a channel, 4 after 20 s).
 //   write <count> <startedFile> <doneFile>: writes startedFile once the library is open, then saves count widgets
 //                     named "child <i>", one bracket each; writes doneFile with the number of saves that failed.
 #include "share/Utf8StringRet.h"
+#include "share/qzCmdMsg.h"
+#include "share/qzCmdMsgDuplexChannel.h"
 #include "share/qzEmbedWidget.h"
 #include "share/qzLibrary.h"
 
@@ -46,6 +50,35 @@ int hold(const std::wstring& readyFile)
     return 0;
 }
 
+bool g_terminate = false;
+
+void onHostCommand(qzCmdMsg* msg)
+{
+    if (msg->getMsg() == QZCMD_TERMINATE_WIDGET_HOST)
+        g_terminate = true;
+    msg->Release();
+}
+
+int host(const std::string& channelName)
+{
+    qzWidgetLibrary library;
+    library.initialize(ELR_HOST, channelName.c_str());
+    qzCmdMsgDuplexChannel* desktop = library.getChannel(0);
+    if (!desktop)
+        return 1;
+    desktop->setCmdProcessFunc(onHostCommand);
+    qzCmdMsg* alive = new qzCmdMsg();
+    alive->setMsg(QZCMD_WIDGET_HOST_ALIVE);
+    alive->setWidgetDatabaseID(static_cast<int>(GetCurrentProcessId()));
+    desktop->sendMsg(alive, false);
+    DWORD start = GetTickCount();
+    while (!g_terminate && GetTickCount() - start < 20000) {
+        desktop->dispatchCmdMsgs();
+        Sleep(10);
+    }
+    return g_terminate ? 0 : 4;
+}
+
 int write(int count, const std::wstring& startedFile, const std::wstring& doneFile)
 {
     qzLibrary library;
@@ -71,6 +104,8 @@ int wmain(int argc, wchar_t** argv)
     std::wstring mode = argc > 1 ? argv[1] : L"";
     if (mode == L"hold" && argc == 3)
         return hold(argv[2]);
+    if (mode == L"host" && argc == 3)
+        return host(convertWstringToUtf8(argv[2]));
     if (mode == L"write" && argc == 5)
         return write(_wtoi(argv[2]), argv[3], argv[4]);
     return 1;
