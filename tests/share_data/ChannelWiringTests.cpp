@@ -97,6 +97,52 @@ TEST(LibraryChannels, DispatchBatchesAndSurvivesAThrowingHandler)
     desktop.freeExistingChannel(created);
 }
 
+// The desktop program passes a peer's update on to its hosts, but never back to the host it came from.
+TEST(LibraryChannels, UpdatesAreForwardedToTheOtherHosts)
+{
+    qztest::TestEnvironment env;
+    qzLibrary desktop;
+    ASSERT_TRUE(desktop.initialize(ELR_DESKTOP));
+    static qzLibrary* forwarding;
+    forwarding = &desktop;
+    desktop.getCommChannel()->setCmdProcessFunc([](qzCmdMsg* msg) {
+        if (msg->getMsg() == QZCMD_UPDATE_WIDGET)
+            forwarding->updateWidget(msg->getWidgetDatabaseID());
+        msg->Release();
+    });
+    qzCmdMsgDuplexChannel* toFirst = desktop.createNewChannel("", "DesktopCommunWidgetExeA1");
+    qzCmdMsgDuplexChannel* toSecond = desktop.createNewChannel("", "DesktopCommunWidgetExeA2");
+    ASSERT_TRUE(toFirst && toSecond);
+    AutoCleanComInterface<qzCmdMsgDuplexChannel> first(
+        qzCmdMsgDuplexChannel::createClient("DesktopCommunWidgetExeA1", QZCR_HOST, QZCR_DESKTOP));
+    AutoCleanComInterface<qzCmdMsgDuplexChannel> second(
+        qzCmdMsgDuplexChannel::createClient("DesktopCommunWidgetExeA2", QZCR_HOST, QZCR_DESKTOP));
+    ASSERT_TRUE(qztest::waitFor([&] {
+        desktop.dispatchCmdMsgs();
+        first->poll();
+        second->poll();
+        return toFirst->isConnected() && toSecond->isConnected();
+    }, 10000));
+    static std::vector<int> atFirst, atSecond;
+    atFirst.clear();
+    atSecond.clear();
+    first->setCmdProcessFunc([](qzCmdMsg* msg) { atFirst.push_back(msg->getWidgetDatabaseID()); msg->Release(); });
+    second->setCmdProcessFunc([](qzCmdMsg* msg) { atSecond.push_back(msg->getWidgetDatabaseID()); msg->Release(); });
+
+    ASSERT_TRUE(send(first, QZCMD_UPDATE_WIDGET, 31));
+    ASSERT_TRUE(qztest::waitFor([&] {
+        desktop.dispatchCmdMsgs();
+        second->dispatchCmdMsgs();
+        return !atSecond.empty();
+    }, 5000));
+    EXPECT_EQ(atSecond, std::vector<int>{31});
+    EXPECT_FALSE(qztest::waitFor([&] { first->dispatchCmdMsgs(); return !atFirst.empty(); }, 300));
+    toFirst->Release();
+    toSecond->Release();
+    desktop.freeExistingChannel(toFirst);
+    desktop.freeExistingChannel(toSecond);
+}
+
 TEST_F(LibraryTest, ADispatchCommitsABracketLeftOpenByAnException)
 {
     try {
