@@ -254,9 +254,14 @@ int CCfgFile::CheckConfigFile()
         seedIfMissing(L"OPERTIP", entry.first.c_str(), std::to_wstring(entry.second.seed), ok);
     seedIfMissing(L"SERVER", L"Host", L"", ok);
 
-    int count = GetIntValue(L"WORKSTATION", L"WorkstationCount");
+    // A count outside 1..7 is brought to the nearest end, so the names of the first seven stay.
     std::wstring stored;
     readRaw(L"WORKSTATION", L"WorkstationCount", stored);
+    int count = 1;
+    if (parseInt(stored, count))
+        count = count < 1 ? 1 : (count > MaxWorkstationCount ? MaxWorkstationCount : count);
+    else
+        count = 1;
     if (stored != std::to_wstring(count))
         ok = WriteValue(L"WORKSTATION", L"WorkstationCount", count) && ok;
     for (int i = 0; i < count; ++i) {

@@ -78,14 +78,23 @@ TEST_F(CfgFileTest, CheckKeepsExistingValuesAndClampsWorkstationCount)
     writeRaw(L"WORKSTATION", L"0WorkstationName", L"工作");
     ASSERT_EQ(CCfgFile::CheckConfigFile(), 1);
     EXPECT_EQ(CCfgFile::GetIntValue(L"WORKSTATION", L"RefreshCountOnScroll"), 25);
-    EXPECT_EQ(CCfgFile::GetStringValue(L"WORKSTATION", L"WorkstationCount"), L"1");
+    EXPECT_EQ(CCfgFile::GetStringValue(L"WORKSTATION", L"WorkstationCount"), L"7");
     EXPECT_EQ(CCfgFile::GetStringValue(L"WORKSTATION", L"0WorkstationName"), L"工作");
-
-    writeRaw(L"WORKSTATION", L"WorkstationCount", L"7");
-    ASSERT_EQ(CCfgFile::CheckConfigFile(), 1);
     for (int i = 0; i < 7; ++i)
         EXPECT_FALSE(CCfgFile::GetStringValue(L"WORKSTATION", (std::to_wstring(i) + L"WorkstationName").c_str()).empty())
             << "name " << i;
+
+    struct Case
+    {
+        const wchar_t* stored;
+        const wchar_t* checked;
+    };
+    const Case cases[] = {{L"0", L"1"}, {L"-4", L"1"}, {L"x", L"1"}, {L"3", L"3"}, {L"12", L"7"}};
+    for (const Case& c : cases) {
+        writeRaw(L"WORKSTATION", L"WorkstationCount", c.stored);
+        ASSERT_EQ(CCfgFile::CheckConfigFile(), 1);
+        EXPECT_EQ(CCfgFile::GetStringValue(L"WORKSTATION", L"WorkstationCount"), c.checked) << c.stored;
+    }
 }
 
 TEST_F(CfgFileTest, MissingOrOutOfRangeValuesReadAsTheDefault)
