@@ -312,6 +312,16 @@ int qzLibraryCore::countViewsOfGroup(int groupId)
     return count.step() ? count.columnInt(0) : 0;
 }
 
+long long qzLibraryCore::endOfGroup(int groupId)
+{
+    qzLibraryLock lock(mutex);
+    if (!isDatabaseReady())
+        return 0;
+    qzSqlStatement last(db, "SELECT coalesce(max(position), -1) + 1 FROM view WHERE group_id = ?");
+    last.bind(groupId);
+    return last.step() ? last.columnInt64(0) : 0;
+}
+
 int qzLibraryCore::deleteUnusedWidgets(bool tagsOnly)
 {
     qzLibraryLock lock(mutex);

@@ -99,6 +99,8 @@ public:
     // The view rows (id, position) of a group, in position order (desktop: shown instances only).
     std::vector<std::pair<int, long long>> viewRowsOfGroup(int groupId);
     int countViewsOfGroup(int groupId);
+    // The position after the last view of the group (found through the index, not by counting).
+    long long endOfGroup(int groupId);
     int deleteUnusedWidgets(bool tagsOnly);
     // Deletes those of the widgets that are in no group and have no instance.
     int deleteWidgetsIfUnused(const std::vector<int>& ids);

@@ -259,8 +259,7 @@ bool qzObjectIns::storeShown(bool shown)
         if (!shown) {
             ok = view->storePosition(-1);
         } else if (view->getPosition() < 0) {
-            AutoCleanComInterface<qzWidgetGroup> desktop(m_core->group(qzWidgetGroup::DesktopGroupId));
-            ok = desktop && view->storePosition(desktop->getViewCount() - 1);
+            ok = view->storePosition(m_core->endOfGroup(qzWidgetGroup::DesktopGroupId));
         }
     }
     return m_core->endWrite() && ok;

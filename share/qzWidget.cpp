@@ -424,7 +424,7 @@ qzObjectIns* qzWidget::createShownInstance()
         m_core->adoptInstance(created);
         AutoCleanComInterface<qzWidgetGroup> desktopGroup(m_core->group(qzWidgetGroup::DesktopGroupId));
         AutoCleanComInterface<qzWidgetView> placed(
-            desktopGroup ? desktopGroup->insertView(w.id, created->getDatabaseID(), desktopGroup->getViewCount())
+            desktopGroup ? desktopGroup->insertView(w.id, created->getDatabaseID(), m_core->endOfGroup(qzWidgetGroup::DesktopGroupId))
                          : nullptr);
         ok = placed != nullptr;
     }

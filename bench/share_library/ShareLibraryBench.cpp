@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -162,10 +163,21 @@ int wmain(int argc, wchar_t** argv)
     std::vector<int> instanceIds = populate(count, widgetIds);
     std::printf("populated %d widgets with one instance each in %.1f ms\n", count, nowMs() - start);
 
-    double libLoad = 0, libSearch = 0, rawLoad = 0, rawSearch = 0;
+    // Alternating rounds, best of each side: the machine is shared and the first reader warms the file cache.
+    const int rounds = 3;
+    double libLoad = 1e18, libSearch = 1e18, rawLoad = 1e18, rawSearch = 1e18;
     long long libSum = 0, rawSum = 0;
-    libraryRun(instanceIds, widgetIds, libLoad, libSearch, libSum);
-    rawRun(folder + L"\\qzLibrary.db", instanceIds, widgetIds, rawLoad, rawSearch, rawSum);
+    for (int round = 0; round < rounds; ++round) {
+        double load = 0, search = 0;
+        libSum = rawSum = 0;
+        rawRun(folder + L"\\qzLibrary.db", instanceIds, widgetIds, load, search, rawSum);
+        rawLoad = std::min(rawLoad, load);
+        rawSearch = std::min(rawSearch, search);
+        libraryRun(instanceIds, widgetIds, load, search, libSum);
+        libLoad = std::min(libLoad, load);
+        libSearch = std::min(libSearch, search);
+    }
+    std::printf("best of %d rounds each\n", rounds);
 
     std::printf("load %d instances with widgets: library %.1f ms, raw SQLite %.1f ms, ratio %.2f\n", count, libLoad,
                 rawLoad, rawLoad > 0 ? libLoad / rawLoad : 0.0);
