@@ -1,5 +1,6 @@
 #include "crashrpt/CrashReportFolder.h"
 
+#include "share/ShareEnv.h"
 #include "share/Utf8StringRet.h"
 
 #include <psapi.h>
@@ -31,17 +32,6 @@ std::wstring safeName(const std::wstring& name)
     for (wchar_t c : name)
         out.push_back((c < 32 || wcschr(L"\\/:*?\"<>|", c)) ? L'_' : c);
     return out.empty() ? L"app" : out;
-}
-
-bool writeAll(const std::wstring& path, const std::string& bytes)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == bytes.size();
 }
 
 // Copies at most the last `maxBytes` of a file (logs grow at their end).
@@ -182,7 +172,7 @@ std::wstring CrashReportFolder::write(const CrashReportSettings& settings, const
     }
     writeDump(folder + DumpFileName, content);
     // The description is written last: a folder with it is complete.
-    if (!writeAll(folder + InfoFileName, describe(settings, content, now)))
+    if (!qzshare::writeFileBytes(folder + InfoFileName, describe(settings, content, now), false))
         return std::wstring();
     pruneOld(settings.folder, MaxReports);
     return folder;
@@ -196,15 +186,12 @@ std::vector<std::wstring> CrashReportFolder::listReports(const std::wstring& rep
         std::wstring path;
     };
     std::vector<Entry> entries;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((reportsFolder + L"*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = found.cFileName;
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
-                entries.push_back({found.ftCreationTime, reportsFolder + name + L"\\"});
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
+    for (const std::wstring& name : qzshare::namesInFolder(reportsFolder, L"*", true)) {
+        Entry entry{{0, 0}, reportsFolder + name + L"\\"};
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (GetFileAttributesExW((reportsFolder + name).c_str(), GetFileExInfoStandard, &data))
+            entry.created = data.ftCreationTime;
+        entries.push_back(entry);
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         LONG order = CompareFileTime(&a.created, &b.created);
@@ -218,15 +205,8 @@ std::vector<std::wstring> CrashReportFolder::listReports(const std::wstring& rep
 
 bool CrashReportFolder::removeFolder(const std::wstring& folder)
 {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileW((folder + found.cFileName).c_str());
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
+    for (const std::wstring& name : qzshare::namesInFolder(folder, L"*", false))
+        DeleteFileW((folder + name).c_str());
     return RemoveDirectoryW(folder.c_str()) != FALSE;
 }
 

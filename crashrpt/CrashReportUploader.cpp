@@ -2,6 +2,7 @@
 
 #include "crashrpt/CrashReportFolder.h"
 #include "share/CErrLog.h"
+#include "share/ShareEnv.h"
 #include "share/Utf8StringRet.h"
 #include "share/qzNetwork.h"
 
@@ -56,16 +57,11 @@ bool CrashReportUploader::buildBody(const CrashReportSettings& settings, const s
                                     std::string& body, std::string& boundary)
 {
     std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((reportFolder + L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return false;
-    do {
-        std::wstring name = found.cFileName;
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != CrashReportFolder::UploadedMarkerName)
+    for (const std::wstring& name : qzshare::namesInFolder(reportFolder, L"*", false))
+        if (name != CrashReportFolder::UploadedMarkerName)
             names.push_back(name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    if (names.empty())
+        return false;
     std::stable_sort(names.begin(), names.end(),
                      [](const std::wstring& a, const std::wstring& b) { return partOrder(a) < partOrder(b); });
 
@@ -103,10 +99,7 @@ bool CrashReportUploader::upload(const CrashReportSettings& settings, const std:
                        "The crash report was not taken, status " + std::to_string(status));
         return false;
     }
-    HANDLE marker = CreateFileW((reportFolder + CrashReportFolder::UploadedMarkerName).c_str(), GENERIC_WRITE, 0,
-                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (marker != INVALID_HANDLE_VALUE)
-        CloseHandle(marker);
+    qzshare::writeFileBytes(reportFolder + CrashReportFolder::UploadedMarkerName, std::string(), false);
     return true;
 }
 

@@ -79,18 +79,6 @@ const std::wstring& currentFileLocked()
     return logFile();
 }
 
-bool appendBytes(const std::wstring& path, const std::string& bytes)
-{
-    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == bytes.size();
-}
-
 unsigned long long fileSize(const std::wstring& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -111,10 +99,10 @@ void writeLine(const std::string& utf8Text)
         return;
     if (fileSize(path) + line.size() + 64 > CErrLog::MaxFileBytes) {
         logFull() = true;
-        appendBytes(path, linePrefix() + FullLine);
+        writeFileBytes(path, linePrefix() + FullLine, true);
         return;
     }
-    appendBytes(path, line);
+    writeFileBytes(path, line, true);
 }
 
 } // namespace
@@ -170,16 +158,9 @@ bool CErrLog::DeleteLogFile(bool all)
         ok = DeleteFileW(logFile().c_str()) != FALSE;
     if (all) {
         std::wstring folder = GlobalPath::getPathW(EGP_LOGS);
-        WIN32_FIND_DATAW found;
-        HANDLE search = folder.empty() ? INVALID_HANDLE_VALUE
-                                       : FindFirstFileW((folder + LogPrefix + L"*.log").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                    ok = DeleteFileW((folder + found.cFileName).c_str()) && ok;
-            } while (FindNextFileW(search, &found));
-            FindClose(search);
-        }
+        for (const std::wstring& name : folder.empty() ? std::vector<std::wstring>()
+                                                       : namesInFolder(folder, (std::wstring(LogPrefix) + L"*.log").c_str(), false))
+            ok = DeleteFileW((folder + name).c_str()) && ok;
     }
     return ok;
 }

@@ -76,17 +76,6 @@ int answerFromName(const std::wstring& name)
     return IDOK;
 }
 
-void appendRecordLine(const std::wstring& file, const std::string& line)
-{
-    HANDLE handle = CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return;
-    DWORD written = 0;
-    WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    CloseHandle(handle);
-}
-
 bool classNameIs(HWND wnd, const wchar_t* name)
 {
     wchar_t buffer[256] = {0};
@@ -236,7 +225,7 @@ bool CShareInfo::AnswerForTest(const wchar_t* kind, int textId, int captionId, c
         return false;
     std::string line = convertWstringToUtf8(kind) + " " + std::to_string(textId) + " " + std::to_string(captionId) +
                        " " + convertWstringToUtf8(text ? text : L"") + "\r\n";
-    appendRecordLine(mode.substr(7), line);
+    writeFileBytes(mode.substr(7), line, true);
     CErrLog::Write("Answered for test: " + line);
     answer = answerFromName(readEnvVar(L"QZSHARE_UI_ANSWER"));
     return true;

@@ -138,15 +138,8 @@ bool GlobalPath::getAllFilesFromPath(EnumGlobalPath kind, Utf8StringRetVector& n
     std::wstring folder = getPathW(kind);
     if (folder.empty())
         return false;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return GetLastError() == ERROR_FILE_NOT_FOUND;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.push_back(Utf8StringRet(convertWstringToUtf8(found.cFileName)));
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    for (const std::wstring& name : namesInFolder(folder, L"*", false))
+        names.push_back(Utf8StringRet(convertWstringToUtf8(name)));
     return true;
 }
 

@@ -2,6 +2,7 @@
 // Small helpers shared by share's sources: environment variables and folders.
 #include <windows.h>
 #include <string>
+#include <vector>
 
 namespace qzshare {
 
@@ -55,6 +56,38 @@ inline bool isPlainFile(const std::wstring& path)
 {
     DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Writes (or appends) the bytes; true when all were written.
+inline bool writeFileBytes(const std::wstring& path, const std::string& bytes, bool append)
+{
+    HANDLE file = CreateFileW(path.c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE,
+                              FILE_SHARE_READ | (append ? FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0), nullptr,
+                              append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    BOOL ok = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == bytes.size();
+}
+
+// Names in a folder (ending in a separator) that match the pattern: the files, or the subfolders.
+inline std::vector<std::wstring> namesInFolder(const std::wstring& folder, const wchar_t* pattern, bool subfolders)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        std::wstring name = found.cFileName;
+        bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (isFolder == subfolders && name != L"." && name != L"..")
+            names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
 }
 
 // A critical section that is ready before any static constructor runs in the module.
