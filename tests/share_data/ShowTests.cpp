@@ -251,3 +251,27 @@ TEST(ManagerCommands, ShowAndHideBecomeCommandsAfterCommit)
     EXPECT_EQ(shower.calls[0], "close " + std::to_string(id) + " notify=1");
     desktop.setShowWidgetCallbacks(nullptr);
 }
+
+// The manager may show a widget while the desktop program is still starting: the command waits for it.
+TEST(ManagerCommands, AShowWaitsForTheDesktopProgramToConnect)
+{
+    qztest::TestEnvironment env;
+    qzLibrary manager;
+    ASSERT_TRUE(manager.initialize(ELR_MANAGER));
+    AutoCleanComInterface<qzEmbedWidget> widget(manager.createNewEmbedWidget());
+    widget->setEmbedCode("<b>c</b>");
+    widget->save(false);
+    EXPECT_TRUE(widget->show(nullptr, true));
+    manager.dispatchCmdMsgs(true);
+
+    qzLibrary desktop;
+    ASSERT_TRUE(desktop.initialize(ELR_DESKTOP));
+    desktop.getCommChannel()->setCmdProcessFunc(recordCommand);
+    g_received.clear();
+    ASSERT_TRUE(qztest::waitFor([&] {
+        manager.dispatchCmdMsgs(true);
+        desktop.dispatchCmdMsgs(true);
+        return !g_received.empty();
+    }, 10000));
+    EXPECT_EQ(g_received[0], std::make_pair(static_cast<int>(QZCMD_SHOW_WIDGET), widget->getDatabaseID()));
+}
