@@ -92,6 +92,73 @@ std::string updateYaml(const std::string& version, const std::string& address, c
     return yaml;
 }
 
+// A desktop of the test's own, so that a strip window of a parallel test on the
+// default desktop stays out of sight. The stand-in strip lives on a thread
+// attached to it for as long as the object holds it.
+class TestDesktop {
+public:
+    explicit TestDesktop(const std::wstring& name)
+        : name_(name), desktop_(CreateDesktopW(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr))
+    {
+    }
+    ~TestDesktop()
+    {
+        removeStrip();
+        if (desktop_)
+            CloseDesktop(desktop_);
+    }
+    bool ok() const { return desktop_ != nullptr; }
+    std::wstring fullName() const { return L"WinSta0\\" + name_; }
+
+    bool addStrip()
+    {
+        done_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, &TestDesktop::stripThread, this, 0, nullptr);
+        return thread_ && WaitForSingleObject(ready_, 10000) == WAIT_OBJECT_0 && strip_;
+    }
+    void removeStrip()
+    {
+        if (!thread_)
+            return;
+        SetEvent(done_);
+        WaitForSingleObject(thread_, 10000);
+        for (HANDLE h : {thread_, done_, ready_})
+            CloseHandle(h);
+        thread_ = done_ = ready_ = nullptr;
+    }
+
+private:
+    static DWORD WINAPI stripThread(void* self)
+    {
+        auto* desk = static_cast<TestDesktop*>(self);
+        HINSTANCE instance = GetModuleHandleW(nullptr);
+        if (SetThreadDesktop(desk->desktop_)) {
+            WNDCLASSW windowClass = {};
+            windowClass.lpfnWndProc = DefWindowProcW;
+            windowClass.hInstance = instance;
+            windowClass.lpszClassName = L"TLX Shrink Window";
+            RegisterClassW(&windowClass);
+            desk->strip_ = CreateWindowExW(0, L"TLX Shrink Window", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                           instance, nullptr);
+        }
+        SetEvent(desk->ready_);
+        WaitForSingleObject(desk->done_, INFINITE);
+        if (desk->strip_)
+            DestroyWindow(desk->strip_);
+        desk->strip_ = nullptr;
+        UnregisterClassW(L"TLX Shrink Window", instance);
+        return 0;
+    }
+
+    std::wstring name_;
+    HDESK desktop_;
+    HANDLE thread_ = nullptr;
+    HANDLE done_ = nullptr;
+    HANDLE ready_ = nullptr;
+    HWND strip_ = nullptr;
+};
+
 class UpgraderProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -131,9 +198,11 @@ protected:
         return reply;
     }
 
-    bool start(qztest::ChildProcess& child, const char* answer = "no", qztest::EnvVars extra = {})
+    bool start(qztest::ChildProcess& child, const char* answer = "no", const qztest::EnvVars& extra = {},
+               const std::wstring& desktop = L"")
     {
         qztest::ChildOptions options;
+        options.desktop = desktop;
         options.extraEnv = {{L"QZUPGRADER_UPTIME_MS", L"3600000"},
                             {L"QZSHARE_UI", L"record:" + uiRecord()},
                             {L"QZSHARE_UI_ANSWER", qztest::widen(answer)},
@@ -143,10 +212,10 @@ protected:
     }
 
     // Runs one check to its end; the exit code, or -1 when it did not end in time.
-    long run(const char* answer = "no", qztest::EnvVars extra = {})
+    long run(const char* answer = "no", const qztest::EnvVars& extra = {}, const std::wstring& desktop = L"")
     {
         qztest::ChildProcess child;
-        if (!start(child, answer, std::move(extra)))
+        if (!start(child, answer, extra, desktop))
             return -1;
         const auto code = child.waitForExit(kRunTimeoutMs);
         return code ? static_cast<long>(*code) : -1;
@@ -416,30 +485,25 @@ TEST_F(UpgraderProgramTest, RefusesAndDeletesAStoredPackThatFailsVerification)
 
 TEST_F(UpgraderProgramTest, StartsTheDesktopProgramOnlyWhenItsStripIsMissing)
 {
+    TestDesktop desktop(L"qz-upgrader-" + env.instance());
+    ASSERT_TRUE(desktop.ok());
+    auto runOnDesktop = [&] { return run("no", {}, desktop.fullName()); };
     setServerHost(L"");
-    ASSERT_EQ(0, run());
+    ASSERT_EQ(0, runOnDesktop());
     ASSERT_TRUE(qztest::waitFor([&] { return starts("deskhub.exe").size() == 1; }, 10000));
     EXPECT_EQ("deskhub.exe|", starts("deskhub.exe")[0]);
 
     // A stand-in strip window: the desktop program runs.
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"TLX Shrink Window";
-    RegisterClassW(&windowClass);
-    HWND strip = CreateWindowExW(0, L"TLX Shrink Window", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                 windowClass.hInstance, nullptr);
-    ASSERT_NE(nullptr, strip);
-    ASSERT_EQ(0, run());
-    DestroyWindow(strip);
-    UnregisterClassW(L"TLX Shrink Window", windowClass.hInstance);
+    ASSERT_TRUE(desktop.addStrip());
+    ASSERT_EQ(0, runOnDesktop());
+    desktop.removeStrip();
     EXPECT_EQ(1u, starts("deskhub.exe").size());
 
     // Without deskhub.exe beside it: share's message 110, and the check still runs.
     ASSERT_TRUE(DeleteFileW((appDir + L"\\deskhub.exe").c_str()));
     setServerHost(qztest::widen("127.0.0.1:" + std::to_string(server.port())));
     server.route("POST", "/updates/", HttpReply::text(200, "version: ''\n"));
-    ASSERT_EQ(0, run());
+    ASSERT_EQ(0, runOnDesktop());
     bool shown = false;
     for (const std::string& line : lines(uiRecord()))
         shown = shown || line.rfind("ErrMsg 110 105 ", 0) == 0;
