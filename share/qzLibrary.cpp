@@ -447,7 +447,15 @@ __time64_t qzLibrary::getLastCleanupTime()
 
 bool qzLibrary::setCurrentTimeAsClenaupTime()
 {
-    return m_core->writeSetting("last_cleanup_time", _time64(nullptr));
+    // Seconds since 1970 from the Win32 clock, as __time64_t counts them.
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER ticks;
+    ticks.LowPart = now.dwLowDateTime;
+    ticks.HighPart = now.dwHighDateTime;
+    const unsigned long long ticksFrom1601To1970 = 116444736000000000ULL;
+    return m_core->writeSetting("last_cleanup_time",
+                                static_cast<long long>((ticks.QuadPart - ticksFrom1601To1970) / 10000000ULL));
 }
 
 qzAttachedWindowData* qzLibrary::getAttachedWindowDataByWindowID(const char* windowId, bool create)

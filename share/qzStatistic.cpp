@@ -1,7 +1,7 @@
 #include "share/qzStatistic.h"
 
 #include "share/qzDataLog.h"
-#include <ctime>
+#include <windows.h>
 
 qzStatistic::qzStatistic() = default;
 
@@ -11,12 +11,11 @@ std::string qzStatistic::currentDay() const
 {
     if (!m_dayOverride.empty())
         return m_dayOverride;
-    __time64_t now = _time64(nullptr);
-    struct tm local;
-    if (_localtime64_s(&local, &now) != 0)
-        return "19700101";
+    // The Win32 clock: the secure CRT time calls are missing from Windows XP's runtime.
+    SYSTEMTIME local;
+    GetLocalTime(&local);
     char text[16];
-    strftime(text, sizeof text, "%Y%m%d", &local);
+    wsprintfA(text, "%04u%02u%02u", local.wYear, local.wMonth, local.wDay);
     return text;
 }
 
