@@ -11,8 +11,6 @@ qz_ensure_display || exit 1
 trap qz_end_wine EXIT
 qz_ensure_prefix
 wineserver -p 2>/dev/null  # one server for the whole run: programs start faster
-# Wine's own background services start with the first program; start them here, away from ctest's pipes.
-wine cmd /c exit >/dev/null 2>&1 </dev/null
 # The first program of a server starts the prefix's services, which keep its output
 # handles: start them here, detached, or ctest waits on them after that test ends.
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
