@@ -55,14 +55,15 @@ int UpgraderApp::initializeApp()
     installCrashReporter();
     CErrLog::AutoGenRandomFileName(nullptr);
     upgraderLog(kSource, __LINE__, "Start init of auto-update program");
-    if (deskhubMissing_)
-        upgraderLog(kSource, __LINE__, "deskhub.exe was not found beside the updater");
+    // Told only now: this run's log did not exist yet when deskhub was started.
+    if (!deskhubProblem_.empty())
+        upgraderLog(kSource, __LINE__, deskhubProblem_);
     if (statistic_)
         statistic_->init();
 
     UpdateCheck check(statistic_.get(), systemIdleWaitHooks());
     check.run();
-    keepLog_ = deskhubMissing_ || check.hadFailure();
+    keepLog_ = !deskhubProblem_.empty() || check.hadFailure();
     return 1;
 }
 
@@ -72,12 +73,15 @@ void UpgraderApp::launchDeskhub()
     const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
     std::wstring path(module, length < MAX_PATH ? length : 0);
     path = path.substr(0, path.find_last_of(L'\\') + 1) + L"deskhub.exe";
-    if (GlobalPath::isFileExisted(path.c_str())) {
-        ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    } else {
-        deskhubMissing_ = true;
+    if (!GlobalPath::isFileExisted(path.c_str())) {
+        deskhubProblem_ = "deskhub.exe was not found beside the updater";
         CShareInfo::ErrMsg(kDeskhubMissingText, kErrorCaption);
+        return;
     }
+    const INT_PTR result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (result <= 32)
+        deskhubProblem_ = "deskhub.exe could not be started, code " + std::to_string(result);
 }
 
 void UpgraderApp::installCrashReporter()

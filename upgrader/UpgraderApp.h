@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
 class qzExistingEvent;
 class qzStatistic;
@@ -31,7 +32,7 @@ private:
     HINSTANCE instance_ = nullptr;
     std::unique_ptr<qzExistingEvent> singleInstance_;
     std::unique_ptr<qzStatistic> statistic_;
-    bool deskhubMissing_ = false;
+    std::string deskhubProblem_;  // logged once this run's log exists
     bool keepLog_ = false;
 };
 

@@ -509,6 +509,7 @@ TEST_F(UpgraderProgramTest, StartsTheDesktopProgramOnlyWhenItsStripIsMissing)
         shown = shown || line.rfind("ErrMsg 110 105 ", 0) == 0;
     EXPECT_TRUE(shown);
     EXPECT_EQ(1u, server.requestCount());
+    EXPECT_NE(std::string::npos, logs().find("deskhub.exe was not found")) << logs();
 }
 
 TEST_F(UpgraderProgramTest, ASecondInstanceEndsAtOnce)
