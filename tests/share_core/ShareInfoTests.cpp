@@ -1,6 +1,7 @@
 #include "share/CShareInfo.h"
 #include "share/Utf8StringRet.h"
 
+#include "tests/support/StandInShell.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,21 @@ TEST(ShareInfoWindows, TopLevelAndWidgetWindowsAreToldApartByStyleAndClass)
         EXPECT_EQ(CShareInfo::IsTopLevelWindow(c.wnd), c.topLevel);
         EXPECT_EQ(CShareInfo::IsWebWidgetWnd(c.wnd), c.widgetWindow);
     }
+}
+
+TEST(ShareInfoShell, FindsTheShellsDesktopWindowsAndNoAltTabWindowOnXP)
+{
+    qztest::TestEnvironment env;
+    qztest::StandInShell shell;
+    ASSERT_TRUE(shell.start());
+    qztest::StandInShellWindows windows = shell.findWindows();
+    ASSERT_NE(windows.progman, nullptr);
+    EXPECT_EQ(CShareInfo::GetProgmanWnd(), windows.progman);
+    EXPECT_EQ(CShareInfo::GetShellDllDefView(), windows.defView);
+    EXPECT_FALSE(CShareInfo::IsTopLevelWindow(windows.progman));
+    EXPECT_FALSE(CShareInfo::IsTopLevelWindow(windows.trayWnd));
+    qztest::ScopedEnvVar xp(L"QZSHARE_OSVER", std::wstring(L"1"));
+    EXPECT_EQ(CShareInfo::GetAltTabWinLatterWinXP(), nullptr);
 }
 
 TEST(ShareInfoNames, KernelObjectNamesArePerUserAndPerInstance)
