@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -136,6 +137,20 @@ TEST_F(CrashReportTest, BadCallsFailWithAReason)
     wchar_t tiny[4] = {L'?', L'?', L'?', L'?'};
     EXPECT_EQ(crGetLastErrorMsgW(tiny, 4), 3);
     EXPECT_EQ(tiny[3], 0);
+}
+
+TEST_F(CrashReportTest, WorkerThreadsRegisterOnlyOnceInstalled)
+{
+    int before = -1, during = -1, after = -1;
+    std::thread([&] { before = crInstallToCurrentThread(); }).join();
+    EXPECT_NE(before, 0);
+    ASSERT_EQ(install(L""), 0);
+    std::thread([&] {
+        during = crInstallToCurrentThread();
+        after = crUninstallFromCurrentThread();
+    }).join();
+    EXPECT_EQ(during, 0);
+    EXPECT_EQ(after, 0);
 }
 
 TEST_F(CrashReportTest, CallbackCanCancelTheReport)
