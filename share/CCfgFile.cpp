@@ -94,10 +94,30 @@ void flushProfileCache(const std::wstring& path)
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, path.c_str());
 }
 
+// Names the INI format cannot hold: they would be stored as another key (a '=' splits the line, a leading
+// ';' makes a comment, a '[' or ']' a section, a line break a new line).
+bool isStorableName(const wchar_t* name, bool isSection)
+{
+    if (!name || !*name || (!isSection && (*name == L';' || *name == L'[')))
+        return false;
+    for (const wchar_t* p = name; *p; ++p)
+        if (*p == L'\r' || *p == L'\n' || (isSection ? *p == L']' : *p == L'='))
+            return false;
+    return true;
+}
+
+bool isStorableValue(const wchar_t* value)
+{
+    for (const wchar_t* p = value; p && *p; ++p)
+        if (*p == L'\r' || *p == L'\n')
+            return false;
+    return true;
+}
+
 bool readRaw(const wchar_t* section, const wchar_t* key, std::wstring& value)
 {
     std::wstring path = CCfgFile::GetCfgFileFullName();
-    if (path.empty() || !section || !key)
+    if (path.empty() || !isStorableName(section, true) || !isStorableName(key, false))
         return false;
     std::wstring buffer(4096, L'\0');
     DWORD length = GetPrivateProfileStringW(section, key, MissingMarker, &buffer[0], 4096, path.c_str());
@@ -151,8 +171,13 @@ bool createUnicodeFile(const std::wstring& path)
 bool writeRaw(const wchar_t* section, const wchar_t* key, const wchar_t* value)
 {
     std::wstring path = CCfgFile::GetCfgFileFullName();
-    if (path.empty() || !section)
+    if (path.empty())
         return false;
+    if (!isStorableName(section, true) || (key && !isStorableName(key, false)) || !isStorableValue(value)) {
+        logFailure(__LINE__, L"Refused to write a name or value the configuration file cannot hold: [" +
+                                 std::wstring(section ? section : L"") + L"] " + (key ? key : L""));
+        return false;
+    }
     CfgMutex lock;
     // A new file starts as UTF-16 so names in any language survive.
     if (!isPlainFile(path) && !createUnicodeFile(path))

@@ -161,6 +161,28 @@ TEST_F(CfgFileTest, KeyListingAndDeletion)
     EXPECT_FALSE(CCfgFile::WriteValue(L"DSKICON", nullptr, L"x"));
 }
 
+TEST_F(CfgFileTest, NamesAndValuesTheFileCannotHoldAreRefusedAndChangeNothing)
+{
+    ASSERT_EQ(CCfgFile::CheckConfigFile(), 1);
+    ASSERT_TRUE(CCfgFile::WriteValue(L"DSKICON", L"0\\a", 3));
+    std::string before = qztest::readFile(CCfgFile::GetCfgFileFullName()).value_or("");
+    struct Case
+    {
+        const wchar_t* section;
+        const wchar_t* key;
+        const wchar_t* value;
+    };
+    const Case cases[] = {{L"DSKICON", L"0\\a=b.lnk", L"1"}, {L"DSKICON", L";x", L"1"},   {L"DSKICON", L"[x", L"1"},
+                          {L"DSKICON", L"a\r\nb", L"1"},     {L"DSK]ICON", L"k", L"1"},  {L"DSKICON", L"k", L"1\r\nWorkstationCount=7"},
+                          {L"DSKICON", L"", L"1"}};
+    for (const Case& c : cases) {
+        EXPECT_FALSE(CCfgFile::WriteValue(c.section, c.key, c.value));
+        EXPECT_EQ(CCfgFile::GetIntValue(c.section, c.key), -1);
+    }
+    EXPECT_EQ(qztest::readFile(CCfgFile::GetCfgFileFullName()).value_or(""), before);
+    EXPECT_EQ(CCfgFile::GetIntValue(L"DSKICON", L"0\\a"), 3) << "the key that shares the prefix is untouched";
+}
+
 TEST_F(CfgFileTest, WallpaperNamesOnlyForValidIndexes)
 {
     EXPECT_EQ(CCfgFile::GetWstWallpaperName(-1), L"");
