@@ -402,17 +402,32 @@ TEST_F(UpgraderProgramTest, BadRepliesAreLoggedAndNothingIsOfferedOrStarted)
     }
 }
 
-TEST_F(UpgraderProgramTest, AHangingServerEndsInTheFallback)
+TEST_F(UpgraderProgramTest, AfterAFailedQueryAStoredNewerPackIsStillOffered)
 {
     HttpReply hang;
     hang.hang = true;
-    server.route("POST", "/updates/", hang);
-    storePack(L"0.9.6.1800.exe", installerBytes);
-    ASSERT_EQ(0, run("no"));  // the client gives up after its receive time-out
-    EXPECT_NE(std::string::npos, logs().find("no usable answer"));
-    // The stored pack is still offered; answered No, it stays.
-    EXPECT_EQ(1u, offers().size());
-    EXPECT_EQ(1u, filesIn(packFolder()).size());
+    const struct {
+        const char* name;
+        HttpReply description;
+        const char* logged;
+    } cases[] = {
+        {"missing downloadFile", HttpReply::text(200, "version: 0.9.7.1\n"), "missing key downloadFile"},
+        {"status 500", HttpReply::text(500, "down"), "status 500"},
+        {"server hangs", hang, "no usable answer"},  // the client gives up after its receive time-out
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetRuns();
+        server.route("POST", "/updates/", c.description);
+        storePack(L"0.9.6.1800.exe", installerBytes);
+        ASSERT_EQ(0, run("no"));
+        EXPECT_NE(std::string::npos, logs().find(c.logged)) << logs();
+        // Answered No, the stored pack stays for a later run.
+        EXPECT_EQ(1u, offers().size());
+        EXPECT_EQ(1u, filesIn(packFolder()).size());
+        for (const HttpRequest& request : server.requests())
+            EXPECT_EQ("POST", request.method) << request.target;
+    }
 }
 
 TEST_F(UpgraderProgramTest, OffersAStoredPackOnlyWhenItIsNewerThanWhatIsInstalled)
