@@ -18,6 +18,18 @@ bool windowRect(HWND wnd, RECT& rect)
     return wnd && GetWindowRect(wnd, &rect);
 }
 
+bool g_cursorForced = false;
+POINT g_forcedCursor = {0, 0};
+
+bool cursorPosition(POINT& position)
+{
+    if (g_cursorForced) {
+        position = g_forcedCursor;
+        return true;
+    }
+    return GetCursorPos(&position) != FALSE;
+}
+
 } // namespace
 
 qzAutoHideHelper::qzAutoHideHelper(HWND wnd, qzIAutoHideMoving* moving) : m_wnd(wnd), m_moving(moving) {}
@@ -165,6 +177,13 @@ void qzAutoHideHelper::resetAttachState()
         m_moving->stopMoving();
 }
 
+void qzAutoHideHelper::setCursorPosForTest(const POINT* position)
+{
+    g_cursorForced = position != nullptr;
+    if (position)
+        g_forcedCursor = *position;
+}
+
 void qzAutoHideHelper::enableSavedTimer()
 {
     if (m_wnd && SetTimer(m_wnd, SaveTimerId, SaveDelayMs, nullptr))
@@ -198,7 +217,7 @@ void qzAutoHideHelper::poll()
         return;
     RECT window;
     POINT cursor;
-    if (!windowRect(m_wnd, window) || !GetCursorPos(&cursor))
+    if (!windowRect(m_wnd, window) || !cursorPosition(cursor))
         return;
     bool over = PtInRect(&window, cursor) != FALSE;
     if (m_hidden) {

@@ -31,6 +31,8 @@ public:
     void resetAttachState();
     // Saves the state 2 s later (several changes in a row are saved once).
     void enableSavedTimer();
+    // Test seam: where the cursor is taken to be (null: the real cursor), so tests never move the real one.
+    static void setCursorPosForTest(const POINT* position);
 
     static const UINT_PTR PollTimerId = 0x51A1;
     static const UINT_PTR SaveTimerId = 0x51A2;

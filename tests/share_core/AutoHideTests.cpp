@@ -63,6 +63,13 @@ protected:
         helper.reset();
         DestroyWindow(wnd);
         setMouseLeftButtonOverride(-1);
+        qzAutoHideHelper::setCursorPosForTest(nullptr);
+    }
+    // Other tests may run on the same display: the real cursor is never moved.
+    void cursorAt(int x, int y)
+    {
+        POINT at = {x, y};
+        qzAutoHideHelper::setCursorPosForTest(&at);
     }
     void place(int x, int y) { SetWindowPos(wnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE); }
     RECT rect()
@@ -142,7 +149,7 @@ TEST_F(AutoHideTest, HidesAfterTheCursorLeftAndShowsWhenTheBandIsTouched)
 {
     place(work.left + 300, work.top + 300);
     ASSERT_TRUE(helper->attachedEdge(wnd, 1, false, POINT{0, 0}, false, true, false));
-    ASSERT_TRUE(SetCursorPos(work.right - 5, work.bottom - 5));
+    cursorAt(work.right - 5, work.bottom - 5);
     pollFor(200);
     EXPECT_FALSE(helper->isHidden()) << "not before the delay";
     pollFor(800);
@@ -150,7 +157,7 @@ TEST_F(AutoHideTest, HidesAfterTheCursorLeftAndShowsWhenTheBandIsTouched)
     EXPECT_EQ(rect().right, work.left + qzAutoHideHelper::VisibleBand);
     EXPECT_GE(slide.starts, 1) << "hiding slides";
 
-    ASSERT_TRUE(SetCursorPos(work.left + 1, work.top + 350));
+    cursorAt(work.left + 1, work.top + 350);
     pollFor(150);
     EXPECT_FALSE(helper->isHidden());
     EXPECT_EQ(rect().left, work.left);
@@ -160,7 +167,7 @@ TEST_F(AutoHideTest, PressedButtonKeepsItShownAndOnlyPrivateTimersAreConsumed)
 {
     place(work.left + 300, work.top + 300);
     ASSERT_TRUE(helper->attachedEdge(wnd, 2, false, POINT{0, 0}, false, true, false));
-    ASSERT_TRUE(SetCursorPos(work.right - 5, work.bottom - 5));
+    cursorAt(work.right - 5, work.bottom - 5);
     setMouseLeftButtonOverride(1);
     pollFor(900);
     EXPECT_FALSE(helper->isHidden());

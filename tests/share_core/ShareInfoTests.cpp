@@ -116,10 +116,11 @@ struct TestWindow
 TEST(ShareInfoWindows, TopLevelAndWidgetWindowsAreToldApartByStyleAndClass)
 {
     TestWindow plain(L"qzPlainTestWindow", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0);
-    TestWindow widget(L"澄屿 Widget Browser Embed", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW);
+    TestWindow widget(L"澄屿 Widget Browser qzShareTest", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW);
     TestWindow tool(L"qzToolTestWindow", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW);
     TestWindow hidden(L"qzHiddenTestWindow", WS_OVERLAPPEDWINDOW, 0);
-    TestWindow strip(L"TLX Shrink Window", WS_POPUP | WS_VISIBLE, 0);
+    // Not the strip's own class name: other tests look for that window.
+    TestWindow strip(L"TLX qzShareTest Window", WS_POPUP | WS_VISIBLE, 0);
     TestWindow child(L"qzChildTestWindow", WS_CHILD | WS_VISIBLE, 0, plain.wnd);
     TestWindow owned(L"qzOwnedTestWindow", WS_POPUP | WS_VISIBLE, 0, plain.wnd);
     TestWindow empty(L"qzEmptyTestWindow", WS_POPUP | WS_VISIBLE, 0, nullptr, 0);
