@@ -1,0 +1,42 @@
+#pragma once
+// A CBaseWnd whose content is a per-pixel-alpha back buffer pushed with UpdateLayeredWindow. The buffer is
+// rebuilt from the background picture only when the size changes or the window is shown.
+#include "tilehost/CBaseWnd.h"
+
+namespace Gdiplus {
+class Bitmap;
+class Graphics;
+}
+
+class CLayeredWnd : public CBaseWnd
+{
+public:
+    explicit CLayeredWnd(const wchar_t* backgroundPath = nullptr);
+    ~CLayeredWnd() override;
+
+    LRESULT WndProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnWindowPosChanged(WPARAM wParam, LPARAM lParam) override;
+    void OnDestroy() override;
+
+    virtual int GetCaptionHeight() const { return m_captionHeight; }
+    virtual BYTE GetAlpha() const { return 255; }
+    // The push to the screen; the result of UpdateLayeredWindow, 0 when nothing could be pushed.
+    virtual BOOL UpdateLayered();
+
+    // Drops the buffer and loads a new background; a null path changes nothing.
+    void SetBackground(const wchar_t* path);
+    Gdiplus::Bitmap* GetBackBuffer() const { return m_backBuffer; }
+    Gdiplus::Graphics* GetSurface() const { return m_surface; }
+    Gdiplus::Bitmap* GetBackground() const { return m_background; }
+
+protected:
+    void FreePictures();
+
+private:
+    bool RebuildBackBuffer(int width, int height);
+
+    Gdiplus::Bitmap* m_background = nullptr;
+    Gdiplus::Bitmap* m_backBuffer = nullptr;
+    Gdiplus::Graphics* m_surface = nullptr;
+    int m_captionHeight = 0;
+};

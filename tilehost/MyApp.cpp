@@ -1,0 +1,288 @@
+#include "tilehost/MyApp.h"
+
+#include "tilehost/HostArguments.h"
+#include "tilehost/HostCommands.h"
+#include "tilehost/HostLog.h"
+#include "tilehost/HostSkin.h"
+#include "tilehost/CBaseWnd.h"
+#include "tilehost/MyAppTraits.h"
+
+#include "crashrpt/CrashRpt.h"
+#include "share/AutoCleanComInterface.h"
+#include "share/CCfgFile.h"
+#include "share/CErrLog.h"
+#include "share/CShareInfo.h"
+#include "share/GlobalPath.h"
+#include "share/Utf8StringRet.h"
+#include "share/qzCmdMsgDuplexChannel.h"
+#include "share/qzLibrary.h"
+#include "share/qzObjectIns.h"
+#include "share/qzWidget.h"
+
+#include <gdiplus.h>
+#include <objbase.h>
+#include <wx/image.h>
+#include <wx/log.h>
+
+namespace {
+const wchar_t kSource[] = L".\\tilehost";
+const int kHeartbeatTimerId = 1001;
+const int kParentTimerId = 1002;
+
+// Message boxes go through share's test seam, so a test answers them without a modal loop.
+int hostMessageBox(const std::wstring& text, const wchar_t* caption, UINT type)
+{
+    int answer = IDOK;
+    if (CShareInfo::AnswerForTest(L"MessageBox", 0, 0, text.c_str(), answer))
+        return answer;
+    return MessageBoxW(nullptr, text.c_str(), caption, type);
+}
+
+BOOL CALLBACK addLogToCrashReport(LPVOID)
+{
+    const std::wstring logFile = CErrLog::GetLogFileName();
+    crAddFileW(logFile.c_str(), L"ErrorLogFile");
+    return TRUE;
+}
+}  // namespace
+
+wxIMPLEMENT_APP(MyApp);
+
+MyApp::MyApp() : m_heartbeat(this, kHeartbeatTimerId), m_parentCheck(this, kParentTimerId)
+{
+    m_widgets.setOnEmpty([this] { requestExit(); });
+}
+
+MyApp::~MyApp()
+{
+    m_heartbeat.Stop();
+    m_parentCheck.Stop();
+    if (m_library)
+        m_library->setShowWidgetCallbacks(nullptr);
+}
+
+bool MyApp::installCrashReporter()
+{
+    const std::wstring reportFolder = convertUtf8ToWstring(GlobalPath::getPath(EGP_ERROR_REPORTS).str());
+    const std::wstring host = CCfgFile::GetServerHost();
+    const std::wstring url = host.empty() ? std::wstring() : host + L"/CR/";  // no server: reports stay local
+    CR_INSTALL_INFOW info = {};
+    info.cb = sizeof(info);
+    info.pszAppName = L"OrvoMura widget";
+    info.pszAppVersion = L"0,9,5,1735-BETA";
+    info.pszUrl = url.c_str();
+    info.uPriorities[CR_HTTP] = 3;
+    info.uPriorities[CR_SMTP] = 0;
+    info.uPriorities[CR_SMAPI] = 0;
+    info.dwFlags = 0x6000;
+    info.pszErrorReportSaveDir = reportFolder.c_str();
+    info.pfnCrashCallback = &addLogToCrashReport;
+    if (crInstallW(&info) == 0)
+        return true;
+    wchar_t reason[1001] = {};
+    crGetLastErrorMsgW(reason, 1000);
+    wxLogError(L"错误处理系统安装失败%s", reason);
+    return false;
+}
+
+bool MyApp::startGdiplus()
+{
+    Gdiplus::GdiplusStartupInput input;
+    if (Gdiplus::GdiplusStartup(&m_gdiplusToken, &input, nullptr) == Gdiplus::Ok)
+        return true;
+    m_gdiplusToken = 0;
+    hostMessageBox(L"We can not start up the GDIplus, so the program have to stop.", L"System Error", MB_OK);
+    return false;
+}
+
+void MyApp::loadCursors()
+{
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    hostSkin().handUp = LoadCursorW(module, L"CUR_HANDUP");
+    hostSkin().handDown = LoadCursorW(module, L"CUR_HANDDOWN");
+}
+
+bool MyApp::OnInit()
+{
+    if (!installCrashReporter())
+        return false;
+    wxInitAllImageHandlers();
+    SetExitOnFrameDelete(false);
+    CBaseWnd::SetFaultHandler(&MyApp::reportHandlerFault);
+    CErrLog::AutoGenRandomFileName(nullptr);
+    CoInitialize(nullptr);
+    loadCursors();
+    if (!startGdiplus())
+        return false;
+    const std::vector<std::wstring> args = currentProcessArguments();
+    std::optional<HostArguments> parsed = parseHostArguments(args);
+    if (!parsed) {
+        hostLog(kSource, __LINE__,
+                L"The number of running arguments are not valid, Please restart! \n Arguments: " +
+                    std::to_wstring(args.size()));
+        return false;
+    }
+    hostLog(kSource, __LINE__, L"Init arguments checking passed\n");
+    GlobalPath::initAppPath();
+    fillHostSkinPaths(hostSkin(), programFolder());
+    if (!m_library)
+        m_library.reset(new qzWidgetLibrary());
+    m_widgets.setLibrary(m_library.get());
+    m_library->setShowWidgetCallbacks(&m_widgets);
+    m_library->initialize(ELR_HOST, parsed->channelName.c_str());
+    qzCmdMsgDuplexChannel* parent = getParentChannel();
+    if (!parent) {
+        hostLog(kSource, __LINE__, L"No channel to the desktop program: " + convertUtf8ToWstring(parsed->channelName));
+        return false;
+    }
+    parent->setCmdProcess(this);
+    Bind(wxEVT_TIMER, &MyApp::sendHeartbeat, this, kHeartbeatTimerId);
+    Bind(wxEVT_TIMER, &MyApp::checkParent, this, kParentTimerId);
+    m_heartbeat.Start(HeartbeatMs);
+    m_parentCheck.Start(ParentCheckMs);
+    return showInstance(parsed->instanceId, parsed->notify);
+}
+
+bool MyApp::showInstance(long id, bool notify)
+{
+    AutoCleanComInterface<qzObjectIns> instance(m_library->searchObjInsByID(static_cast<int>(id), nullptr));
+    if (!instance) {
+        const std::wstring line = hostLogLine(kSource, __LINE__, L"我们找不到你需要的widget,请重新尝试。");
+        hostMessageBox(line, L"系统错误", MB_OK | MB_ICONERROR);
+        CErrLog::Write(line);
+        sendCrashReport();
+        return false;
+    }
+    hostLog(kSource, __LINE__, L"Try to open the widget now\n");
+    AutoCleanComInterface<qzWidget> widget(instance->getWidget());
+    bool shown = widget && widget->show(instance, notify);
+    if (!shown || m_widgets.lastOpenFailed() || m_widgets.getWidgetWindowCount() == 0) {
+        hostLog(kSource, __LINE__, L"The widget window could not be opened");
+        return false;
+    }
+    return true;
+}
+
+int MyApp::OnRun()
+{
+    // The last window may have closed before the loop started.
+    if (m_exitRequested)
+        return 0;
+    m_loopRunning = true;
+    int code = wxApp::OnRun();
+    m_loopRunning = false;
+    return code;
+}
+
+void MyApp::requestExit()
+{
+    m_exitRequested = true;
+    if (m_loopRunning)
+        ExitMainLoop();
+}
+
+int MyApp::OnExit()
+{
+    m_heartbeat.Stop();
+    m_parentCheck.Stop();
+    if (m_gdiplusToken)
+        Gdiplus::GdiplusShutdown(m_gdiplusToken);
+    m_gdiplusToken = 0;
+    CoUninitialize();
+    crUninstall();
+    CErrLog::DeleteLogFile(false);
+    return wxApp::OnExit();
+}
+
+bool MyApp::OnExceptionInMainLoop()
+{
+    return false;  // end the loop; OnExit still runs
+}
+
+void MyApp::OnUnhandledException()
+{
+    // Ends silently: no box over the desktop.
+}
+
+wxAppTraits* MyApp::CreateTraits()
+{
+    return new MyAppTraits();
+}
+
+qzCmdMsgDuplexChannel* MyApp::getParentChannel() const
+{
+    return m_library ? m_library->getChannel(0) : nullptr;
+}
+
+qzCmdMsgDuplexChannel* MyApp::getManagerChannel() const
+{
+    return m_library ? m_library->getChannel(1) : nullptr;
+}
+
+void MyApp::sendHeartbeat(wxTimerEvent&)
+{
+    sendHostCommand(getParentChannel(), QZCMD_WIDGET_HOST_ALIVE, static_cast<int>(GetCurrentProcessId()), false);
+}
+
+void MyApp::answerPing()
+{
+    wxTimerEvent none;
+    sendHeartbeat(none);
+    m_heartbeat.Start(HeartbeatMs);
+}
+
+void MyApp::checkParent(wxTimerEvent&)
+{
+    qzCmdMsgDuplexChannel* parent = getParentChannel();
+    if (!parent || parent->isPeerAlive())
+        return;
+    hostLog(kSource, __LINE__, L"Terminate the widget process by parent is dead event");
+    m_widgets.closeAllWidgets(false);
+}
+
+void MyApp::process(qzCmdMsg* msg)
+{
+    processHostCommand(msg, *this);
+}
+
+void MyApp::updateWidget(int id)
+{
+    if (m_library)
+        m_library->updateWidget(id);
+}
+
+void MyApp::updateObjectIns(int id)
+{
+    if (m_library)
+        m_library->updateObjectIns(id);
+}
+
+void MyApp::closeAllWidgets()
+{
+    m_widgets.closeAllWidgets(false);
+}
+
+void MyApp::closeInstance(int id, bool keepInDatabase)
+{
+    if (!m_library)
+        return;
+    AutoCleanComInterface<qzObjectIns> instance(m_library->searchObjInsByID(id, nullptr));
+    if (instance)
+        instance->setShown(false, keepInDatabase);
+}
+
+void MyApp::reportHandlerFault(const char* what)
+{
+    hostLog(kSource, __LINE__, L"A message handler failed: " + convertUtf8ToWstring(what ? what : ""));
+    sendCrashReport();
+}
+
+void MyApp::sendCrashReport()
+{
+    CR_EXCEPTION_INFO info = {};
+    info.cb = sizeof(info);
+    info.pexcptrs = nullptr;
+    info.exctype = 0;
+    info.code = 1234;
+    crGenerateErrorReport(&info);
+}

@@ -1,0 +1,8 @@
+#include "tilehost/MyAppTraits.h"
+
+#include "tilehost/MyEventLoop.h"
+
+wxEventLoopBase* MyAppTraits::CreateEventLoop()
+{
+    return new MyEventLoop();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The widget windows of this host process, one per shown instance, registered with share as the
+// process's show callbacks. The host ends when the last window closes.
+#include "share/qzIShowWidget.h"
+
+#include <functional>
+#include <map>
+
+class CBaseWnd;
+class qzLibrary;
+class qzWidget;
+
+class qzOpenWidgetManager : public qzIShowWidget
+{
+public:
+    qzOpenWidgetManager() = default;
+    ~qzOpenWidgetManager() override;
+
+    int embedWidgetType() override { return 2; }
+    int webWidgetType() override { return 1; }
+    int getCurrentDesktopNo() override;
+    bool showEmbedWidget(qzEmbedWidget* widget, qzObjectIns* instance, bool keepPosition, bool notify) override;
+    bool showWebWidget(qzWebWidget* widget, qzObjectIns* instance, bool keepPosition, bool notify) override;
+    bool closeWidget(qzObjectIns* instance, bool notify) override;
+
+    // Closes every window through share (setShown(false, notify)) in one transaction; with none open the
+    // end is asked for at once.
+    void closeAllWidgets(bool notify);
+    size_t getWidgetWindowCount() const { return m_windows.size(); }
+    bool hasWidgetWindow(qzObjectIns* instance) const { return m_windows.count(instance) != 0; }
+
+    void setLibrary(qzLibrary* library) { m_library = library; }
+    // Called when no window is left; the application ends its loop (or does not start it).
+    void setOnEmpty(std::function<void()> onEmpty) { m_onEmpty = std::move(onEmpty); }
+    // Whether the last open failed (the host learns a failed open while share's show runs).
+    bool lastOpenFailed() const { return m_lastOpenFailed; }
+
+private:
+    bool openWidget(qzWidget* widget, qzObjectIns* instance, bool notify);
+    void reportOnBothEnds(int kind, int instanceId);
+    void destroyWindowOf(qzObjectIns* instance);
+
+    qzLibrary* m_library = nullptr;
+    std::map<qzObjectIns*, CBaseWnd*> m_windows;  // each key holds one reference of the instance
+    std::function<void()> m_onEmpty;
+    bool m_lastOpenFailed = false;
+};
