@@ -315,9 +315,12 @@ void CrashReporter::queueUpload(const std::wstring& folder, DWORD deadlineTick)
 
 DWORD WINAPI CrashReporter::uploadThread(void* self)
 {
+    CrashReporter* reporter = static_cast<CrashReporter*>(self);
     try {
-        static_cast<CrashReporter*>(self)->runUploads();
+        reporter->runUploads();
     } catch (...) {
+        LockGuard guard(reporter->m_lock);
+        reporter->m_network = nullptr;
     }
     return 0;
 }

@@ -75,11 +75,13 @@ std::string qzStreamNetwork::withScheme(const char* url)
 
 int qzStreamNetwork::httpGet(const char* url)
 {
+    m_stream.reset();
     return finish(request("GET", withScheme(url).c_str(), nullptr, nullptr));
 }
 
 int qzStreamNetwork::httpPost(const char* url, const std::string* body)
 {
+    m_stream.reset();
     if (body)
         return finish(request("POST", withScheme(url).c_str(), body, "application/octet-stream"));
     std::string form = formBody();
