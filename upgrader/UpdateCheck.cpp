@@ -281,7 +281,10 @@ void UpdateCheck::installUpdatePack(const qzCVersion& version)
         log(__LINE__, "Our estimate version and the lastDownloadedVersion are not same");
     const std::wstring installer = GlobalPath::getPathW(EGP_UPDATE_PACKS) + widen(newest.getStr()) + L".exe";
     if (newest.isEmpty() || installer.size() >= MAX_PATH || !GlobalPath::isFileExisted(installer.c_str())) {
+        // Only a program can be started; a pack of another kind would otherwise
+        // stand for an installed version in every later estimate.
         failed(__LINE__, "No installer to offer: " + convertWstringToUtf8(installer));
+        clearPackFolder();
         return;
     }
     if (!verifyPack(installer))

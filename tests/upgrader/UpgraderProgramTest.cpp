@@ -379,6 +379,8 @@ TEST_F(UpgraderProgramTest, BadRepliesAreLoggedAndNothingIsOfferedOrStarted)
         {"oversized description", oversized, packReply(), "no usable answer"},
         {"path in extension", HttpReply::text(200, updateYaml("0.9.6.1800", server.url("/packs/p"), "'\\..\\x.exe'")),
          packReply(), "Refused pack extension"},
+        {"pack that is no program", HttpReply::text(200, updateYaml("0.9.6.1800", server.url("/packs/p"), ".msi")),
+         packReply(), "No installer to offer"},
         {"local download address", HttpReply::text(200, updateYaml("0.9.6.1800", "file:///C:/x.exe")), packReply(),
          "Refused download address"},
         {"truncated gzip pack", HttpReply::text(200, updateYaml("0.9.6.1800", server.url("/packs/p"))), truncatedGzip,
