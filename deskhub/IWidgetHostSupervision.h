@@ -1,0 +1,20 @@
+#pragma once
+// What the desktop program's start-up and shutdown need of the widget host supervision, which lives in a library
+// of its own. Until one is registered the program shows no widgets and handles no host commands.
+class qzCmdMsg;
+class qzIShowWidget;
+class qzLibrary;
+
+class IWidgetHostSupervision
+{
+public:
+    virtual ~IWidgetHostSupervision() = default;
+    // Registered with the library as its show-widget callback.
+    virtual qzIShowWidget* showWidgetCallbacks() = 0;
+    // Every command the library dispatches on the GUI thread; owns the command's reference.
+    virtual void onDesktopCommand(qzCmdMsg* msg) = 0;
+    // Start-up: workstation 0 becomes current and its instances get their hosts.
+    virtual void showFirstWorkstation(qzLibrary& library) = 0;
+    // Exit: every supervised instance set hidden in one transaction.
+    virtual void saveShownInstances(qzLibrary& library) = 0;
+};

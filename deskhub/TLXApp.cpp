@@ -1,0 +1,318 @@
+#include "deskhub/TLXApp.h"
+
+#include <exception>
+
+#include "crashrpt/CrashRpt.h"
+#include "deskhub/DeskRoutines.h"
+#include "deskhub/IWidgetHostSupervision.h"
+#include "deskhub/OperTipWnd.h"
+#include "deskhub/ProgramLauncher.h"
+#include "deskhub/ShellChecks.h"
+#include "deskhub/ShellHooks.h"
+#include "deskhub/SystemShellActions.h"
+#include "share/CCfgFile.h"
+#include "share/CErrLog.h"
+#include "share/CShareInfo.h"
+#include "share/GlobalPath.h"
+#include "share/Utf8StringRet.h"
+#include "share/qzCmdMsg.h"
+#include "share/qzCmdMsgDuplexChannel.h"
+#include "share/qzLibrary.h"
+#include "share/qzStatistic.h"
+
+namespace {
+
+const wchar_t* const Source = L".\\TLXApp";
+const UINT WM_DESK_SHOW_STRIP = 3046;
+const UINT WM_DESK_SHOW_BUTTON_BAR = 3047;
+const UINT WM_DESK_QUIT = 3037;
+const int AcceleratorTable = 109;
+
+}  // namespace
+
+TLXApp& TLXApp::Instance()
+{
+    static TLXApp app;
+    return app;
+}
+
+TLXApp::TLXApp() = default;
+TLXApp::~TLXApp() = default;
+
+void TLXApp::SetWidgetHostSupervision(IWidgetHostSupervision* supervision) { Instance().supervision_ = supervision; }
+
+std::wstring TLXApp::skinFolder() { return programFolder() + L"\\Image\\"; }
+
+bool TLXApp::checkSingleInstance(bool show)
+{
+    HWND strip = findShrinkWindow();
+    if (!strip)
+        return false;
+    if (show) {
+        if (HWND bar = findButtonBar())
+            SendMessageW(bar, WM_DESK_SHOW_BUTTON_BAR, 0, 0);
+        PostMessageW(strip, WM_DESK_SHOW_STRIP, 0, 0);
+        setExitErrorCode(104);
+    }
+    return true;
+}
+
+bool TLXApp::Initialize()
+{
+    if (checkSingleInstance(true))
+        return false;
+    SystemShellActions shellActions;
+    ShellChecks checks(shellActions);
+    checks.checkShell();
+    int code = 0;
+    if (!checks.checkSystem(code)) {
+        setExitErrorCode(code);
+        return false;
+    }
+    if (CCfgFile::CheckConfigFile() == 0) {
+        setExitErrorCode(123);
+        return false;
+    }
+    installCrashReporter();
+    CErrLog::AutoGenRandomFileName(nullptr);
+    setExitErrorCode(103);
+    CreateLibrary(true);
+
+    HCURSOR previousCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    if (!previousCursor)
+        logFailedCall(Source, __LINE__, L"SetCursor", GetLastError());
+
+    if (!createTipWindow())
+        return failStartup();
+    // The button bar, the workstation strip and the switching-window manager join here once they are built.
+    if (getCachedWinOSVer() != 1 && !ShellChecks::allowPrivateMessages())
+        return failStartup();
+    if (supervision_)
+        supervision_->showFirstWorkstation(*library_);
+    else
+        library_->setCurrentDesktopNo(0);
+    startCleanupIfDue(_time64(nullptr));
+    if (!InstallShellHooks())
+        return failStartup();
+
+    if (previousCursor)
+        SetCursor(previousCursor);
+    setExitErrorCode(0);
+    return true;
+}
+
+bool TLXApp::installCrashReporter()
+{
+    const std::wstring host = CCfgFile::GetServerHost();
+    const std::wstring url = host.empty() ? std::wstring() : host + L"/CR/";
+    const std::wstring reports = convertUtf8ToWstring(GlobalPath::getPath(EGP_ERROR_REPORTS).c_str());
+    CR_INSTALL_INFOW info = {};
+    info.cb = sizeof(info);
+    info.pszAppName = L"OrvoMura Desktop";
+    info.pszAppVersion = L"0,9,5,1740-BETA";
+    info.pszUrl = url.c_str();
+    info.uPriorities[CR_HTTP] = 3;
+    info.dwFlags = 0x6000;
+    info.pszErrorReportSaveDir = reports.c_str();
+    info.pfnCrashCallback = &TLXApp::crashCallback;
+    if (crInstallW(&info) != 0) {
+        wchar_t reason[256] = {};
+        crGetLastErrorMsgW(reason, 256);
+        logText(Source, __LINE__, std::wstring(L"crInstallW failed: ") + reason);
+        return false;
+    }
+    return true;
+}
+
+bool TLXApp::createTipWindow()
+{
+    COperTipWnd* tip = COperTipWnd::Instance();
+    if (!tip) {
+        setExitErrorCode(111);
+        return false;
+    }
+    return tip->LoadSkin(skinFolder()) && tip->CreateTipWindow();
+}
+
+void TLXApp::CreateLibrary(bool initialize)
+{
+    if (!statistic_) {
+        statistic_ = new qzStatistic();
+        statistic_->init();
+        usageTimer_ = SetTimer(nullptr, 0, UsageIntervalMs, &TLXApp::onUsageTimer);
+        usageStartTick_ = GetTickCount();
+    }
+    if (!library_)
+        library_ = new qzLibrary();
+    if (!initialize || dispatchTimer_)
+        return;
+    library_->initialize(ELR_DESKTOP);
+    if (qzCmdMsgDuplexChannel* channel = library_->getCommChannel())
+        channel->setCmdProcessFunc(&TLXApp::onMainChannelCommand);
+    if (supervision_)
+        library_->setShowWidgetCallbacks(supervision_->showWidgetCallbacks());
+    dispatchTimer_ = SetTimer(nullptr, 0, DispatchIntervalMs, &TLXApp::onDispatchTimer);
+}
+
+void TLXApp::onMainChannelCommand(qzCmdMsg* msg)
+{
+    if (!msg)
+        return;
+    TLXApp& app = Instance();
+    if (app.supervision_)
+        app.supervision_->onDesktopCommand(msg);
+    else
+        msg->Release();
+}
+
+bool TLXApp::startCleanupIfDue(__time64_t now)
+{
+    if (!library_ || !isCleanupDue(now, library_->getLastCleanupTime()))
+        return false;
+    launchSweeper();
+    library_->setCurrentTimeAsClenaupTime();
+    return true;
+}
+
+bool TLXApp::InstallShellHooks()
+{
+    if (!hooks_)
+        hooks_.reset(new ShellHooks());
+    int code = 0;
+    if (hooks_->install(findDesktopListView(), code))
+        return true;
+    setExitErrorCode(code);
+    return false;
+}
+
+bool TLXApp::failStartup()
+{
+    destroyWindows();
+    removeHooks();
+    PostQuitMessage(0);
+    return true;
+}
+
+void TLXApp::destroyWindows()
+{
+    // The desktop search window, the button bar and the strip go first once they are built.
+    if (COperTipWnd* tip = COperTipWnd::Instance())
+        if (tip->GetHwnd())
+            DestroyWindow(tip->GetHwnd());
+}
+
+void TLXApp::removeHooks()
+{
+    if (hooks_)
+        hooks_->uninstall();
+}
+
+void TLXApp::Quit()
+{
+    destroyWindows();
+    removeHooks();
+    PostQuitMessage(0);
+}
+
+void TLXApp::runOneMessage(MSG& message, HACCEL accelerators)
+{
+    try {
+        if (!accelerators || !TranslateAcceleratorW(message.hwnd, accelerators, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (library_)
+            library_->dispatchCmdMsgs(false);
+    } catch (const std::exception& error) {
+        // The system's exceptions derive from the standard one.
+        reportCaughtException(Source, __LINE__, error.what());
+    }
+    if (hooks_)
+        hooks_->installAltTabHookIfMissing();
+}
+
+void TLXApp::Run()
+{
+    HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(AcceleratorTable));
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0)
+        runOneMessage(message, accelerators);
+    CErrLog::DeleteLogFile(false);
+    crUninstall();
+    if (library_)
+        library_->setShowWidgetCallbacks(nullptr);
+}
+
+void TLXApp::stopSwitchingThread()
+{
+    // The switching-window manager runs a thread of its own; its object must not be freed while it runs, also
+    // after a start-up that failed before it was asked to quit.
+    HWND window = findSwitchingWndMnr();
+    DWORD processId = 0;
+    const DWORD threadId = window && IsWindow(window) ? GetWindowThreadProcessId(window, &processId) : 0;
+    if (!threadId || processId != GetCurrentProcessId() || threadId == GetCurrentThreadId())
+        return;
+    HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, threadId);
+    PostMessageW(window, WM_DESK_QUIT, 0, 0);
+    if (thread) {
+        if (WaitForSingleObject(thread, SwitchingThreadWaitMs) != WAIT_OBJECT_0)
+            logText(Source, __LINE__, L"The switching-window manager's thread did not end in time.");
+        CloseHandle(thread);
+    }
+}
+
+void TLXApp::Cleanup()
+{
+    stopSwitchingThread();
+    COperTipWnd::DeleteInstance();
+    if (dispatchTimer_) {
+        KillTimer(nullptr, dispatchTimer_);
+        dispatchTimer_ = 0;
+    }
+    if (supervision_ && library_)
+        supervision_->saveShownInstances(*library_);
+    hooks_.reset();
+    delete library_;
+    library_ = nullptr;
+    if (usageTimer_) {
+        KillTimer(nullptr, usageTimer_);
+        usageTimer_ = 0;
+    }
+    delete statistic_;
+    statistic_ = nullptr;
+}
+
+void CALLBACK TLXApp::onDispatchTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (qzLibrary* library = Instance().library_)
+        library->dispatchCmdMsgs(false);
+}
+
+unsigned long TLXApp::usageMilliseconds(DWORD now, DWORD start)
+{
+    return now > start ? static_cast<unsigned long>(now - start) : UsageIntervalMs;
+}
+
+void CALLBACK TLXApp::onUsageTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    TLXApp& app = Instance();
+    if (app.statistic_)
+        app.statistic_->addLastUpTime(usageMilliseconds(GetTickCount(), app.usageStartTick_));
+}
+
+void CALLBACK TLXApp::onHourlyTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (qzStatistic* statistic = Instance().statistic_)
+        statistic->changeTheKeyIfNeeded();
+    launchUpgrader();
+}
+
+void TLXApp::SetHourlyTimer() { SetTimer(nullptr, 0, HourlyIntervalMs, &TLXApp::onHourlyTimer); }
+
+BOOL CALLBACK TLXApp::crashCallback(LPVOID)
+{
+    crAddFileW(CErrLog::GetLogFileName().c_str(), L"ErrorLogFile");
+    CShareInfo::ErrMsg(117, 105);
+    CErrLog::Write(Source, __LINE__, 103);
+    return TRUE;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The desktop program's application object: the start-up checks in their fixed order, share's library and
+// statistics, the windows, the shell hooks, the message loop, the timers, the quit and the final clean-up.
+#include <windows.h>
+
+#include <ctime>
+#include <memory>
+#include <string>
+
+class IWidgetHostSupervision;
+class qzLibrary;
+class qzStatistic;
+class qzCmdMsg;
+class ShellHooks;
+
+class TLXApp
+{
+public:
+    static const UINT DispatchIntervalMs = 50;
+    static const UINT UsageIntervalMs = 300000;
+    static const UINT HourlyIntervalMs = 3600000;
+    // How long the clean-up waits for the switching-window manager's thread.
+    static const DWORD SwitchingThreadWaitMs = 5000;
+
+    static TLXApp& Instance();
+
+    // The widget host supervision, registered by its library before Initialize; null: no widgets are shown.
+    static void SetWidgetHostSupervision(IWidgetHostSupervision* supervision);
+
+    // False: no message loop (the exit error code says why). True: run the loop, also after a start-up failure,
+    // which has already posted the quit message.
+    bool Initialize();
+    void Run();
+    void CreateLibrary(bool initialize);
+    bool InstallShellHooks();
+    void Quit();
+    void Cleanup();
+
+    // True when another desktop program runs; with show, its button bar and strip are shown and the code is 104.
+    bool checkSingleInstance(bool show);
+    // Starts the clean-up program when it is due at `now` and records the time of this clean-up.
+    bool startCleanupIfDue(__time64_t now);
+    // Once at load: the hourly start of the updater.
+    static void SetHourlyTimer();
+
+    static void CALLBACK onDispatchTimer(HWND, UINT, UINT_PTR, DWORD);
+    static void CALLBACK onUsageTimer(HWND, UINT, UINT_PTR, DWORD);
+    static void CALLBACK onHourlyTimer(HWND, UINT, UINT_PTR, DWORD);
+    static BOOL CALLBACK crashCallback(LPVOID state);
+    // The session's whole time so far (it replaces the stored value): now - start, or one period when the tick
+    // count has not advanced (it wrapped).
+    static unsigned long usageMilliseconds(DWORD now, DWORD start);
+    // "<program folder>\Image\"
+    static std::wstring skinFolder();
+
+    HINSTANCE instance = nullptr;
+    qzLibrary* library() const { return library_; }
+    qzStatistic* statistic() const { return statistic_; }
+
+private:
+    TLXApp();
+    ~TLXApp();
+
+    static void onMainChannelCommand(qzCmdMsg* msg);
+    bool installCrashReporter();
+    bool createTipWindow();
+    bool failStartup();
+    void destroyWindows();
+    void removeHooks();
+    void stopSwitchingThread();
+    void runOneMessage(MSG& message, HACCEL accelerators);
+
+    qzLibrary* library_ = nullptr;
+    qzStatistic* statistic_ = nullptr;
+    std::unique_ptr<ShellHooks> hooks_;
+    UINT_PTR dispatchTimer_ = 0;
+    UINT_PTR usageTimer_ = 0;
+    DWORD usageStartTick_ = 0;
+    IWidgetHostSupervision* supervision_ = nullptr;
+};

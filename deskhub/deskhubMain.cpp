@@ -1,0 +1,80 @@
+// The desktop program's entry: the command line, the link handed to the manager, the application's run and the
+// exit error code shown at the end.
+#include <windows.h>
+
+#include "deskhub/DeskCommandLine.h"
+#include "deskhub/DeskRoutines.h"
+#include "deskhub/GdiplusFwd.h"
+#include "deskhub/ProgramLauncher.h"
+#include "deskhub/TLXApp.h"
+#include "share/CShareInfo.h"
+#include "share/qzCmdMsg.h"
+#include "share/qzCmdMsgDuplexChannel.h"
+#include "share/qzLibrary.h"
+#include "share/qzSharedMemory.h"
+
+namespace {
+
+const wchar_t* const Source = L".\\deskhubMain";
+
+// Hands the link to the manager. True when another desktop program runs and this one ends.
+bool forwardLink(const std::string& link)
+{
+    SetCurrentDirectoryW(programFolder().c_str());
+    TLXApp& app = TLXApp::Instance();
+    app.CreateLibrary(false);
+    qzLibrary* library = app.library();
+    qzCmdMsgDuplexChannel* channel = library->createNewChannel("", DESKTOP_TO_MANAGER_CHANNEL_NAME);
+    if (channel && !channel->isPeerAlive())
+        launchManager();
+    qzCmdMsg* msg = new qzCmdMsg();
+    msg->setMsg(QZCMD_ADD_WIDGET_BY_LINK);
+    qzSharedMemory* memory = library->getLibSharedMemoryAndAddRef();
+    msg->setCustomizedStringData(memory, link.c_str(), nullptr);
+    if (memory)
+        memory->Release();
+    if (channel) {
+        msg->AddRef();
+        if (!channel->sendMsg(msg, true))
+            logText(Source, __LINE__, L"The link could not be handed to the manager.");
+        channel->Release();
+    }
+    if (findShrinkWindow()) {
+        if (channel)
+            library->freeExistingChannel(channel);
+        msg->Release();
+        return true;
+    }
+    app.CreateLibrary(true);
+    msg->Release();
+    return false;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
+{
+    TLXApp::SetHourlyTimer();
+    TLXApp& app = TLXApp::Instance();
+    app.instance = instance;
+    const DeskCommandLine options = DeskCommandLine::parse(DeskCommandLine::processArguments());
+    if (options.hasLink() && forwardLink(options.link()))
+        return 0;
+
+    CoInitialize(nullptr);
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR gdiplusToken = 0;
+    const Gdiplus::Status status = Gdiplus::GdiplusStartup(&gdiplusToken, &input, nullptr);
+    if (status != Gdiplus::Ok) {
+        logFailedCall(Source, __LINE__, L"Gdiplus::GdiplusStartup", static_cast<DWORD>(status));
+    } else {
+        if (app.Initialize())
+            app.Run();
+        if (getExitErrorCode() != 0)
+            CShareInfo::ErrMsg(static_cast<int>(getExitErrorCode()), 105);
+        app.Cleanup();
+        Gdiplus::GdiplusShutdown(gdiplusToken);
+    }
+    CoUninitialize();
+    return 0;
+}
