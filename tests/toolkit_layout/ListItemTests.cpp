@@ -1,13 +1,12 @@
 #include "LayoutTestElements.h"
 
+#include "tests/support_wx/WxEnvironment.h"
 #include "toolkit/qzILayoutListItem.h"
 #include "toolkit/qzLayoutInnerList.h"
 #include "toolkit/qzListFormatEvent.h"
 
 #include <gtest/gtest.h>
-#include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/panel.h>
 
 #include <memory>
@@ -16,30 +15,7 @@ using namespace layouttest;
 
 namespace {
 
-class WxEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond,
-                              const wxString& msg) {
-            ADD_FAILURE() << "wx assertion " << cond.ToStdString() << " " << msg.ToStdString() << " at "
-                          << file.ToStdString() << ":" << line;
-        });
-        wxApp::SetInstance(new wxApp());
-        int argc = 0;
-        wxChar* argv[] = {nullptr};
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-    }
-    void TearDown() override
-    {
-        wxTheApp->OnExit();
-        wxEntryCleanup();
-    }
-};
-
-::testing::Environment* const wxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+::testing::Environment* const wxEnvironment = ::testing::AddGlobalTestEnvironment(new qztest::WxEnvironment);
 
 // A list item made of a plain child window.
 class WindowItem : public qzILayoutListItem

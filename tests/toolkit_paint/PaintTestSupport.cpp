@@ -7,11 +7,11 @@
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
-#include <wx/init.h>
 #include <wx/msw/wrapwin.h>
 
 #include "share/CErrLog.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support_wx/WxEnvironment.h"
 #include "toolkit/qzPaintDC.h"
 #include "toolkit/qzTransGeometry.h"
 
@@ -19,38 +19,24 @@ namespace painttest {
 
 namespace {
 
-class WxEnvironment : public ::testing::Environment
+// The whole program logs into a data folder of its own, made before wx starts and kept until it has ended.
+class ProgramDataEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        // An assertion of wx is a test failure here, never a message box that stops the run.
-        wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                              const wxString& msg) {
-            ADD_FAILURE() << "wx assertion " << cond.ToStdString() << " " << msg.ToStdString() << " at "
-                          << file.ToStdString() << ":" << line << " in " << func.ToStdString();
-        });
-        // The whole program logs into a data folder of its own.
         m_data.reset(new qztest::TestEnvironment());
         CErrLog::AutoGenRandomFileName(nullptr);
-        wxApp::SetInstance(new wxApp());
-        int argc = 0;
-        wxChar* argv[] = {nullptr};
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
     }
-    void TearDown() override
-    {
-        wxTheApp->OnExit();
-        wxEntryCleanup();
-        m_data.reset();
-    }
+    void TearDown() override { m_data.reset(); }
 
 private:
     std::unique_ptr<qztest::TestEnvironment> m_data;
 };
 
-::testing::Environment* const wxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+// Environments are set up in this order and torn down in the reverse one.
+::testing::Environment* const dataEnvironment = ::testing::AddGlobalTestEnvironment(new ProgramDataEnvironment);
+::testing::Environment* const wxEnvironment = ::testing::AddGlobalTestEnvironment(new qztest::WxEnvironment);
 
 void fill(wxWindow* window, qzTransCommonObject* object, const wxColour& colour)
 {
