@@ -39,13 +39,17 @@ bool ShellHooks::load()
         CErrLog::Write(Source, __LINE__, GetLastError(), L"LoadLibraryW");
         return false;
     }
-    module_ = module;
-    installShellLatch_ = reinterpret_cast<EntryPoint>(GetProcAddress(module, "_InstallShellLatch@0"));
-    uninstallShellLatch_ = reinterpret_cast<EntryPoint>(GetProcAddress(module, "_UninstallShellLatch@0"));
-    if (!installShellLatch_ || !uninstallShellLatch_) {
+    const auto install = reinterpret_cast<EntryPoint>(GetProcAddress(module, "_InstallShellLatch@0"));
+    const auto uninstall = reinterpret_cast<EntryPoint>(GetProcAddress(module, "_UninstallShellLatch@0"));
+    if (!install || !uninstall) {
+        // Kept loaded, a later install would find the library in place and call the missing entry.
         CErrLog::Write(Source, __LINE__, GetLastError(), L"GetProcAddress");
+        FreeLibrary(module);
         return false;
     }
+    module_ = module;
+    installShellLatch_ = install;
+    uninstallShellLatch_ = uninstall;
     return true;
 }
 

@@ -155,6 +155,15 @@ TEST_F(ShellHandshake, MissingListViewOrLibrary)
     EXPECT_FALSE(missing.install(someWindow, code));
     EXPECT_EQ(code, 103);
     EXPECT_FALSE(missing.loaded());
+
+    // A library without the entry points is refused each time, never called.
+    ShellHooks foreign(qztest::binDir() + L"\\procprobe.dll");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        code = -1;
+        EXPECT_FALSE(foreign.install(someWindow, code)) << "attempt " << attempt;
+        EXPECT_EQ(code, 103) << "attempt " << attempt;
+        EXPECT_FALSE(foreign.loaded()) << "attempt " << attempt;
+    }
     DestroyWindow(someWindow);
 }
 
