@@ -6,7 +6,7 @@
 class CBaseWnd
 {
 public:
-    static const UINT_PTR BaseTimerId = 123456;
+    static constexpr UINT_PTR BaseTimerId = 123456;
 
     CBaseWnd();
     virtual ~CBaseWnd();

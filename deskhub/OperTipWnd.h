@@ -10,11 +10,11 @@
 class COperTipWnd : public CLayeredWnd
 {
 public:
-    static const int TipCount = 7;
-    static const int AllTipsMask = 127;
+    static constexpr int TipCount = 7;
+    static constexpr int AllTipsMask = 127;
     // Face 0 of the check button: do not show this tip again.
-    static const int FaceTicked = 0;
-    static const int FaceNotTicked = 1;
+    static constexpr int FaceTicked = 0;
+    static constexpr int FaceNotTicked = 1;
 
     // The one tip window of the process, made on first call; null when that fails.
     static COperTipWnd* Instance();

@@ -16,11 +16,11 @@ class ShellHooks;
 class TLXApp
 {
 public:
-    static const UINT DispatchIntervalMs = 50;
-    static const UINT UsageIntervalMs = 300000;
-    static const UINT HourlyIntervalMs = 3600000;
+    static constexpr UINT DispatchIntervalMs = 50;
+    static constexpr UINT UsageIntervalMs = 300000;
+    static constexpr UINT HourlyIntervalMs = 3600000;
     // How long the clean-up waits for the switching-window manager's thread.
-    static const DWORD SwitchingThreadWaitMs = 5000;
+    static constexpr DWORD SwitchingThreadWaitMs = 5000;
 
     static TLXApp& Instance();
 
