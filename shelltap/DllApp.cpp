@@ -4,6 +4,7 @@
 #include "share/CShareInfo.h"
 #include "shelltap/DeskMessages.h"
 #include "shelltap/WaitEventName.h"
+#include "shelltap/WindowCache.h"
 
 namespace {
 // Built by the library's static initialisation, before DllMain sees the attach.
@@ -72,9 +73,7 @@ int DllApp::getCachedWinOSVer()
 
 HWND DllApp::findReceiver(HWND& cache, const wchar_t* className)
 {
-    if (!cache || !IsWindow(cache))
-        cache = FindWindowW(className, L"");
-    return cache;
+    return cachedWindow(cache, [className] { return FindWindowW(className, L""); });
 }
 
 int DllApp::postToShrinkWindow(UINT message, WPARAM wParam, LPARAM lParam)
