@@ -1,0 +1,416 @@
+#include "manager/MyApp.h"
+#include "manager/ManagerCrashReporter.h"
+#include "manager/MyEventLoop.h"
+#include "manager/OnlineState.h"
+#include "manager/WidgetLink.h"
+#include "manager/qzDelayHandleCmdEvent.h"
+#include "manager/qzDownloadWidgetInfoTask.h"
+#include "share/AutoCleanComInterface.h"
+#include "share/CCfgFile.h"
+#include "share/CErrLog.h"
+#include "share/CShareInfo.h"
+#include "share/GlobalPath.h"
+#include "share/qzCmdMsg.h"
+#include "share/qzCmdMsgDuplexChannel.h"
+#include "share/qzIGroup.h"
+#include "share/qzIView.h"
+#include "share/qzObjectIns.h"
+#include "share/qzWidget.h"
+#include "toolkit/ToBeImplementedException.h"
+#include "toolkit/qzPaintScheduleEvent.h"
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/toplevel.h>
+
+namespace {
+const int CmdPumpTimerId = 1;
+const int CmdPumpPeriodMs = 50;
+const int MemoryCleanupPeriodMs = 5000;
+const int DownloadWorkerCount = 3;
+const char DefaultThumbnailName[] = "qzdefaultTumbnail.png";
+
+void logLine(const char* file, int line, const std::string& text)
+{
+    CErrLog::Write(file, line, 0, text.c_str());
+}
+
+void showLinkPayloadError()
+{
+    const wchar_t* caption = L"添加widget Protocol出错";
+    const wchar_t* text = L"我们发现你的电脑在从网页里面添加widget出错。\n必须重新启动电脑才可以靠修复这个错误！";
+    int answer = IDOK;
+    if (!CShareInfo::AnswerForTest(L"MessageBox", 0, 0, text, answer))
+        MessageBoxW(nullptr, text, caption, MB_OK | MB_ICONERROR);
+}
+
+bool thumbnailLoads(const std::string& utf8Path)
+{
+    wxLogNull quiet;
+    wxImage image;
+    return !utf8Path.empty() && image.LoadFile(wxString::FromUTF8(utf8Path.c_str()), wxBITMAP_TYPE_ANY) &&
+           image.IsOk();
+}
+}
+
+MyApp::MyApp() : m_cmdPumpTimer(this, CmdPumpTimerId), m_memoryCleanupTimer(this)
+{
+}
+
+MyApp::~MyApp()
+{
+}
+
+bool MyApp::OnInit()
+{
+    std::wstring installError;
+    if (!ManagerCrashReporter::install(installError)) {
+        wxLogError(L"错误处理系统安装失败%s", installError.c_str());
+        return false;
+    }
+    m_crashReporterInstalled = true;
+    m_instanceMutex = nullptr;
+    m_instanceTakeCount = 0;
+    m_delayQueue.reset(new qzDelayEventQueue(this));
+    if (!acquireInstanceLock())
+        return false;
+    GlobalPath::initAppPath();
+    CErrLog::AutoGenRandomFileName(nullptr);
+    wxInitAllImageHandlers();
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+    logLine(__FILE__, __LINE__, "Init manager");
+    m_managerWindow = nullptr;
+    m_addWidgetWindow = nullptr;
+    m_online = false;
+    checkOnlineState();
+    m_downloadManager.reset(new qzDownloadManager(downloadSettings()));
+    m_library.setManagerCallback(this);
+    if (!m_library.initialize(ELR_MANAGER))
+        logLine(__FILE__, __LINE__, "the widget library could not be opened: " + m_library.getDatabaseError());
+    if (qzCmdMsgDuplexChannel* channel = m_library.getCommChannel())
+        channel->setCmdProcess(this);
+    else
+        logLine(__FILE__, __LINE__, "no main channel: commands cannot arrive");
+    m_cmdPumpTimer.Start(CmdPumpPeriodMs, wxTIMER_CONTINUOUS);
+    connectEvents();
+    m_memoryCleanupTimer.Start(MemoryCleanupPeriodMs, wxTIMER_CONTINUOUS);
+    return true;
+}
+
+qzDownloadSettings MyApp::downloadSettings()
+{
+    qzDownloadSettings settings;
+    settings.workerCount = DownloadWorkerCount;
+    settings.isOnline = [this]() {
+        checkOnlineState();
+        return isOnline();
+    };
+    settings.threadHook = [](bool install) { ManagerCrashReporter::installOnThread(install); };
+    settings.reportException = []() { ManagerCrashReporter::generateErrorReport(); };
+    return settings;
+}
+
+void MyApp::connectEvents()
+{
+    Connect(wxEVT_IDLE, wxIdleEventHandler(MyApp::onIdle));
+    Connect(qzEVT_DELAY_HANDLE_CMD, wxCommandEventHandler(MyApp::onDelayHandleCmd));
+    Connect(CmdPumpTimerId, wxEVT_TIMER, wxTimerEventHandler(MyApp::onCmdPumpTimer));
+    Connect(m_memoryCleanupTimer.GetId(), wxEVT_TIMER, wxTimerEventHandler(MyApp::onMemoryCleanupTimer));
+}
+
+int MyApp::OnExit()
+{
+    m_cmdPumpTimer.Stop();
+    m_memoryCleanupTimer.Stop();
+    m_downloadManager.reset();
+    releaseInstanceLock();
+    if (m_crashReporterInstalled)
+        ManagerCrashReporter::uninstall();
+    m_crashReporterInstalled = false;
+    logLine(__FILE__, __LINE__, "manager closed successfully");
+    CErrLog::DeleteLogFile(false);
+    return 0;
+}
+
+bool MyApp::acquireInstanceLock()
+{
+    if (!m_instanceMutex) {
+        const std::wstring name = L"ManagerInstanceLockMutex" + CShareInfo::GetInstanceSuffix();
+        m_instanceMutex = CreateMutexW(nullptr, FALSE, name.c_str());
+    }
+    if (!m_instanceMutex)
+        return false;
+    // An abandoned mutex is owned by the caller now: its manager ended without releasing it.
+    const DWORD result = WaitForSingleObject(m_instanceMutex, 0);
+    if (result != WAIT_OBJECT_0 && result != WAIT_ABANDONED)
+        return false;
+    ++m_instanceTakeCount;
+    return true;
+}
+
+void MyApp::releaseInstanceLock()
+{
+    if (!m_instanceMutex)
+        return;
+    for (; m_instanceTakeCount > 0; --m_instanceTakeCount)
+        ReleaseMutex(m_instanceMutex);
+    CloseHandle(m_instanceMutex);
+    m_instanceMutex = nullptr;
+}
+
+int MyApp::MainLoop()
+{
+    MyEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    return loop.Run();
+}
+
+bool MyApp::OnExceptionInMainLoop()
+{
+    ManagerCrashReporter::logAndReportCurrentException(__FILE__, __LINE__);
+    return true;
+}
+
+int MyApp::FilterEvent(wxEvent& event)
+{
+    if (event.GetEventType() != wxEVT_KEY_UP || static_cast<wxKeyEvent&>(event).GetKeyCode() != WXK_F5)
+        return Event_Skip;
+    wxWindow* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+    wxWindow* top = window ? wxGetTopLevelParent(window) : nullptr;
+    if (!top)
+        return Event_Skip;
+    logLine(__FILE__, __LINE__, "f5 is pressed, we try to refresh the manager window");
+    qzPaintScheduleEvent repaint(qzEVT_PAINT_SCHEDULE, top->GetId());
+    repaint.SetEventObject(top);
+    repaint.setSendPaintScreen(1);
+    repaint.setMode(EPSM_BOTH);
+    repaint.setForce(1);
+    repaint.setRegion(wxRegion(top->GetClientRect()));
+    repaint.setApplyRgn(true);
+    top->GetEventHandler()->ProcessEvent(repaint);
+    return Event_Processed;
+}
+
+void MyApp::installCrashHandlerOnThread(bool install)
+{
+    ManagerCrashReporter::installOnThread(install);
+}
+
+void MyApp::checkOnlineState()
+{
+    m_online = OnlineState::hasDefaultRoute();
+}
+
+bool MyApp::canHandleNow() const
+{
+    return !m_delayQueue || m_delayQueue->isBusy();
+}
+
+bool MyApp::onViewChanged(qzIView* view, int)
+{
+    // The manager window is where the view would go; without it the handed-over reference is dropped.
+    AutoCleanComInterface<qzIView> handedOver(view);
+    return true;
+}
+
+void MyApp::onManagerWindowDestroyed()
+{
+    m_managerWindow = nullptr;
+    if (!m_addWidgetWindow)
+        quit();
+}
+
+void MyApp::onAddWidgetWindowDestroyed()
+{
+    m_addWidgetWindow = nullptr;
+    if (!m_managerWindow)
+        quit();
+}
+
+void MyApp::quit()
+{
+    if (m_quitting)
+        return;
+    m_quitting = true;
+    m_cmdPumpTimer.Stop();
+    ExitMainLoop();
+}
+
+void MyApp::onCmdPumpTimer(wxTimerEvent&)
+{
+    m_library.dispatchCmdMsgs(true);
+}
+
+void MyApp::onMemoryCleanupTimer(wxTimerEvent&)
+{
+    m_library.releaseUnusedMemory();
+}
+
+bool MyApp::isViewBusy() const
+{
+    // The browser of the manager window scrolls; there is no manager window in this program yet.
+    return false;
+}
+
+void MyApp::onIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (m_delayQueue && m_delayQueue->replayOnIdle(isViewBusy()))
+        event.RequestMore();
+}
+
+void MyApp::onDelayHandleCmd(wxCommandEvent& event)
+{
+    static_cast<qzDelayHandleCmdEvent&>(event).deliver();
+}
+
+bool MyApp::deferIfBusy(qzCmdMsg* msg)
+{
+    if (canHandleNow())
+        return false;
+    qzDelayHandleCmdEvent deferred(qzEVT_DELAY_HANDLE_CMD, -1);
+    deferred.setCmdMsg(msg);
+    deferred.setCmdProcess(this);
+    m_delayQueue->push(deferred);
+    return true;
+}
+
+void MyApp::process(qzCmdMsg* msg)
+{
+    AutoCleanComInterface<qzCmdMsg> held(msg);
+    if (!msg)
+        return;
+    const int number = msg->getWidgetDatabaseID();
+    switch (msg->getMsg()) {
+    case QZCMD_EXIT:
+        exitCommand();
+        break;
+    case QZCMD_UPDATE_WIDGET:
+        m_library.updateWidget(number);
+        break;
+    case QZCMD_UPDATE_OBJECT_INS:
+        m_library.updateObjectIns(number);
+        break;
+    case QZCMD_START_WIDGET_FAILED:
+    case QZCMD_WIDGET_WINDOW_FAILED:
+        logLine(__FILE__, __LINE__, "We open thw widget failed");
+        throw ToBeImplementedException(L"We open thw widget failed", QZ_SOURCE_FILE, __LINE__);
+    case QZCMD_WIDGET_WINDOW_OPENED:
+    case QZCMD_THUMBNAIL_UPDATED:
+        if (deferIfBusy(msg))
+            break;
+        if (msg->getMsg() == QZCMD_WIDGET_WINDOW_OPENED)
+            instanceOpenedCommand(number);
+        else
+            thumbnailUpdatedCommand(number);
+        break;
+    case QZCMD_WIDGET_CLOSED:
+    case QZCMD_WIDGET_WINDOW_CLOSED:
+        if (m_managerWindow && !deferIfBusy(msg))
+            instanceClosedCommand(number);
+        break;
+    case QZCMD_SHOW_ADD_WIDGET_WINDOW:
+        showWindowCommand("add-widget");
+        break;
+    case QZCMD_SHOW_MANAGER_WINDOW:
+        showWindowCommand("manager");
+        break;
+    case QZCMD_ADD_WIDGET_BY_LINK:
+        linkCommand(msg);
+        break;
+    default:
+        break;
+    }
+}
+
+void MyApp::exitCommand()
+{
+    if (m_managerWindow)
+        m_managerWindow->Destroy();
+    if (m_addWidgetWindow)
+        m_addWidgetWindow->Destroy();
+    quit();
+}
+
+void MyApp::instanceOpenedCommand(int instanceId)
+{
+    AutoCleanComInterface<qzObjectIns> instance(m_library.searchObjInsByID(instanceId));
+    if (!instance)
+        return;
+    AutoCleanComInterface<qzIGroup> desktop(m_library.getSystemWidgetGroup(ESWGT_DESKTOP));
+    if (desktop)
+        desktop->reload();
+    instance->reload();
+    AutoCleanComInterface<qzIView> view(instance->getView());
+    // The manager window adds the view to its pages once it exists.
+}
+
+void MyApp::instanceClosedCommand(int instanceId)
+{
+    AutoCleanComInterface<qzObjectIns> instance(m_library.searchObjInsByID(instanceId));
+    if (!instance)
+        return;
+    instance->reload();
+    AutoCleanComInterface<qzIView> view(instance->getView());
+}
+
+void MyApp::thumbnailUpdatedCommand(int widgetId)
+{
+    AutoCleanComInterface<qzWidget> widget(m_library.searchWidgetByID(widgetId));
+    if (!widget)
+        return;
+    AutoCleanComInterface<qzIWidget> previous = widget->reload();
+    if (widget->isDownloadedThumbnail())
+        return;
+    const std::string newPath = widget->getThumbnailPath().str();
+    if (thumbnailLoads(newPath)) {
+        if (previous && !previous->isDefaultThumbnail() &&
+            previous->getThumbnail().str() != widget->getThumbnail().str()) {
+            const std::string oldPath = previous->getThumbnailPath().str();
+            if (!oldPath.empty())
+                DeleteFileW(convertUtf8ToWstring(oldPath).c_str());
+        }
+        return;
+    }
+    logLine(__FILE__, __LINE__, "The image file to be loaded is not valid.");
+    if (!newPath.empty())
+        DeleteFileW(convertUtf8ToWstring(newPath).c_str());
+    widget->setThumbnail(DefaultThumbnailName);
+    widget->save(false);
+}
+
+void MyApp::showWindowCommand(const char* which)
+{
+    logLine(__FILE__, __LINE__, std::string("the ") + which + " window is not part of this program yet");
+}
+
+void MyApp::linkCommand(qzCmdMsg* msg)
+{
+    std::string link;
+    try {
+        link = msg->getCustomizeStringData(true).str();
+    } catch (const std::exception& error) {
+        logLine(__FILE__, __LINE__, std::string("widget link unreadable: ") + error.what());
+        showLinkPayloadError();
+        return;
+    }
+    const std::optional<std::string> id = WidgetLink::idOf(link);
+    if (!id)
+        return;
+    const std::optional<std::string> path = WidgetLink::serverPath(*id);
+    if (!path) {
+        logLine(__FILE__, __LINE__, "widget link refused: " + link);
+        return;
+    }
+    const std::string host = convertWstringToUtf8(CCfgFile::GetServerHost());
+    if (host.empty()) {
+        logLine(__FILE__, __LINE__, "no server set: widget link not followed");
+        return;
+    }
+    AutoCleanComInterface<qzDownloadWidgetInfoTask> task(new qzDownloadWidgetInfoTask(0));
+    task->setURL("http://" + host + *path);
+    task->setRequestType(qzCommonDownloadTask::GET);
+    if (m_downloadManager->hasTask(task.get()))
+        return;
+    task->addRef();
+    m_downloadManager->addTask(-1, task.get(), false);
+}

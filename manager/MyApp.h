@@ -1,0 +1,80 @@
+#pragma once
+// The manager's application object: share's library and its command channel, the command pump, the
+// memory clean-up, the download manager, the deferred event queue and the single-instance lock.
+#include "manager/qzDelayEventQueue.h"
+#include "manager/qzDownloadManager.h"
+#include "share/qzICmdProcess.h"
+#include "share/qzIManagerCallback.h"
+#include "share/qzLibrary.h"
+#include <wx/app.h>
+#include <wx/timer.h>
+#include <windows.h>
+#include <memory>
+
+class wxTopLevelWindow;
+class wxIdleEvent;
+
+class MyApp : public wxApp, public qzICmdProcess, public qzIManagerCallback
+{
+public:
+    MyApp();
+    ~MyApp() override;
+
+    bool OnInit() override;
+    int OnExit() override;
+    int FilterEvent(wxEvent& event) override;
+    int MainLoop() override;
+    // A handler's exception: logged, reported, and the loop goes on.
+    bool OnExceptionInMainLoop() override;
+
+    void process(qzCmdMsg* msg) override;
+    bool onViewChanged(qzIView* view, int position) override;
+
+    qzLibrary& getLibrary() { return m_library; }
+    qzDownloadManager* getDownloadManager() { return m_downloadManager.get(); }
+    bool isOnline() const { return m_online; }
+    void checkOnlineState();
+    // false: the caller must defer what it would change now.
+    bool canHandleNow() const;
+    void installCrashHandlerOnThread(bool install);
+    void onManagerWindowDestroyed();
+    void onAddWidgetWindowDestroyed();
+    // Ends the main loop; safe to call more than once.
+    void quit();
+
+private:
+    bool acquireInstanceLock();
+    void releaseInstanceLock();
+    void connectEvents();
+    qzDownloadSettings downloadSettings();
+    // Queues the command for replay when it cannot be handled now; true when it was queued.
+    bool deferIfBusy(qzCmdMsg* msg);
+    bool isViewBusy() const;
+
+    void exitCommand();
+    void instanceOpenedCommand(int instanceId);
+    void instanceClosedCommand(int instanceId);
+    void thumbnailUpdatedCommand(int widgetId);
+    void showWindowCommand(const char* which);
+    void linkCommand(qzCmdMsg* msg);
+
+    void onCmdPumpTimer(wxTimerEvent& event);
+    void onMemoryCleanupTimer(wxTimerEvent& event);
+    void onIdle(wxIdleEvent& event);
+    void onDelayHandleCmd(wxCommandEvent& event);
+
+    qzLibrary m_library;
+    wxTimer m_cmdPumpTimer;
+    wxTopLevelWindow* m_managerWindow = nullptr;
+    wxTopLevelWindow* m_addWidgetWindow = nullptr;
+    bool m_online = false;
+    std::unique_ptr<qzDownloadManager> m_downloadManager;
+    HANDLE m_instanceMutex = nullptr;
+    int m_instanceTakeCount = 0;
+    wxTimer m_memoryCleanupTimer;
+    std::unique_ptr<qzDelayEventQueue> m_delayQueue;
+    bool m_crashReporterInstalled = false;
+    bool m_quitting = false;
+};
+
+wxDECLARE_APP(MyApp);

@@ -1,0 +1,127 @@
+#include "manager/qzDownloadThreadWorker.h"
+#include "manager/qzDownloadTaskLists.h"
+#include "manager/qzIDownloadTask.h"
+#include "share/CErrLog.h"
+#include "share/qzNetwork.h"
+#include "toolkit/qzException.h"
+#include "share/Utf8StringRet.h"
+#include <exception>
+
+namespace {
+// A retried task is tried at most this many times in all.
+const int MaxTries = 10;
+}
+
+qzDownloadThreadWorker::qzDownloadThreadWorker(std::shared_ptr<qzDownloadTaskLists> lists, qzIDownloadTask* ownTask)
+    : wxThread(wxTHREAD_DETACHED), m_lists(std::move(lists)), m_ownTask(ownTask)
+{
+    m_lists->threadStarted();
+}
+
+qzDownloadThreadWorker::~qzDownloadThreadWorker()
+{
+    // Only set when the thread never ran.
+    if (m_ownTask)
+        m_ownTask->release();
+    m_lists->threadEnded();
+}
+
+wxThread::ExitCode qzDownloadThreadWorker::Entry()
+{
+    const qzDownloadSettings& settings = m_lists->settings();
+    if (settings.threadHook)
+        settings.threadHook(true);
+    {
+        qzNetwork network;
+        network.init(true);
+        network.verifyHostname(true);
+        network.verifyPeer(true);
+        network.setProgress();
+        m_lists->registerNetwork(&network);
+        if (m_ownTask)
+            serveOwnTask(network);
+        else
+            servePool(network);
+        m_lists->unregisterNetwork(&network);
+    }
+    if (settings.threadHook)
+        settings.threadHook(false);
+    return nullptr;
+}
+
+void qzDownloadThreadWorker::servePool(qzNetwork& network)
+{
+    while (!m_lists->isStopping()) {
+        qzIDownloadTask* task = m_lists->getTask();
+        if (!task)
+            continue;
+        const bool retry = runTask(*m_lists, task, network);
+        if (retry) {
+            task->incrementRetryCount();
+            if (task->getRetryCount() < MaxTries) {
+                m_lists->parkTask(task);
+                m_lists->postTaskDone(task);
+                continue;
+            }
+        }
+        m_lists->postTaskDone(task);
+        task->release();
+    }
+}
+
+void qzDownloadThreadWorker::serveOwnTask(qzNetwork& network)
+{
+    qzIDownloadTask* task = m_ownTask;
+    m_ownTask = nullptr;
+    runTask(*m_lists, task, network);  // runs once: a retry request is not followed
+    m_lists->postTaskDone(task);
+    task->release();
+}
+
+bool qzDownloadThreadWorker::runTask(qzDownloadTaskLists& lists, qzIDownloadTask* task, qzNetwork& network)
+{
+    network.resetResponse();
+    // Stopping sets its flag before it aborts the requests, so a request begun after this check fails at once.
+    if (lists.isStopping())
+        return false;
+    const std::string url = task->getURL();
+    int status = 0;
+    if (task->getRequestType() == 1) {
+        const std::string body = task->getPostData();
+        status = network.httpPost(url.c_str(), &body);
+    } else {
+        status = network.httpGet(url.c_str());
+    }
+    // At exit nothing is handled any more: the program the results go to is ending.
+    if (lists.isStopping())
+        return false;
+    return callResultHandler(lists, task, status == 200, network);
+}
+
+void qzDownloadThreadWorker::reportNotRun(qzDownloadTaskLists& lists, qzIDownloadTask* task)
+{
+    qzNetwork unused;
+    callResultHandler(lists, task, false, unused);
+}
+
+bool qzDownloadThreadWorker::callResultHandler(qzDownloadTaskLists& lists, qzIDownloadTask* task, bool ok,
+                                               qzNetwork& network)
+{
+    bool retry = false;
+    std::string problem;
+    try {
+        task->onResult(ok, &network, ok ? nullptr : &retry);
+        return retry;
+    } catch (const qzException& error) {
+        problem = convertWstringToUtf8(error.getMessage());
+    } catch (const std::exception& error) {
+        problem = error.what();
+    } catch (...) {
+        problem = "unknown exception";
+    }
+    // The worker lives on and the task counts as done, so nothing waits for it for ever.
+    CErrLog::Write(__FILE__, __LINE__, 0, ("download task result handler failed: " + problem).c_str());
+    if (lists.settings().reportException)
+        lists.settings().reportException();
+    return false;
+}

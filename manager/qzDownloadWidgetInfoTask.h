@@ -1,0 +1,24 @@
+#pragma once
+// A request for one widget's description. With no library widget behind it (a link) it is not pooled and
+// runs on a thread of its own. Equal tasks ask for the same address the same way.
+#include "manager/qzCommonDownloadTask.h"
+
+class qzDownloadWidgetInfoTask : public qzCommonDownloadTask
+{
+public:
+    explicit qzDownloadWidgetInfoTask(int widgetDatabaseId = 0);
+
+    bool isPooled() override { return m_widgetDatabaseId != 0; }
+    bool isSameAs(qzIDownloadTask* other) override;
+    // Never retried.
+    void onResult(bool ok, qzNetwork* network, bool* retry) override;
+
+    int getWidgetDatabaseID() const { return m_widgetDatabaseId; }
+    // The window the result belongs to.
+    void setEventId(int id) { m_eventId = id; }
+    int getEventId() const { return m_eventId; }
+
+private:
+    int m_widgetDatabaseId;
+    int m_eventId = 0;
+};
