@@ -1,0 +1,25 @@
+#include "deskhub/WidgetHostSupervision.h"
+
+#include "deskhub/qzShowWidget.h"
+
+qzIShowWidget* WidgetHostSupervision::showWidgetCallbacks()
+{
+    return &qzShowWidget::instance();
+}
+
+void WidgetHostSupervision::onDesktopCommand(qzCmdMsg* msg)
+{
+    ::onDesktopCommand(msg);
+}
+
+void WidgetHostSupervision::showFirstWorkstation(qzLibrary& library)
+{
+    qzShowWidget::instance().setLibrary(&library);
+    qzShowWidget::instance().showWorkstationWidgets(0);
+}
+
+void WidgetHostSupervision::saveShownInstances(qzLibrary& library)
+{
+    qzShowWidget::instance().setLibrary(&library);
+    qzShowWidget::instance().saveShownInstances();
+}

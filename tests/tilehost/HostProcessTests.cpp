@@ -1,0 +1,148 @@
+// The real tilehost.exe against a desktop side played by the test: command line, heartbeat, ping and the
+// close, remove and terminate commands.
+#include "tests/tilehost/HostTestDesk.h"
+
+#include "share/qzCmdMsgDuplexChannel.h"
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A host started on its own channel for one prepared instance.
+struct RunningHost
+{
+    RunningHost(HostTestDesk& desk, int id, const char* channelName, const wchar_t* notify = L"true")
+    {
+        channel = desk.library.createNewChannel("", channelName);
+        EXPECT_TRUE(channel);
+        EXPECT_TRUE(process.start(tilehostPath(), {qztest::widen(channelName), std::to_wstring(id), notify}));
+    }
+    ~RunningHost()
+    {
+        process.kill();
+        if (channel)
+            channel->Release();
+    }
+    qzCmdMsgDuplexChannel* channel = nullptr;
+    qztest::ChildProcess process;
+};
+
+std::vector<ReceivedCommand> beatsOf(const HostTestDesk& desk, DWORD pid)
+{
+    std::vector<ReceivedCommand> beats;
+    for (const auto& r : desk.received(QZCMD_WIDGET_HOST_ALIVE))
+        if (static_cast<DWORD>(r.number) == pid)
+            beats.push_back(r);
+    return beats;
+}
+
+TEST(HostProcess, BadCommandLinesEndTheHostWithALogLineAndNoChange)
+{
+    HostTestDesk desk;
+    desk.prepareInstances(1);
+    const struct
+    {
+        std::vector<std::wstring> args;
+        const char* logged;
+    } cases[] = {
+        {{}, "Arguments: 1"},
+        {{L"DesktopCommunWidgetExeBad"}, "Arguments: 2"},
+        {{L"DesktopCommunWidgetExeBad", L"12a", L"true"}, "Arguments: 4"},
+        {{L"DesktopCommunWidgetExeBad", L"0x11", L"true"}, "Arguments: 4"},
+        {{L"DesktopCommunWidgetExeBad", L"", L"true"}, "Arguments: 4"},
+        {{L"DesktopCommunWidgetExeBad", L"1", L"true", L"--debug"}, "Arguments: 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        qztest::ChildProcess host;
+        ASSERT_TRUE(host.start(tilehostPath(), c.args));
+        std::optional<DWORD> code = host.waitForExit(30000);
+        ASSERT_TRUE(code);
+        EXPECT_NE(*code, 0u);
+        EXPECT_NE(desk.allLogText().find(std::string("The number of running arguments are not valid, Please restart! \n Arguments: ") +
+                                         (c.logged + 11)),
+                  std::string::npos);
+    }
+    EXPECT_EQ(desk.countInstances(), 1);
+    EXPECT_EQ(desk.countShownInstances(), 1);
+}
+
+TEST(HostProcess, AnInstanceThatDoesNotExistEndsTheHostAfterItsBox)
+{
+    HostTestDesk desk;
+    desk.prepareInstances(1);
+    const std::wstring boxes = desk.env.path(L"boxes.txt");
+    qztest::ScopedEnvVar ui(L"QZSHARE_UI", L"record:" + boxes);
+    RunningHost host(desk, 9999, "DesktopCommunWidgetExeMissing");
+    std::optional<DWORD> code;
+    ASSERT_TRUE(desk.waitFor([&] { return (code = host.process.waitForExit(0)).has_value(); }, 30000));
+    EXPECT_NE(*code, 0u);
+    const char missing[] = "\xE6\x88\x91\xE4\xBB\xAC\xE6\x89\xBE\xE4\xB8\x8D\xE5\x88\xB0";  // "we cannot find"
+    EXPECT_NE(desk.allLogText().find(missing), std::string::npos);
+    EXPECT_NE(qztest::readFile(boxes).value_or("").find(missing), std::string::npos) << "the box shows the line";
+    EXPECT_EQ(desk.countInstances(), 1);
+}
+
+TEST(HostProcess, BeatsEveryFourSecondsAndAnswersAPingAtOnce)
+{
+    HostTestDesk desk;
+    const int id = desk.prepareInstances(1)[0];
+    RunningHost host(desk, id, "DesktopCommunWidgetExeBeat");
+    const DWORD pid = host.process.pid();
+    ASSERT_TRUE(desk.waitFor([&] { return beatsOf(desk, pid).size() >= 2; }, 40000));
+    std::vector<ReceivedCommand> beats = beatsOf(desk, pid);
+    const DWORD period = beats[1].tick - beats[0].tick;
+    EXPECT_GE(period, 3000u);
+    EXPECT_LE(period, 5500u);
+    EXPECT_EQ(beats[0].source, host.channel) << "beats arrive on the host's own channel";
+
+    // A ping a second after a beat: the answer comes at once, the next beat a full period later.
+    desk.waitFor([] { return false; }, 1000);
+    const size_t before = beatsOf(desk, pid).size();
+    const DWORD pinged = GetTickCount();
+    ASSERT_TRUE(sendToHost(host.channel, QZCMD_PING_WIDGET_HOST, 0, false));
+    ASSERT_TRUE(desk.waitFor([&] { return beatsOf(desk, pid).size() > before; }, 5000));
+    const DWORD answer = beatsOf(desk, pid)[before].tick;
+    EXPECT_LE(answer - pinged, 1500u);
+    ASSERT_TRUE(desk.waitFor([&] { return beatsOf(desk, pid).size() > before + 1; }, 8000));
+    const DWORD next = beatsOf(desk, pid)[before + 1].tick;
+    EXPECT_GE(next - answer, 3300u) << "not the old schedule's remaining 3000 ms";
+}
+
+TEST(HostProcess, CloseRemoveAndTerminateEndTheHost)
+{
+    const struct
+    {
+        int command;
+        bool reportsClosed;
+        long long shownAfter;
+    } cases[] = {
+        {QZCMD_CLOSE_WIDGET, true, 0},           // the user hid it: stored hidden, reported
+        {QZCMD_REMOVE_WIDGET, false, 1},         // closed at exit: nothing reported, record untouched
+        {QZCMD_TERMINATE_WIDGET_HOST, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        HostTestDesk desk;
+        const int id = desk.prepareInstances(1)[0];
+        RunningHost host(desk, id, "DesktopCommunWidgetExeClose");
+        const DWORD pid = host.process.pid();
+        ASSERT_TRUE(desk.waitFor([&] { return !beatsOf(desk, pid).empty(); }, 30000));
+        ASSERT_TRUE(sendToHost(host.channel, c.command, id, true));
+        std::optional<DWORD> code;
+        ASSERT_TRUE(desk.waitFor([&] { return (code = host.process.waitForExit(0)).has_value(); }, 15000));
+        EXPECT_EQ(*code, 0u);
+        desk.waitFor([] { return false; }, 300);  // whatever the host wrote before it ended
+        std::vector<ReceivedCommand> closed = desk.received(QZCMD_WIDGET_WINDOW_CLOSED);
+        EXPECT_EQ(closed.size(), c.reportsClosed ? 1u : 0u);
+        if (!closed.empty())
+            EXPECT_EQ(closed[0].number, id);
+        EXPECT_EQ(desk.countInstances(), 1);
+        EXPECT_EQ(desk.countShownInstances(), c.shownAfter);
+    }
+}
+
+}  // namespace
