@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "DeskhubTestSupport.h"
+#include "crashrpt/CrashRpt.h"
 #include "deskhub/DeskRoutines.h"
 #include "deskhub/ImageItem.h"
 #include "deskhub/ImitateCheckBtn.h"
@@ -198,10 +199,33 @@ public:
     int keys = 0;
 };
 
-TEST(BaseWindow, AnExceptionInAHandlerIsLoggedAndTheWindowGoesOn)
+int subfolderCount(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    int count = 0;
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    do {
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && wcscmp(data.cFileName, L".") != 0 &&
+            wcscmp(data.cFileName, L"..") != 0)
+            ++count;
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
+    return count;
+}
+
+TEST(BaseWindow, AnExceptionInAHandlerIsLoggedReportedOnceAndTheWindowGoesOn)
 {
     qztest::TestEnvironment env;
     CErrLog::AutoGenRandomFileName(nullptr);
+    const std::wstring reports = env.makeFolder(L"reports");
+    CR_INSTALL_INFOW install = {};
+    install.cb = sizeof(install);
+    install.pszAppName = L"deskhub test";
+    install.pszAppVersion = L"1";
+    install.pszErrorReportSaveDir = reports.c_str();
+    ASSERT_EQ(crInstallW(&install), 0);
     ThrowingWnd window;
     ASSERT_TRUE(window.Create(nullptr, L"", WS_EX_TOOLWINDOW, WS_POPUP, RECT{0, 0, 40, 40}, 0, 0));
     HWND hwnd = window.GetHwnd();
@@ -212,6 +236,9 @@ TEST(BaseWindow, AnExceptionInAHandlerIsLoggedAndTheWindowGoesOn)
     const auto log = qztest::readFile(CErrLog::GetLogFileName());
     ASSERT_TRUE(log.has_value());
     EXPECT_NE(log->find("thrown by a test handler"), std::string::npos);
+    EXPECT_TRUE(qztest::waitFor([&] { return subfolderCount(reports) == 1; }, 10000));
+    crUninstall();
+    EXPECT_EQ(subfolderCount(reports), 1);
     window.Destroy();
     EXPECT_EQ(window.GetHwnd(), nullptr);
 }
