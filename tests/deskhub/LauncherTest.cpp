@@ -7,6 +7,7 @@
 #include "deskhub/ProgramLauncher.h"
 #include "deskhub/TLXApp.h"
 #include "share/qzLibrary.h"
+#include "share/qzStatistic.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitFor.h"
 
@@ -102,6 +103,21 @@ TEST(UsageTime, TheSessionsWholeTime)
                  {5, 0xFFFFFF00u, 300000}};
     for (const auto& c : cases)
         EXPECT_EQ(TLXApp::usageMilliseconds(c.now, c.start), c.milliseconds) << c.now << " " << c.start;
+}
+
+TEST(UsageTime, EachTickStoresTheSessionNotTheSumOfTicks)
+{
+    qztest::TestEnvironment env;
+    TLXApp& app = TLXApp::Instance();
+    app.CreateLibrary(false);
+    ASSERT_NE(app.statistic(), nullptr);
+    const DWORD start = 1000000;
+    app.statistic()->addLastUpTime(TLXApp::usageMilliseconds(start + 300000, start));
+    app.statistic()->addLastUpTime(TLXApp::usageMilliseconds(start + 600000, start));
+    const std::string stored = app.statistic()->getOldUsingTimeStr(false);
+    EXPECT_NE(stored.find(":600"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find(":900"), std::string::npos) << stored;
+    app.Cleanup();
 }
 
 }  // namespace
