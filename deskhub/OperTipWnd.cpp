@@ -100,16 +100,21 @@ bool COperTipWnd::CreateTipWindow()
         return false;
     }
     ReadConfiguration();
-    const RECT place = Placement(currentTip);
-    if (tipsOn && (enabledMask & (1 << (currentTip - 1)))) {
-        ShowWindow(hwnd, SW_SHOWNOACTIVATE);
-        SetWindowPos(hwnd, HWND_TOPMOST, place.left, place.top, place.right - place.left, place.bottom - place.top,
-                     SWP_NOSENDCHANGING | SWP_NOACTIVATE);
-        Paint();
-    } else {
-        Hide();
-    }
+    ShowCurrentOrHide();
     return true;
+}
+
+void COperTipWnd::ShowCurrentOrHide()
+{
+    const RECT place = Placement(currentTip);
+    if (!tipsOn || !(enabledMask & (1 << (currentTip - 1)))) {
+        Hide();
+        return;
+    }
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    SetWindowPos(hwnd, HWND_TOPMOST, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                 SWP_NOSENDCHANGING | SWP_NOACTIVATE);
+    Paint();
 }
 
 void COperTipWnd::ReadConfiguration()
@@ -157,15 +162,7 @@ void COperTipWnd::ShowTip(int n, bool show)
     } else if (IsWindowVisible(hwnd)) {
         return;
     }
-    const RECT place = Placement(n);
-    if (tipsOn && (enabledMask & (1 << (n - 1)))) {
-        ShowWindow(hwnd, SW_SHOWNOACTIVATE);
-        SetWindowPos(hwnd, HWND_TOPMOST, place.left, place.top, place.right - place.left, place.bottom - place.top,
-                     SWP_NOSENDCHANGING | SWP_NOACTIVATE);
-        Paint();
-    } else {
-        Hide();
-    }
+    ShowCurrentOrHide();
 }
 
 void COperTipWnd::Hide()

@@ -57,6 +57,8 @@ private:
     int tipHeight(int n) const;
     int windowHeight(int n) const;
     void PlaceButtons(int n);
+    // Shows the current tip at its place when it may be shown; hides the window otherwise.
+    void ShowCurrentOrHide();
     void Paint();
     void RedrawButton(CImitateBtn& button);
     void ReadConfiguration();

@@ -7,6 +7,7 @@
 #include "deskhub/GdiplusFwd.h"
 #include "deskhub/ProgramLauncher.h"
 #include "deskhub/TLXApp.h"
+#include "deskhub/WidgetHostSupervision.h"
 #include "share/CShareInfo.h"
 #include "share/qzCmdMsg.h"
 #include "share/qzCmdMsgDuplexChannel.h"
@@ -55,6 +56,8 @@ bool forwardLink(const std::string& link)
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
 {
     TLXApp::SetHourlyTimer();
+    static WidgetHostSupervision widgetHosts;
+    TLXApp::SetWidgetHostSupervision(&widgetHosts);
     TLXApp& app = TLXApp::Instance();
     app.instance = instance;
     const DeskCommandLine options = DeskCommandLine::parse(DeskCommandLine::processArguments());
