@@ -18,4 +18,12 @@ trap 'rm -f "$out"' EXIT
 status=0
 wine "$exe" "$@" >"$out" 2>&1 || status=$?
 cat "$out"
+# A test program that died under Wine's debugger can still leave with 0: a gtest run only
+# counts when gtest itself said every test passed.
+if [ "$status" = 0 ] && [[ " $* " == *" --gtest_color=no "* ]]; then
+  if ! grep -q '^\[  PASSED  \]' "$out" || grep -q '^\[  FAILED  \]' "$out"; then
+    echo "wine-run: the test program ended without gtest's passing summary" >&2
+    status=1
+  fi
+fi
 exit $status
