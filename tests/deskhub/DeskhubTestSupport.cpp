@@ -90,4 +90,20 @@ std::vector<std::string> readLines(const std::wstring& path)
 }
 
 
+int subfolderCount(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    int count = 0;
+    do {
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && wcscmp(data.cFileName, L".") != 0 &&
+            wcscmp(data.cFileName, L"..") != 0)
+            ++count;
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
+    return count;
+}
+
 }  // namespace dhtest

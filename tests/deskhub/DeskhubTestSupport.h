@@ -31,4 +31,7 @@ bool placeRecorders(const std::wstring& folder, const std::vector<std::wstring>&
 // The lines of a text file (a stand-in's record: "<file name>|<arguments>"); none when it is missing.
 std::vector<std::string> readLines(const std::wstring& path);
 
+// Folders directly in folder (crash reports are one folder each).
+int subfolderCount(const std::wstring& folder);
+
 }  // namespace dhtest

@@ -238,4 +238,34 @@ TEST_F(Program, AFullStartUpReachesTheMessageLoopWithTheTipShown)
     shell.stop();
 }
 
+TEST_F(Program, ChecksBeforeTheCrashReporterEndWithTheirCodeAndNothingElse)
+{
+    qztest::StandInShell shell;
+    qztest::StandInShellOptions shellOptions;
+    shellOptions.ownDesktop = true;
+    ASSERT_TRUE(shell.start(shellOptions));
+    const std::wstring rootIsAFile = env.writeFile(L"not a folder", "x");
+    struct
+    {
+        const char* name;
+        qztest::EnvVars env;
+        const char* messageBox;
+    } cases[] = {
+        {"64-bit", {{L"QZSHARE_OSBITS", L"64"}}, "ErrMsg 115 105"},
+        {"unsupported version", {{L"QZSHARE_OSVER", L"0"}}, "ErrMsg 106 105"},
+        {"configuration", {{L"QZSHARE_ROOT", rootIsAFile}}, "ErrMsg 123 105"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileW(uiRecord().c_str());
+        qztest::ChildProcess run;
+        child = std::move(run);
+        ASSERT_TRUE(start({}, shell.desktopName(), c.env));
+        EXPECT_EQ(child.waitForExit(30000), std::optional<DWORD>(0));
+        EXPECT_EQ(messageBoxes(), std::vector<std::string>{c.messageBox});
+        EXPECT_TRUE(dhtest::readLines(programRecord()).empty());
+    }
+    shell.stop();
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The main unit's routines: the start-at-logon value (quoted, read back in either form) and folder creation.
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
 #include <shlwapi.h>
 
 #include "deskhub/DeskRoutines.h"
@@ -97,6 +98,21 @@ TEST(EnsureFolder, ExistingNewFileAndMissingParent)
                   c.folderAfter)
             << qztest::narrow(c.path);
     }
+}
+
+TEST(DesktopFolder, PathsUnderTheUsersOrTheCommonDesktop)
+{
+    wchar_t user[MAX_PATH] = {};
+    wchar_t common[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, user, CSIDL_DESKTOPDIRECTORY, FALSE));
+    const bool haveCommon = SHGetSpecialFolderPathW(nullptr, common, CSIDL_COMMON_DESKTOPDIRECTORY, FALSE) != FALSE;
+    EXPECT_TRUE(isInDesktopFolder((std::wstring(user) + L"\\note.txt").c_str()));
+    EXPECT_TRUE(isInDesktopFolder(user));
+    if (haveCommon)
+        EXPECT_TRUE(isInDesktopFolder((std::wstring(common) + L"\\shared.lnk").c_str()));
+    EXPECT_FALSE(isInDesktopFolder((qztest::tempDir() + L"\\note.txt").c_str()));
+    EXPECT_FALSE(isInDesktopFolder((std::wstring(user) + L"top\\note.txt").c_str())) << "a longer name is no prefix";
+    EXPECT_FALSE(isInDesktopFolder(L""));
 }
 
 TEST(CaptionHeight, DisabledIsZeroAndEnabledIsCached)

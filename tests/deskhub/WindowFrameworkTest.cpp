@@ -199,22 +199,6 @@ public:
     int keys = 0;
 };
 
-int subfolderCount(const std::wstring& folder)
-{
-    WIN32_FIND_DATAW data;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    int count = 0;
-    if (search == INVALID_HANDLE_VALUE)
-        return 0;
-    do {
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && wcscmp(data.cFileName, L".") != 0 &&
-            wcscmp(data.cFileName, L"..") != 0)
-            ++count;
-    } while (FindNextFileW(search, &data));
-    FindClose(search);
-    return count;
-}
-
 TEST(BaseWindow, AnExceptionInAHandlerIsLoggedReportedOnceAndTheWindowGoesOn)
 {
     qztest::TestEnvironment env;
@@ -236,9 +220,9 @@ TEST(BaseWindow, AnExceptionInAHandlerIsLoggedReportedOnceAndTheWindowGoesOn)
     const auto log = qztest::readFile(CErrLog::GetLogFileName());
     ASSERT_TRUE(log.has_value());
     EXPECT_NE(log->find("thrown by a test handler"), std::string::npos);
-    EXPECT_TRUE(qztest::waitFor([&] { return subfolderCount(reports) == 1; }, 10000));
+    EXPECT_TRUE(qztest::waitFor([&] { return dhtest::subfolderCount(reports) == 1; }, 10000));
     crUninstall();
-    EXPECT_EQ(subfolderCount(reports), 1);
+    EXPECT_EQ(dhtest::subfolderCount(reports), 1);
     window.Destroy();
     EXPECT_EQ(window.GetHwnd(), nullptr);
 }
