@@ -48,13 +48,17 @@ bool CBaseWnd::RegisterWindowClass()
 
 bool CBaseWnd::Create(HWND parent, const wchar_t* title, DWORD exStyle, DWORD style, const RECT& rect, int, int)
 {
-    if (!RegisterWindowClass())
-        return false;
-    HWND created = CreateWindowExW(exStyle, windowClass.lpszClassName, title, style, rect.left, rect.top,
-                                   rect.right - rect.left, rect.bottom - rect.top, parent, nullptr,
-                                   windowClass.hInstance, this);
+    return RegisterWindowClass() && CreateShown(parent, title, exStyle, style, rect.left, rect.top,
+                                                rect.right - rect.left, rect.bottom - rect.top, Source);
+}
+
+bool CBaseWnd::CreateShown(HWND parent, const wchar_t* title, DWORD exStyle, DWORD style, int x, int y, int width,
+                           int height, const wchar_t* logSource)
+{
+    HWND created = CreateWindowExW(exStyle, windowClass.lpszClassName, title, style, x, y, width, height, parent,
+                                   nullptr, windowClass.hInstance, this);
     if (!created) {
-        logFailedCall(Source, __LINE__, L"CreateWindowExW", GetLastError());
+        logFailedCall(logSource, __LINE__, L"CreateWindowExW", GetLastError());
         return false;
     }
     ShowWindow(created, SW_SHOWNORMAL);

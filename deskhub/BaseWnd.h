@@ -43,6 +43,9 @@ public:
 protected:
     // True when the class is registered for this module (registering it when needed).
     bool RegisterWindowClass();
+    // Creates the window of this object's class, shows and updates it; a failure is logged under logSource.
+    bool CreateShown(HWND parent, const wchar_t* title, DWORD exStyle, DWORD style, int x, int y, int width,
+                     int height, const wchar_t* logSource);
     static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     WNDCLASSEXW windowClass;

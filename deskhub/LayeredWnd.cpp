@@ -23,19 +23,10 @@ LRESULT CLayeredWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 bool CLayeredWnd::Create(HWND parent, const wchar_t* title, DWORD exStyle, DWORD style, const RECT& position, int,
                          int)
 {
-    if (!background || !RegisterWindowClass())
-        return false;
-    HWND created = CreateWindowExW(exStyle | WS_EX_LAYERED, windowClass.lpszClassName, title, style, position.left,
-                                   position.top, static_cast<int>(background->GetWidth()),
-                                   static_cast<int>(background->GetHeight()) + 5, parent, nullptr,
-                                   windowClass.hInstance, this);
-    if (!created) {
-        logFailedCall(Source, __LINE__, L"CreateWindowEx", GetLastError());
-        return false;
-    }
-    ShowWindow(created, SW_SHOWNORMAL);
-    UpdateWindow(created);
-    return true;
+    return background && RegisterWindowClass() &&
+           CreateShown(parent, title, exStyle | WS_EX_LAYERED, style, position.left, position.top,
+                       static_cast<int>(background->GetWidth()), static_cast<int>(background->GetHeight()) + 5,
+                       Source);
 }
 
 void CLayeredWnd::SetBackground(const wchar_t* path)
