@@ -71,8 +71,13 @@ bool MyApp::OnInit()
     m_instanceMutex = nullptr;
     m_instanceTakeCount = 0;
     m_delayQueue.reset(new qzDelayEventQueue(this));
-    if (!acquireInstanceLock())
+    if (!acquireInstanceLock()) {
+        // Another manager runs: end silently, leaving nothing installed behind.
+        releaseInstanceLock();
+        ManagerCrashReporter::uninstall();
+        m_crashReporterInstalled = false;
         return false;
+    }
     GlobalPath::initAppPath();
     CErrLog::AutoGenRandomFileName(nullptr);
     wxInitAllImageHandlers();
@@ -160,8 +165,12 @@ void MyApp::releaseInstanceLock()
 int MyApp::MainLoop()
 {
     MyEventLoop loop;
-    wxEventLoopActivator activate(&loop);
-    return loop.Run();
+    // ExitMainLoop ends the loop it finds here.
+    wxEventLoopBase* previous = m_mainLoop;
+    m_mainLoop = &loop;
+    const int code = loop.Run();
+    m_mainLoop = previous;
+    return code;
 }
 
 bool MyApp::OnExceptionInMainLoop()

@@ -1,0 +1,223 @@
+// Manager.exe under Wine, driven by a fake desktop program on the main channel, with a local server.
+#include "share/CCfgFile.h"
+#include "share/GlobalPath.h"
+#include "share/ShareEnv.h"
+#include "share/qzCmdMsg.h"
+#include "share/qzCmdMsgDuplexChannel.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/HttpServer.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/WaitFor.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <optional>
+#include <thread>
+
+namespace {
+
+const int StartMs = 30000;
+
+struct ChannelRelease
+{
+    void operator()(qzCmdMsgDuplexChannel* channel) const
+    {
+        channel->close();
+        channel->Release();
+    }
+};
+using ChannelPtr = std::unique_ptr<qzCmdMsgDuplexChannel, ChannelRelease>;
+
+class ManagerProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.started()) << server.error();
+        server.routePrefix("POST", "/CR/", qztest::HttpReply::text(200, "ok"));
+        server.routePrefix("GET", "/qz/", qztest::HttpReply::text(200, "<qz/>"));
+        qztest::HttpReply hanging;
+        hanging.hang = true;
+        server.routePrefix("GET", "/qz/hang", hanging);
+        const std::wstring host = L"127.0.0.1:" + std::to_wstring(server.port());
+        ASSERT_TRUE(CCfgFile::WriteValue(L"SERVER", L"Host", host.c_str()));
+        uiRecord = env.path(L"ui.txt");
+    }
+    bool start(qztest::ChildProcess& child)
+    {
+        qztest::ChildOptions options;
+        options.extraEnv = {{L"QZSHARE_UI", L"record:" + uiRecord}, {L"QZMANAGER_ONLINE", L"1"}};
+        return child.start(qztest::binPath(L"Manager.exe"), {}, options);
+    }
+    // The desktop program's end of the main channel, connected once the manager listens.
+    ChannelPtr connectAsDesktop()
+    {
+        ChannelPtr channel(qzCmdMsgDuplexChannel::createClient(DESKTOP_TO_MANAGER_CHANNEL_NAME, QZCR_DESKTOP,
+                                                               QZCR_MANAGER));
+        if (!channel)
+            return channel;
+        qztest::waitFor([&] { return channel->waitForConnection(200); }, StartMs);
+        return channel;
+    }
+    static bool send(qzCmdMsgDuplexChannel* channel, int kind, int number = 0, const char* payload = nullptr)
+    {
+        qzCmdMsg* msg = new qzCmdMsg();
+        msg->setMsg(static_cast<EnumQZCmdMsg>(kind));
+        msg->setWidgetDatabaseID(number);
+        if (payload)
+            msg->setCustomizedStringData(nullptr, payload);
+        return channel->sendMsg(msg, true);
+    }
+    std::vector<std::string> linkTargets()
+    {
+        std::vector<std::string> targets;
+        for (const auto& request : server.requests())
+            if (request.path.compare(0, 4, "/qz/") == 0)
+                targets.push_back(request.target);
+        std::sort(targets.begin(), targets.end());
+        return targets;
+    }
+    // Sends a link and waits until its request arrived: every command sent before it was handled.
+    void expectStillServing(qzCmdMsgDuplexChannel* channel, const std::string& marker)
+    {
+        ASSERT_TRUE(send(channel, 13, 0, ("QZ://" + marker).c_str()));
+        EXPECT_TRUE(qztest::waitFor([&] {
+            const auto targets = linkTargets();
+            return std::find(targets.begin(), targets.end(), "/qz/" + marker) != targets.end();
+        }, StartMs)) << marker;
+    }
+    std::string recordedUi()
+    {
+        return qztest::readFile(uiRecord).value_or("");
+    }
+    static size_t countOf(const std::string& text, const std::string& part)
+    {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
+    }
+    void exitManager(qzCmdMsgDuplexChannel* channel, qztest::ChildProcess& manager)
+    {
+        ASSERT_TRUE(send(channel, 2));
+        EXPECT_EQ(0u, manager.waitForExit(StartMs).value_or(99));
+    }
+
+    qztest::TestEnvironment env;
+    qztest::HttpServer server;
+    std::wstring uiRecord;
+};
+
+TEST_F(ManagerProgram, SecondStartEndsSilentlyAndTheFirstKeepsServing)
+{
+    qztest::ChildProcess first, second;
+    ASSERT_TRUE(start(first));
+    ChannelPtr desktop = connectAsDesktop();
+    ASSERT_TRUE(desktop && desktop->isConnected());
+    ASSERT_TRUE(start(second));
+    EXPECT_TRUE(second.waitForExit(StartMs).has_value());
+    EXPECT_TRUE(first.running());
+    expectStillServing(desktop.get(), "after-second");
+    EXPECT_EQ("", recordedUi());
+    exitManager(desktop.get(), first);
+}
+
+TEST_F(ManagerProgram, AbandonedInstanceLockCountsAsTaken)
+{
+    const std::wstring name = L"ManagerInstanceLockMutex." + env.instance();
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+    ASSERT_TRUE(mutex);
+    // A thread that ends while owning the mutex leaves it abandoned.
+    std::thread([mutex] { WaitForSingleObject(mutex, 0); }).join();
+    qztest::ChildProcess manager;
+    ASSERT_TRUE(start(manager));
+    ChannelPtr desktop = connectAsDesktop();
+    ASSERT_TRUE(desktop && desktop->isConnected());
+    EXPECT_TRUE(manager.running());
+    exitManager(desktop.get(), manager);
+    CloseHandle(mutex);
+}
+
+TEST_F(ManagerProgram, LinksAreCheckedAndTheirIdEncodedIntoTheServerPath)
+{
+    qztest::ChildProcess manager;
+    ASSERT_TRUE(start(manager));
+    ChannelPtr desktop = connectAsDesktop();
+    ASSERT_TRUE(desktop && desktop->isConnected());
+    const char* links[] = {
+        "qz://12345/", "QZ://12346", "QZ://12347//", "Qz://MixedCase", "QZ://a b?c#d%",
+        "http://example.com/qz/1", "QZ://../admin", "QZ://x/./y", "QZ://", "QZ:///", "qz:/1",
+    };
+    for (const char* link : links)
+        ASSERT_TRUE(send(desktop.get(), 13, 0, link)) << link;
+    expectStillServing(desktop.get(), "marker");
+    const std::vector<std::string> expected = {"/qz/12345", "/qz/12346", "/qz/12347/", "/qz/MixedCase",
+                                               "/qz/a%20b%3Fc%23d%25", "/qz/marker"};
+    std::vector<std::string> sortedExpected = expected;
+    std::sort(sortedExpected.begin(), sortedExpected.end());
+    EXPECT_EQ(sortedExpected, linkTargets());
+    EXPECT_EQ("", recordedUi());
+    exitManager(desktop.get(), manager);
+}
+
+TEST_F(ManagerProgram, SameLinkWhileItsRequestRunsAddsNoTaskAndExitEndsTheRequest)
+{
+    qztest::ChildProcess manager;
+    ASSERT_TRUE(start(manager));
+    ChannelPtr desktop = connectAsDesktop();
+    ASSERT_TRUE(desktop && desktop->isConnected());
+    ASSERT_TRUE(send(desktop.get(), 13, 0, "QZ://hang"));
+    ASSERT_TRUE(server.waitForRequests(1, StartMs));
+    ASSERT_TRUE(send(desktop.get(), 13, 0, "qz://hang/"));
+    expectStillServing(desktop.get(), "other");
+    EXPECT_EQ(std::vector<std::string>({"/qz/hang", "/qz/other"}), linkTargets());
+    // The hanging request is still running: the exit must not wait for it for good.
+    exitManager(desktop.get(), manager);
+}
+
+TEST_F(ManagerProgram, UnreadableLinkShowsTheProtocolErrorBox)
+{
+    qztest::ChildProcess manager;
+    ASSERT_TRUE(start(manager));
+    ChannelPtr desktop = connectAsDesktop();
+    ASSERT_TRUE(desktop && desktop->isConnected());
+    ASSERT_TRUE(send(desktop.get(), 13));  // no payload
+    expectStillServing(desktop.get(), "after-box");
+    EXPECT_EQ(1u, countOf(recordedUi(), "MessageBox 0 0 我们发现你的电脑在从网页里面添加widget出错。"));
+    exitManager(desktop.get(), manager);
+}
+
+TEST_F(ManagerProgram, FailedWidgetCommandsAreReportedAndTheManagerGoesOn)
+{
+    qztest::ChildProcess manager;
+    ASSERT_TRUE(start(manager));
+    ChannelPtr desktop = connectAsDesktop();
+    ASSERT_TRUE(desktop && desktop->isConnected());
+    ASSERT_TRUE(send(desktop.get(), 6, 41));
+    ASSERT_TRUE(send(desktop.get(), 17, 42));
+    expectStillServing(desktop.get(), "after-failures");
+    EXPECT_TRUE(qztest::waitFor([&] { return countOf(recordedUi(), "ErrMsg 117 105") == 2; }, StartMs))
+        << recordedUi();
+    const std::wstring reports = GlobalPath::getPathW(EGP_ERROR_REPORTS);
+    EXPECT_TRUE(qztest::waitFor([&] {
+        size_t uploads = 0;
+        for (const auto& request : server.requests())
+            uploads += request.path.compare(0, 4, "/CR/") == 0;
+        return uploads + qzshare::namesInFolder(reports, L"*", true).size() >= 2;
+    }, StartMs));
+    exitManager(desktop.get(), manager);
+}
+
+TEST_F(ManagerProgram, OtherCommandsOnUnknownObjectsChangeNothingAndAreSurvived)
+{
+    qztest::ChildProcess manager;
+    ASSERT_TRUE(start(manager));
+    ChannelPtr desktop = connectAsDesktop();
+    ASSERT_TRUE(desktop && desktop->isConnected());
+    for (int kind : {4, 5, 7, 8, 9, 10, 11, 14, 15, 16, 18, 22})
+        ASSERT_TRUE(send(desktop.get(), kind, 987654)) << kind;
+    expectStillServing(desktop.get(), "after-others");
+    EXPECT_EQ("", recordedUi());
+    exitManager(desktop.get(), manager);
+}
+
+}  // namespace
