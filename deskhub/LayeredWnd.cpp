@@ -142,7 +142,13 @@ BOOL CLayeredWnd::PushBitmap(Gdiplus::Bitmap* source, const POINT& position, con
     } else {
         HGDIOBJ previous = SelectObject(memoryDc, dib);
         {
-            Gdiplus::Graphics graphics(memoryDc);
+            // Drawn straight into the section's bits as premultiplied ARGB, the form UpdateLayeredWindow blends;
+            // the rows are bottom-up, so the picture starts at the last row.
+            const INT stride = size.cx * 4;
+            BYTE* lastRow = static_cast<BYTE*>(bits) + static_cast<size_t>(stride) * (size.cy - 1);
+            Gdiplus::Bitmap target(size.cx, size.cy, -stride, PixelFormat32bppPARGB, lastRow);
+            Gdiplus::Graphics graphics(&target);
+            graphics.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
             graphics.DrawImage(source, Gdiplus::Rect(0, 0, size.cx, size.cy), 0, 0, size.cx, size.cy,
                                Gdiplus::UnitPixel);
         }
