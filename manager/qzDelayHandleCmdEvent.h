@@ -4,6 +4,9 @@
 #include "share/qzCmdMsg.h"
 #include "share/qzICmdProcess.h"
 #include <wx/event.h>
+#ifdef __WINDOWS__
+#include <wx/msw/winundef.h>  // windows.h, included by share, renames GetClassInfo
+#endif
 
 class qzDelayHandleCmdEvent;
 wxDECLARE_EVENT(qzEVT_DELAY_HANDLE_CMD, qzDelayHandleCmdEvent);
