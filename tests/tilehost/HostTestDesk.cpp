@@ -87,7 +87,7 @@ void HostTestDesk::record(qzCmdMsg* msg)
         msg->Release();
 }
 
-std::vector<int> HostTestDesk::prepareInstances(int count)
+std::vector<int> prepareInstances(qzLibrary& library, int count)
 {
     PlacingShow placing;
     library.setShowWidgetCallbacks(&placing);
@@ -123,12 +123,12 @@ std::vector<ReceivedCommand> HostTestDesk::received(int kind) const
     return found;
 }
 
-long long HostTestDesk::countInstances() const
+long long countInstances(const qztest::TestEnvironment& env)
 {
     return queryInt(env.path(L"qzLibrary.db"), "SELECT count(*) FROM instance");
 }
 
-long long HostTestDesk::countShownInstances() const
+long long countShownInstances(const qztest::TestEnvironment& env)
 {
     return queryInt(env.path(L"qzLibrary.db"), "SELECT count(*) FROM instance WHERE shown = 1");
 }

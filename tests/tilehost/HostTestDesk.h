@@ -22,14 +22,19 @@ struct ReceivedCommand
     DWORD tick;
 };
 
+// count saved embed widgets with one shown instance each on workstation 0; their instance ids.
+std::vector<int> prepareInstances(qzLibrary& library, int count);
+long long countInstances(const qztest::TestEnvironment& env);
+long long countShownInstances(const qztest::TestEnvironment& env);
+
 class HostTestDesk
 {
 public:
     HostTestDesk();
     ~HostTestDesk();
 
-    // count saved embed widgets with one shown instance each on workstation 0; their instance ids.
-    std::vector<int> prepareInstances(int count);
+    // See the free function below; the show callbacks are unregistered afterwards.
+    std::vector<int> prepareInstances(int count) { return ::prepareInstances(library, count); }
     // Every command reaching the main handler is recorded, then given to next (or released).
     void setNext(std::function<void(qzCmdMsg*)> next) { m_next = std::move(next); }
     // Dispatches, pumping this thread's messages, until condition holds or timeoutMs passed.
@@ -38,8 +43,8 @@ public:
     void clearReceived() { m_received.clear(); }
 
     // Committed rows, read on a connection of their own.
-    long long countInstances() const;
-    long long countShownInstances() const;
+    long long countInstances() const { return ::countInstances(env); }
+    long long countShownInstances() const { return ::countShownInstances(env); }
     // The text of every log file of the data folder.
     std::string allLogText() const;
 
