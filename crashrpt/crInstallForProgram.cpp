@@ -1,0 +1,49 @@
+#include "crashrpt/crInstallForProgram.h"
+
+#include "share/CCfgFile.h"
+#include "share/GlobalPath.h"
+
+namespace {
+
+// Set before the reporter is installed and read only while a report is made.
+struct ProgramCrashSetup
+{
+    std::wstring logFile;
+    PFNCRASHCALLBACK onCrash = nullptr;
+};
+
+ProgramCrashSetup& programSetup()
+{
+    static ProgramCrashSetup* setup = new ProgramCrashSetup();  // never destroyed: a late crash still reads it
+    return *setup;
+}
+
+BOOL CALLBACK attachLogThenAskProgram(LPVOID reserved)
+{
+    const ProgramCrashSetup& setup = programSetup();
+    if (!setup.logFile.empty())
+        crAddFileW(setup.logFile.c_str(), L"ErrorLogFile");
+    return setup.onCrash ? setup.onCrash(reserved) : TRUE;
+}
+
+} // namespace
+
+int crInstallForProgram(const wchar_t* appName, const wchar_t* appVersion, const std::wstring& logFile,
+                        PFNCRASHCALLBACK onCrash)
+{
+    programSetup().logFile = logFile;
+    programSetup().onCrash = onCrash;
+    const std::wstring reportFolder = GlobalPath::getPathW(EGP_ERROR_REPORTS);
+    const std::wstring host = CCfgFile::GetServerHost();
+    const std::wstring url = host.empty() ? std::wstring() : host + L"/CR/";
+    CR_INSTALL_INFOW info = {};
+    info.cb = sizeof(info);
+    info.pszAppName = appName;
+    info.pszAppVersion = appVersion;
+    info.pszUrl = url.c_str();
+    info.uPriorities[CR_HTTP] = 3;
+    info.dwFlags = CR_INST_NO_GUI | CR_INST_HTTP_BINARY_ENCODING;
+    info.pszErrorReportSaveDir = reportFolder.c_str();
+    info.pfnCrashCallback = &attachLogThenAskProgram;
+    return crInstallW(&info);
+}
