@@ -9,19 +9,6 @@ qzAttachedWindowData::qzAttachedWindowData(const std::shared_ptr<qzLibraryCore>&
 {
 }
 
-long qzAttachedWindowData::AddRef()
-{
-    return m_refs.add();
-}
-
-long qzAttachedWindowData::Release()
-{
-    long left = m_refs.release();
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 Utf8StringRet qzAttachedWindowData::getWindowID() { return m_windowId; }
 int qzAttachedWindowData::getEdge() { return m_edge; }
 void qzAttachedWindowData::setEdge(int edge) { m_edge = edge; }

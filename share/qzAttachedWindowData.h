@@ -1,19 +1,17 @@
 #pragma once
 // Where an edge-docked window was left: its id, the edge (0 none, 1 left, 2 top, 3 right, 4 bottom) and its place.
-#include "share/qzRefCount.h"
+#include "share/qzRefCounted.h"
 #include "share/Utf8StringRet.h"
 #include <memory>
 #include <string>
 
 class qzLibraryCore;
 
-class qzAttachedWindowData
+class qzAttachedWindowData : public qzRefCounted<qzAttachedWindowData>
 {
 public:
     qzAttachedWindowData(const std::shared_ptr<qzLibraryCore>& core, const std::string& windowId, int edge, int x,
                          int y);
-    long AddRef();
-    long Release();
 
     Utf8StringRet getWindowID();
     int getEdge();
@@ -29,10 +27,10 @@ public:
                                       bool create);
 
 private:
+    friend class qzRefCounted<qzAttachedWindowData>;
     ~qzAttachedWindowData() = default;
 
     std::shared_ptr<qzLibraryCore> m_core;
     std::string m_windowId;
     int m_edge, m_x, m_y;
-    qzRefCount m_refs;
 };

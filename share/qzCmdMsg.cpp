@@ -20,19 +20,6 @@ qzCmdMsg::~qzCmdMsg()
         m_source->Release();
 }
 
-long qzCmdMsg::AddRef()
-{
-    return m_refs.add();
-}
-
-long qzCmdMsg::Release()
-{
-    long left = m_refs.release();
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 void qzCmdMsg::setMsg(EnumQZCmdMsg kind)
 {
     m_kind = kind;

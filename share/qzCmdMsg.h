@@ -6,7 +6,7 @@
 #include <cstddef>
 #include "share/Utf8StringRet.h"
 #include "share/qzShareConstants.h"
-#include "share/qzRefCount.h"
+#include "share/qzRefCounted.h"
 
 class qzSharedMemory;
 class qzCmdMsgDuplexChannel;
@@ -14,7 +14,7 @@ class qzCmdMsgDuplexChannel;
 // Runs with the payload's bytes just before they are freed.
 typedef void (*qzPayloadFreeHook)(void* payload);
 
-class qzCmdMsg
+class qzCmdMsg : public qzRefCounted<qzCmdMsg>
 {
 public:
     // Largest payload in bytes (without the terminating NUL).
@@ -23,9 +23,6 @@ public:
     qzCmdMsg();
     qzCmdMsg(const qzCmdMsg&) = delete;
     qzCmdMsg& operator=(const qzCmdMsg&) = delete;
-
-    long AddRef();
-    long Release();
 
     void setMsg(EnumQZCmdMsg kind);
     EnumQZCmdMsg getMsg() const;
@@ -51,6 +48,7 @@ public:
     DWORD getSenderProcessId() const;
 
 protected:
+    friend class qzRefCounted<qzCmdMsg>;
     virtual ~qzCmdMsg();
 
 private:
@@ -60,7 +58,6 @@ private:
     void setOrigin(qzCmdMsgDuplexChannel* channel, DWORD senderPid);
     void adoptReceivedPayload(const char* bytes, size_t length);
 
-    qzRefCount m_refs;
     EnumQZCmdMsg m_kind = static_cast<EnumQZCmdMsg>(0);
     int m_number = 0;
     qzSharedMemory* m_arena = nullptr;

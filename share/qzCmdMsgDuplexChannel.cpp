@@ -395,19 +395,6 @@ qzCmdMsgDuplexChannel* qzCmdMsgDuplexChannel::createClient(const char* name, Enu
     return open(Impl::Client, name, localRole, peerRole);
 }
 
-long qzCmdMsgDuplexChannel::AddRef()
-{
-    return m_refs.add();
-}
-
-long qzCmdMsgDuplexChannel::Release()
-{
-    long left = m_refs.release();
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 bool qzCmdMsgDuplexChannel::sendMsg(qzCmdMsg* msg, bool waitForPeer)
 {
     if (!msg)

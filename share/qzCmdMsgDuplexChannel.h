@@ -14,7 +14,7 @@
 #include <string>
 #include "share/qzCmdMsg.h"
 #include "share/qzICmdProcess.h"
-#include "share/qzRefCount.h"
+#include "share/qzRefCounted.h"
 
 // Who stands at an end of a channel; the library roles 0..2 use the same numbers.
 enum EnumQZChannelRole
@@ -25,7 +25,7 @@ enum EnumQZChannelRole
     QZCR_LINK = 3
 };
 
-class qzCmdMsgDuplexChannel
+class qzCmdMsgDuplexChannel : public qzRefCounted<qzCmdMsgDuplexChannel>
 {
 public:
     // Time limits of waiting calls (no messages are pumped meanwhile).
@@ -42,9 +42,6 @@ public:
     // Tries to attach at once; a missing server is not an error (attached later).
     static qzCmdMsgDuplexChannel* createClient(const char* name, EnumQZChannelRole localRole,
                                                EnumQZChannelRole peerRole);
-
-    long AddRef();
-    long Release();
 
     // Takes one reference of msg in every case. Connected: writes the command, waiting at most WriteWaitMs;
     // true = written. Not connected and waitForPeer false: false, dropped. waitForPeer true: waits up to
@@ -97,11 +94,11 @@ private:
     static qzCmdMsgDuplexChannel* open(int mode, const char* name, EnumQZChannelRole localRole,
                                        EnumQZChannelRole peerRole);
     explicit qzCmdMsgDuplexChannel(Impl* impl);
+    friend class qzRefCounted<qzCmdMsgDuplexChannel>;
     ~qzCmdMsgDuplexChannel();
     qzCmdMsgDuplexChannel(const qzCmdMsgDuplexChannel&) = delete;
     qzCmdMsgDuplexChannel& operator=(const qzCmdMsgDuplexChannel&) = delete;
     void deliver(qzCmdMsg* msg, qzCmdMsgDuplexChannel* handlerOwner);
 
-    qzRefCount m_refs;
     Impl* m_impl;
 };

@@ -36,19 +36,6 @@ qzObjectIns::qzObjectIns(const std::shared_ptr<qzLibraryCore>& core, const _qzOb
 
 qzObjectIns::~qzObjectIns() = default;
 
-long qzObjectIns::AddRef()
-{
-    return m_refs.add();
-}
-
-long qzObjectIns::Release()
-{
-    long left = m_refs.release();
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 template <class T> T qzObjectIns::readField(const T& field)
 {
     qzLibraryLock lock(m_core->mutex);

@@ -2,7 +2,7 @@
 // One instance of a widget on a workstation (its window's place, size and filter); one object per row and process.
 // Closing a window never deletes the row: only removing its desktop view does.
 #include "share/AutoCleanComInterface.h"
-#include "share/qzRefCount.h"
+#include "share/qzRefCounted.h"
 #include "share/qzShareConstants.h"
 #include <windows.h>
 #include <memory>
@@ -22,12 +22,9 @@ struct _qzObjectInsRecord
     bool positionLocked = false;
 };
 
-class qzObjectIns
+class qzObjectIns : public qzRefCounted<qzObjectIns>
 {
 public:
-    long AddRef();
-    long Release();
-
     int getDatabaseID();
     int getDesktopNo();
     void setDesktopNo(int number);
@@ -75,9 +72,9 @@ public:
     bool isSnapshot() const { return m_snapshot; }
     bool isDeleted();
     void markDeleted();
-    long referenceCount() const { return m_refs.current(); }
 
 private:
+    friend class qzRefCounted<qzObjectIns>;
     ~qzObjectIns();
     template <class T> T readField(const T& field);
     template <class T> void writeField(T& field, const T& value);
@@ -90,5 +87,4 @@ private:
     bool m_snapshot = false;
     bool m_dirty = false;
     bool m_deleted = false;
-    qzRefCount m_refs;
 };

@@ -4,19 +4,6 @@
 
 qzSharedMemory::qzSharedMemory() = default;
 
-long qzSharedMemory::AddRef()
-{
-    return m_refs.add();
-}
-
-long qzSharedMemory::Release()
-{
-    long left = m_refs.release();
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 size_t qzSharedMemory::getBytesInUse() const
 {
     return static_cast<size_t>(m_bytesInUse);

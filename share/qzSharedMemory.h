@@ -4,9 +4,9 @@
 // bytes into its frame, so the peer never reads this process's memory.
 #include <windows.h>
 #include <cstddef>
-#include "share/qzRefCount.h"
+#include "share/qzRefCounted.h"
 
-class qzSharedMemory
+class qzSharedMemory : public qzRefCounted<qzSharedMemory>
 {
 public:
     // One reference for the creator.
@@ -14,18 +14,15 @@ public:
     qzSharedMemory(const qzSharedMemory&) = delete;
     qzSharedMemory& operator=(const qzSharedMemory&) = delete;
 
-    long AddRef();
-    long Release();
-
     // Bytes of payloads that are still held (a measure of leaks, read by tests).
     size_t getBytesInUse() const;
 
 private:
     friend class qzCmdMsg;
+    friend class qzRefCounted<qzSharedMemory>;
     ~qzSharedMemory() = default;
     char* allocateBlock(size_t bytes);
     void freeBlock(char* block, size_t bytes);
 
-    qzRefCount m_refs;
     volatile LONG m_bytesInUse = 0;
 };

@@ -68,19 +68,6 @@ qzWidget* qzWidget::createOfKind(const std::shared_ptr<qzLibraryCore>& core, int
     }
 }
 
-long qzWidget::AddRef()
-{
-    return m_refs.add();
-}
-
-long qzWidget::Release()
-{
-    long left = m_refs.release();
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 void qzWidget::writeText(std::string& field, const char* value)
 {
     writeField(field, std::string(value ? value : ""));

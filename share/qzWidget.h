@@ -2,7 +2,7 @@
 // The live record of one widget row; one object per row and process.
 #include "share/qzIWidget.h"
 #include "share/qzLibraryCore.h"
-#include "share/qzRefCount.h"
+#include "share/qzRefCounted.h"
 #include "share/qzShareConstants.h"
 #include <memory>
 #include <string>
@@ -24,13 +24,10 @@ struct _qzWidgetRecord
     int reducedW = 0, reducedH = 0, viewW = 0, viewH = 0, offsetX = 0, offsetY = 0, tagSize = 0;
 };
 
-class qzWidget : public qzIWidget
+class qzWidget : public qzRefCounted<qzWidget, qzIWidget>
 {
 public:
     static const char* const DefaultThumbnail;
-
-    long AddRef() override;
-    long Release() override;
 
     int getDatabaseID() override;
     int getKind() override;
@@ -88,7 +85,6 @@ public:
     static bool isPlainFileName(const std::string& name);
     bool isSnapshot() const { return m_snapshot; }
     bool isDeleted();
-    long referenceCount() const { return m_refs.current(); }
     _qzWidgetRecord record();
     // Takes the row's values unless the caller has unsaved changes (force: always).
     void takeRecord(const _qzWidgetRecord& row, bool force);
@@ -98,6 +94,7 @@ public:
 
 protected:
     qzWidget(const std::shared_ptr<qzLibraryCore>& core, int kind);
+    friend class qzRefCounted<qzWidget, qzIWidget>;
     ~qzWidget() override;
 
     template <class T> T readField(const T& field);
@@ -116,9 +113,6 @@ protected:
     bool m_snapshot = false;
     bool m_dirty = false;
     bool m_deleted = false;
-
-private:
-    qzRefCount m_refs;
 };
 
 template <class T> inline T qzWidget::readField(const T& field)

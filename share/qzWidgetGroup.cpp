@@ -35,19 +35,6 @@ qzWidgetGroup::qzWidgetGroup(const std::shared_ptr<qzLibraryCore>& core, int id,
 
 qzWidgetGroup::~qzWidgetGroup() = default;
 
-long qzWidgetGroup::AddRef()
-{
-    return m_refs.add();
-}
-
-long qzWidgetGroup::Release()
-{
-    long left = m_refs.release();
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 bool qzWidgetGroup::readRow(qzLibraryCore& core, int id, int& type, std::string& name, int& order)
 {
     qzLibraryLock lock(core.mutex);

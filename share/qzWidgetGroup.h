@@ -1,14 +1,14 @@
 #pragma once
 // One group row: a system group (ids -1..-4) or one of the user's (ids >= 1).
 #include "share/qzIGroup.h"
-#include "share/qzRefCount.h"
+#include "share/qzRefCounted.h"
 #include <memory>
 #include <string>
 
 class qzLibraryCore;
 class qzWidgetView;
 
-class qzWidgetGroup : public qzIGroup
+class qzWidgetGroup : public qzRefCounted<qzWidgetGroup, qzIGroup>
 {
 public:
     static const int DesktopGroupId = -4;
@@ -16,8 +16,6 @@ public:
 
     qzWidgetGroup(const std::shared_ptr<qzLibraryCore>& core, int id, int type, const std::string& name, int order);
 
-    long AddRef() override;
-    long Release() override;
     int getDatabaseID() override;
     Utf8StringRet getName() override;
     void setName(const char* name) override;
@@ -46,11 +44,11 @@ public:
     static bool readRow(qzLibraryCore& core, int id, int& type, std::string& name, int& order);
     bool isDesktop() const { return m_id == DesktopGroupId; }
     bool isRemoved();
-    long referenceCount() const { return m_refs.current(); }
     // A new view row for the widget (and instance, for the desktop); one reference, or null.
     qzWidgetView* insertView(int widgetId, int instanceId, long long position);
 
 private:
+    friend class qzRefCounted<qzWidgetGroup, qzIGroup>;
     ~qzWidgetGroup() override;
     bool mayChangeMembers(const char* operation, qzWidget* widget);
     void renumberWhenGapped(std::vector<qzWidgetView*>& views);
@@ -63,5 +61,4 @@ private:
     std::string m_name;
     int m_order;
     bool m_removed = false;
-    qzRefCount m_refs;
 };

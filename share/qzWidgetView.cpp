@@ -15,19 +15,6 @@ qzWidgetView::qzWidgetView(const std::shared_ptr<qzLibraryCore>& core, int id, q
 
 qzWidgetView::~qzWidgetView() = default;
 
-long qzWidgetView::AddRef()
-{
-    return m_refs.add();
-}
-
-long qzWidgetView::Release()
-{
-    long left = m_refs.release();
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 qzWidget* qzWidgetView::getWidget() { return m_widget.get(); }
 qzObjectIns* qzWidgetView::getObjectIns() { return m_instance.get(); }
 qzIGroup* qzWidgetView::getGroup() { return m_group.get(); }

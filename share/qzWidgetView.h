@@ -1,21 +1,19 @@
 #pragma once
 // One view row: a widget in a group at a position; in the desktop group also one instance.
 #include "share/qzIView.h"
-#include "share/qzRefCount.h"
+#include "share/qzRefCounted.h"
 #include "share/AutoCleanComInterface.h"
 #include <memory>
 
 class qzLibraryCore;
 class qzWidgetGroup;
 
-class qzWidgetView : public qzIView
+class qzWidgetView : public qzRefCounted<qzWidgetView, qzIView>
 {
 public:
     qzWidgetView(const std::shared_ptr<qzLibraryCore>& core, int id, qzWidgetGroup* group, qzWidget* widget,
                  qzObjectIns* instance, long long position);
 
-    long AddRef() override;
-    long Release() override;
     qzWidget* getWidget() override;
     qzObjectIns* getObjectIns() override;
     qzIGroup* getGroup() override;
@@ -34,10 +32,10 @@ public:
     void takePosition(long long position, bool force);
     // The row is gone (removed here, or with its group, widget or instance).
     void invalidate();
-    long referenceCount() const { return m_refs.current(); }
     bool storePosition(long long position);
 
 private:
+    friend class qzRefCounted<qzWidgetView, qzIView>;
     ~qzWidgetView() override;
 
     std::shared_ptr<qzLibraryCore> m_core;
@@ -49,5 +47,4 @@ private:
     bool m_dirty = false;
     bool m_selected = false;
     bool m_valid = true;
-    qzRefCount m_refs;
 };
