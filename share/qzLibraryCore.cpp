@@ -9,6 +9,21 @@
 #include "share/qzWidgetGroup.h"
 #include "share/qzWidgetView.h"
 
+namespace {
+
+// The cached object of that row with one more reference for the caller, or null.
+template <class T>
+T* addRefCached(const std::map<int, T*>& cache, int id)
+{
+    auto found = cache.find(id);
+    if (found == cache.end())
+        return nullptr;
+    found->second->AddRef();
+    return found->second;
+}
+
+}  // namespace
+
 qzLibraryCore::qzLibraryCore() : ownerThread(GetCurrentThreadId())
 {
 }
@@ -34,11 +49,8 @@ bool qzLibraryCore::mayWrite(const char* operation)
 qzWidget* qzLibraryCore::widget(int id)
 {
     qzLibraryLock lock(mutex);
-    auto found = widgets.find(id);
-    if (found != widgets.end()) {
-        found->second->AddRef();
-        return found->second;
-    }
+    if (qzWidget* cached = addRefCached(widgets, id))
+        return cached;
     _qzWidgetRecord row;
     if (id <= 0 || !isDatabaseReady() || !qzWidget::readRow(*this, id, row))
         return nullptr;
@@ -53,11 +65,8 @@ qzWidget* qzLibraryCore::widget(int id)
 qzObjectIns* qzLibraryCore::instance(int id)
 {
     qzLibraryLock lock(mutex);
-    auto found = instances.find(id);
-    if (found != instances.end()) {
-        found->second->AddRef();
-        return found->second;
-    }
+    if (qzObjectIns* cached = addRefCached(instances, id))
+        return cached;
     _qzObjectInsRecord row;
     if (id <= 0 || !isDatabaseReady() || !qzObjectIns::readRow(*this, id, row))
         return nullptr;
@@ -69,11 +78,8 @@ qzObjectIns* qzLibraryCore::instance(int id)
 qzWidgetGroup* qzLibraryCore::group(int id)
 {
     qzLibraryLock lock(mutex);
-    auto found = groups.find(id);
-    if (found != groups.end()) {
-        found->second->AddRef();
-        return found->second;
-    }
+    if (qzWidgetGroup* cached = addRefCached(groups, id))
+        return cached;
     int type = 0, order = 0;
     std::string name;
     if (!isDatabaseReady() || !qzWidgetGroup::readRow(*this, id, type, name, order))
@@ -87,11 +93,8 @@ qzWidgetGroup* qzLibraryCore::group(int id)
 qzWidgetView* qzLibraryCore::view(int id)
 {
     qzLibraryLock lock(mutex);
-    auto found = views.find(id);
-    if (found != views.end()) {
-        found->second->AddRef();
-        return found->second;
-    }
+    if (qzWidgetView* cached = addRefCached(views, id))
+        return cached;
     if (!isDatabaseReady())
         return nullptr;
     qzSqlStatement read(db, "SELECT group_id, widget_id, instance_id, position FROM view WHERE id = ?");
