@@ -4,6 +4,11 @@
 #include "share/ShareEnv.h"
 #include "share/qzCmdMsg.h"
 #include "share/qzCmdMsgDuplexChannel.h"
+#include "share/qzEmbedWidget.h"
+#include "share/qzLibrary.h"
+#include "share/qzIGroup.h"
+#include "share/qzIView.h"
+#include "share/AutoCleanComInterface.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/TestEnvironment.h"
@@ -154,6 +159,8 @@ TEST_F(ManagerProgram, LinksAreCheckedAndTheirIdEncodedIntoTheServerPath)
                                                "/qz/a%20b%3Fc%23d%25", "/qz/marker"};
     std::vector<std::string> sortedExpected = expected;
     std::sort(sortedExpected.begin(), sortedExpected.end());
+    // Each link runs on a thread of its own: the marker may arrive before the others.
+    EXPECT_TRUE(qztest::waitFor([&] { return linkTargets().size() >= expected.size(); }, StartMs));
     EXPECT_EQ(sortedExpected, linkTargets());
     EXPECT_EQ("", recordedUi());
     exitManager(desktop.get(), manager);
@@ -169,6 +176,7 @@ TEST_F(ManagerProgram, SameLinkWhileItsRequestRunsAddsNoTaskAndExitEndsTheReques
     ASSERT_TRUE(server.waitForRequests(1, StartMs));
     ASSERT_TRUE(send(desktop.get(), 13, 0, "qz://hang/"));
     expectStillServing(desktop.get(), "other");
+    EXPECT_TRUE(qztest::waitFor([&] { return linkTargets().size() >= 2; }, StartMs));
     EXPECT_EQ(std::vector<std::string>({"/qz/hang", "/qz/other"}), linkTargets());
     // The hanging request is still running: the exit must not wait for it for good.
     exitManager(desktop.get(), manager);
@@ -217,6 +225,58 @@ TEST_F(ManagerProgram, OtherCommandsOnUnknownObjectsChangeNothingAndAreSurvived)
         ASSERT_TRUE(send(desktop.get(), kind, 987654)) << kind;
     expectStillServing(desktop.get(), "after-others");
     EXPECT_EQ("", recordedUi());
+    exitManager(desktop.get(), manager);
+}
+
+// A 1x1 PNG.
+const std::string TinyPng("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00"
+                          "\x01\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\xda\x63\x64\x60"
+                          "\xf8\x5f\x0f\x00\x02\x87\x01\x80\xeb\x47\xba\x92\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60"
+                          "\x82", 70);
+
+TEST_F(ManagerProgram, UpdatedThumbnailThatDoesNotLoadFallsBackToTheDefault)
+{
+    struct Case { const char* name; std::string bytes; bool downloaded; bool becomesDefault; };
+    const std::vector<Case> cases = {
+        {"broken.png", "not a picture", false, true},
+        {"server.png", "not a picture either", true, false},  // downloaded from the server: left alone
+        {"good.png", TinyPng, false, false},
+    };
+    qzLibrary library;  // the widget host's view of the same database
+    ASSERT_TRUE(library.initialize(ELR_DESKTOP));
+    // Widgets in no group are swept away when the manager starts.
+    AutoCleanComInterface<qzIGroup> favourites(library.getSystemWidgetGroup(ESWGT_FAVORITES));
+    ASSERT_TRUE(favourites);
+    std::vector<int> ids;
+    for (const Case& c : cases) {
+        AutoCleanComInterface<qzEmbedWidget> widget(library.createNewEmbedWidget());
+        ASSERT_TRUE(widget);
+        widget->setName(c.name);
+        widget->setEmbedCode("<embed src=\"x\">");
+        ASSERT_TRUE(widget->setThumbnail(c.name));
+        widget->setDownloadedThumbnail(c.downloaded);
+        widget->save(false);
+        ASSERT_TRUE(qzshare::writeFileBytes(convertUtf8ToWstring(widget->getThumbnailPath().str()), c.bytes, false));
+        AutoCleanComInterface<qzIView> view;
+        ASSERT_TRUE(favourites->appendWidget(view, widget.get()));
+        ids.push_back(widget->getDatabaseID());
+    }
+    qztest::ChildProcess manager;
+    ASSERT_TRUE(start(manager));
+    ChannelPtr desktop = connectAsDesktop();
+    ASSERT_TRUE(desktop && desktop->isConnected());
+    for (int id : ids)
+        ASSERT_TRUE(send(desktop.get(), 9, id));
+    expectStillServing(desktop.get(), "after-thumbnails");
+    for (size_t i = 0; i < cases.size(); ++i) {
+        AutoCleanComInterface<qzWidget> widget(library.searchWidgetByID(ids[i]));
+        ASSERT_TRUE(widget);
+        widget->reload();
+        const std::wstring file = convertUtf8ToWstring(widget->getThumbnailFolder().str()) +
+                                  convertUtf8ToWstring(cases[i].name);
+        EXPECT_EQ(cases[i].becomesDefault, widget->isDefaultThumbnail()) << cases[i].name;
+        EXPECT_EQ(!cases[i].becomesDefault, qzshare::isPlainFile(file)) << cases[i].name;
+    }
     exitManager(desktop.get(), manager);
 }
 
