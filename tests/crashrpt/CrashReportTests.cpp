@@ -2,6 +2,7 @@
 #include "share/CErrLog.h"
 #include "share/Utf8StringRet.h"
 
+#include "tests/crashrpt/ReportFolders.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/TestEnvironment.h"
@@ -16,29 +17,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::wstring> reportFolders(const std::wstring& folder)
-{
-    std::vector<std::wstring> found;
-    WIN32_FIND_DATAW data;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE)
-        return found;
-    do {
-        std::wstring name = data.cFileName;
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
-            found.push_back(folder + L"\\" + name);
-    } while (FindNextFileW(search, &data));
-    FindClose(search);
-    return found;
-}
-
-std::wstring lastError()
-{
-    wchar_t text[1000] = {0};
-    crGetLastErrorMsgW(text, 1000);
-    return text;
-}
 
 int g_callbackCalls = 0;
 BOOL g_callbackAnswer = TRUE;
@@ -76,14 +54,6 @@ protected:
         info.pszErrorReportSaveDir = reports.c_str();
         info.pfnCrashCallback = testCallback;
         return crInstallW(&info);
-    }
-    static int askForReport()
-    {
-        CR_EXCEPTION_INFO record = {};
-        record.cb = sizeof(record);
-        record.exctype = 0;
-        record.code = 1234;
-        return crGenerateErrorReport(&record);
     }
     std::wstring serverUrl() { return convertUtf8ToWstring(server.url("/CR/").substr(7)); }
 

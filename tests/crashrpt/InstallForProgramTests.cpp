@@ -1,33 +1,16 @@
 #include "crashrpt/crInstallForProgram.h"
 #include "share/CCfgFile.h"
 
+#include "tests/crashrpt/ReportFolders.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <windows.h>
-
 #include <string>
 #include <vector>
 
 namespace {
-
-std::vector<std::wstring> foldersIn(const std::wstring& folder)
-{
-    std::vector<std::wstring> found;
-    WIN32_FIND_DATAW data;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (search == INVALID_HANDLE_VALUE)
-        return found;
-    do {
-        std::wstring name = data.cFileName;
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
-            found.push_back(folder + L"\\" + name);
-    } while (FindNextFileW(search, &data));
-    FindClose(search);
-    return found;
-}
 
 int g_programCalls = 0;
 BOOL g_programAnswer = TRUE;
@@ -50,14 +33,6 @@ protected:
     }
     void TearDown() override { crUninstall(); }
 
-    static int askForReport()
-    {
-        CR_EXCEPTION_INFO record = {};
-        record.cb = sizeof(record);
-        record.code = 1234;
-        return crGenerateErrorReport(&record);
-    }
-
     qztest::TestEnvironment env;
     std::wstring log;
     std::wstring reports;
@@ -66,10 +41,10 @@ protected:
 TEST_F(InstallForProgramTest, ReportLandsInTheDataRootWithTheLogAndStaysLocalWithoutServer)
 {
     qztest::HttpServer server;
-    ASSERT_EQ(crInstallForProgram(L"upgrader", L"0,9,5,1735-BETA", log, programCallback), 0);
+    ASSERT_EQ(crInstallForProgram(L"upgrader", L"0,9,5,1735-BETA", log, programCallback), 0) << lastError();
     ASSERT_EQ(askForReport(), 0);
     EXPECT_EQ(g_programCalls, 1);
-    std::vector<std::wstring> folders = foldersIn(reports);
+    std::vector<std::wstring> folders = reportFolders(reports);
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_EQ(folders[0].find(reports + L"\\upgrader-"), 0u);
     std::string info = qztest::readFile(folders[0] + L"\\crashinfo.txt").value_or("");
@@ -114,7 +89,7 @@ TEST_F(InstallForProgramTest, LogAndProgramCallbackAreOptionalAndTheCallbackCanC
         g_programAnswer = c.answer;
         ASSERT_EQ(crInstallForProgram(L"app", L"1", c.withLog ? log : std::wstring(), c.callback), 0);
         askForReport();
-        std::vector<std::wstring> folders = foldersIn(reports);
+        std::vector<std::wstring> folders = reportFolders(reports);
         ASSERT_EQ(folders.size(), c.reportWritten ? 1u : 0u);
         if (c.reportWritten) {
             EXPECT_EQ(qztest::fileExists(folders[0] + L"\\run.log"), c.withLog);
@@ -128,9 +103,7 @@ TEST_F(InstallForProgramTest, MissingDataRootFailsWithAReason)
     qztest::ScopedEnvVar root(L"QZSHARE_ROOT", env.path(L"file.txt\\below"));
     env.writeFile(L"file.txt", "a file where a folder should be");
     EXPECT_NE(crInstallForProgram(L"app", L"1", log), 0);
-    wchar_t reason[200] = {};
-    crGetLastErrorMsgW(reason, 200);
-    EXPECT_NE(std::wstring(reason).find(L"folder"), std::wstring::npos) << reason;
+    EXPECT_NE(lastError().find(L"folder"), std::wstring::npos) << lastError();
 }
 
 } // namespace

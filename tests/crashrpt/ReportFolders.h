@@ -1,0 +1,43 @@
+#pragma once
+// What the crash reporter tests look at: the report folders written, the last error, and a report asked for by hand.
+#include "crashrpt/CrashRpt.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// The report folders directly below folder (full paths).
+inline std::vector<std::wstring> reportFolders(const std::wstring& folder)
+{
+    std::vector<std::wstring> found;
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return found;
+    do {
+        std::wstring name = data.cFileName;
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
+            found.push_back(folder + L"\\" + name);
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
+    return found;
+}
+
+// The reporter's last error text.
+inline std::wstring lastError()
+{
+    wchar_t text[1000] = {0};
+    crGetLastErrorMsgW(text, 1000);
+    return text;
+}
+
+// A report asked for without an exception, with the code the programs use for it.
+inline int askForReport()
+{
+    CR_EXCEPTION_INFO record = {};
+    record.cb = sizeof(record);
+    record.exctype = 0;
+    record.code = 1234;
+    return crGenerateErrorReport(&record);
+}
