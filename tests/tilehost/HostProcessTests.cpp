@@ -2,6 +2,8 @@
 // close, remove and terminate commands.
 #include "tests/tilehost/HostTestDesk.h"
 
+#include "tilehost/HostCommands.h"
+
 #include "share/qzCmdMsgDuplexChannel.h"
 
 #include "tests/support/ChildProcess.h"
@@ -103,7 +105,7 @@ TEST(HostProcess, BeatsEveryFourSecondsAndAnswersAPingAtOnce)
     desk.waitFor([] { return false; }, 1000);
     const size_t before = beatsOf(desk, pid).size();
     const DWORD pinged = GetTickCount();
-    ASSERT_TRUE(sendToHost(host.channel, QZCMD_PING_WIDGET_HOST, 0, false));
+    ASSERT_TRUE(sendHostCommand(host.channel, QZCMD_PING_WIDGET_HOST, 0, false));
     ASSERT_TRUE(desk.waitFor([&] { return beatsOf(desk, pid).size() > before; }, 5000));
     const DWORD answer = beatsOf(desk, pid)[before].tick;
     EXPECT_LE(answer - pinged, 1500u);
@@ -131,7 +133,7 @@ TEST(HostProcess, CloseRemoveAndTerminateEndTheHost)
         RunningHost host(desk, id, "DesktopCommunWidgetExeClose");
         const DWORD pid = host.process.pid();
         ASSERT_TRUE(desk.waitFor([&] { return !beatsOf(desk, pid).empty(); }, 30000));
-        ASSERT_TRUE(sendToHost(host.channel, c.command, id, true));
+        ASSERT_TRUE(sendHostCommand(host.channel, static_cast<EnumQZCmdMsg>(c.command), id, true));
         std::optional<DWORD> code;
         ASSERT_TRUE(desk.waitFor([&] { return (code = host.process.waitForExit(0)).has_value(); }, 15000));
         EXPECT_EQ(*code, 0u);

@@ -154,17 +154,6 @@ std::wstring tilehostPath()
     return qztest::binPath(L"tilehost.exe");
 }
 
-bool sendToHost(qzCmdMsgDuplexChannel* channel, int kind, int number, bool waitForPeer)
-{
-    qzCmdMsg* msg = new qzCmdMsg();
-    msg->setMsg(static_cast<EnumQZCmdMsg>(kind));
-    msg->setWidgetDatabaseID(number);
-    msg->AddRef();
-    bool sent = channel->sendMsg(msg, waitForPeer);
-    msg->Release();
-    return sent;
-}
-
 HANDLE openForWait(DWORD pid)
 {
     return OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);

@@ -59,8 +59,6 @@ private:
 };
 
 std::wstring tilehostPath();
-// Sends a command the way deskhub does (one extra reference for the channel).
-bool sendToHost(qzCmdMsgDuplexChannel* channel, int kind, int number, bool waitForPeer);
 // Process id -> a handle to wait on, or null.
 HANDLE openForWait(DWORD pid);
 bool waitForProcessEnd(HANDLE process, int timeoutMs);

@@ -202,6 +202,37 @@ TEST(Supervision, ASuspendedHostIsOfferedForRestartAndRestarted)
     EXPECT_EQ(s.desk.countInstances(), 1);
 }
 
+TEST(Supervision, AHostThatEndedUnannouncedGetsTheDialogWhoseCloseHidesTheWidget)
+{
+    SupervisedDesk s;
+    s.prepare(1);
+    s.shower.showWorkstationWidgets(0);
+    ASSERT_TRUE(s.desk.waitFor([&] { return s.allBeat(); }, 60000));
+    qzWidgetProcessControl* control = s.only();
+    control->AddRef();
+    TerminateProcess(control->processInfo.hProcess, 7);  // a crash: no closed report
+    ASSERT_TRUE(s.desk.waitFor([&] { return control->dialog != nullptr; }, 25000));
+    EXPECT_EQ(control->dialogState, 1);
+    HWND dialog = control->dialog;
+    ASSERT_TRUE(IsWindow(dialog));
+    wchar_t text[512] = {};
+    GetDlgItemTextW(dialog, 0xFFFF, text, 512);
+    EXPECT_NE(std::wstring(text).find(L"widget 0"), std::wstring::npos);
+    EXPECT_NE(std::wstring(text).find(L"\u975E\u6B63\u5E38\u7684\u5173\u95ED"), std::wstring::npos) << "the ended text";
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 1005))) << "'fine' is offered only for a silent host";
+    // While the dialog is open the watchdog leaves the host alone.
+    s.desk.waitFor([] { return false; }, 6000);
+    EXPECT_EQ(control->dialog, dialog);
+
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1004, BN_CLICKED), 0);  // close the widget
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(control->dialogState, 0);
+    EXPECT_TRUE(s.shower.getHosts().empty());
+    EXPECT_EQ(s.desk.countInstances(), 1);
+    EXPECT_EQ(s.desk.countShownInstances(), 0) << "stored hidden, kept";
+    control->Release();
+}
+
 TEST(Supervision, AHostThatIgnoresACloseIsEndedAfterTenSeconds)
 {
     SupervisedDesk s;
