@@ -6,33 +6,24 @@
 namespace {
 
 // Set before the reporter is installed and read only while a report is made.
-struct ProgramCrashSetup
-{
-    std::wstring logFile;
-    PFNCRASHCALLBACK onCrash = nullptr;
-};
-
-ProgramCrashSetup& programSetup()
-{
-    static ProgramCrashSetup* setup = new ProgramCrashSetup();  // never destroyed: a late crash still reads it
-    return *setup;
-}
+CrLogFileName g_logFile = nullptr;
+PFNCRASHCALLBACK g_onCrash = nullptr;
 
 BOOL CALLBACK attachLogThenAskProgram(LPVOID reserved)
 {
-    const ProgramCrashSetup& setup = programSetup();
-    if (!setup.logFile.empty())
-        crAddFileW(setup.logFile.c_str(), L"ErrorLogFile");
-    return setup.onCrash ? setup.onCrash(reserved) : TRUE;
+    const std::wstring logFile = g_logFile ? g_logFile() : std::wstring();
+    if (!logFile.empty())
+        crAddFileW(logFile.c_str(), L"ErrorLogFile");
+    return g_onCrash ? g_onCrash(reserved) : TRUE;
 }
 
 } // namespace
 
-int crInstallForProgram(const wchar_t* appName, const wchar_t* appVersion, const std::wstring& logFile,
+int crInstallForProgram(const wchar_t* appName, const wchar_t* appVersion, CrLogFileName logFile,
                         PFNCRASHCALLBACK onCrash)
 {
-    programSetup().logFile = logFile;
-    programSetup().onCrash = onCrash;
+    g_logFile = logFile;
+    g_onCrash = onCrash;
     const std::wstring reportFolder = GlobalPath::getPathW(EGP_ERROR_REPORTS);
     const std::wstring host = CCfgFile::GetServerHost();
     const std::wstring url = host.empty() ? std::wstring() : host + L"/CR/";

@@ -1,5 +1,6 @@
 #include "crashrpt/crInstallForProgram.h"
 #include "share/CCfgFile.h"
+#include "share/CErrLog.h"
 
 #include "tests/crashrpt/ReportFolders.h"
 #include "tests/support/HttpServer.h"
@@ -11,6 +12,12 @@
 #include <vector>
 
 namespace {
+
+std::wstring g_logPath;
+std::wstring currentLog()
+{
+    return g_logPath;
+}
 
 int g_programCalls = 0;
 BOOL g_programAnswer = TRUE;
@@ -28,20 +35,19 @@ protected:
     {
         g_programCalls = 0;
         g_programAnswer = TRUE;
-        log = env.writeFile(L"run.log", "what this run logged\r\n");
+        g_logPath = env.writeFile(L"run.log", "what this run logged\r\n");
         reports = env.path(L"ErrorReports");
     }
     void TearDown() override { crUninstall(); }
 
     qztest::TestEnvironment env;
-    std::wstring log;
     std::wstring reports;
 };
 
 TEST_F(InstallForProgramTest, ReportLandsInTheDataRootWithTheLogAndStaysLocalWithoutServer)
 {
     qztest::HttpServer server;
-    ASSERT_EQ(crInstallForProgram(L"upgrader", L"0,9,5,1735-BETA", log, programCallback), 0) << lastError();
+    ASSERT_EQ(crInstallForProgram(L"upgrader", L"0,9,5,1735-BETA", currentLog, programCallback), 0) << lastError();
     ASSERT_EQ(askForReport(), 0);
     EXPECT_EQ(g_programCalls, 1);
     std::vector<std::wstring> folders = reportFolders(reports);
@@ -54,12 +60,26 @@ TEST_F(InstallForProgramTest, ReportLandsInTheDataRootWithTheLogAndStaysLocalWit
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
+TEST_F(InstallForProgramTest, AttachesTheLogTheProgramStartedAfterInstalling)
+{
+    ASSERT_EQ(crInstallForProgram(L"app", L"1", &CErrLog::GetLogFileName), 0) << lastError();
+    ASSERT_TRUE(CErrLog::AutoGenRandomFileName(nullptr));
+    CErrLog::Write("a line of the fresh log");
+    ASSERT_EQ(askForReport(), 0);
+    std::vector<std::wstring> folders = reportFolders(reports);
+    ASSERT_EQ(folders.size(), 1u);
+    std::wstring logName = CErrLog::GetLogFileName();
+    logName = logName.substr(logName.find_last_of(L'\\') + 1);
+    std::string copy = qztest::readFile(folders[0] + L"\\" + logName).value_or("");
+    EXPECT_NE(copy.find("a line of the fresh log"), std::string::npos) << copy;
+}
+
 TEST_F(InstallForProgramTest, ConfiguredServerReceivesTheReport)
 {
     qztest::HttpServer server;
     server.route("POST", "/CR/", qztest::HttpReply::text(200, "ok"));
     ASSERT_TRUE(CCfgFile::WriteValue(L"SERVER", L"Host", server.wurl("").substr(7).c_str()));
-    ASSERT_EQ(crInstallForProgram(L"OrvoMura widget", L"0,9,5,1735-BETA", log), 0);
+    ASSERT_EQ(crInstallForProgram(L"OrvoMura widget", L"0,9,5,1735-BETA", currentLog), 0);
     ASSERT_EQ(askForReport(), 0);
     ASSERT_TRUE(server.waitForRequests(1, 20000));
     qztest::HttpRequest request = server.requests()[0];
@@ -87,7 +107,7 @@ TEST_F(InstallForProgramTest, LogAndProgramCallbackAreOptionalAndTheCallbackCanC
         SCOPED_TRACE(c.name);
         qztest::removeTree(reports);
         g_programAnswer = c.answer;
-        ASSERT_EQ(crInstallForProgram(L"app", L"1", c.withLog ? log : std::wstring(), c.callback), 0);
+        ASSERT_EQ(crInstallForProgram(L"app", L"1", c.withLog ? currentLog : nullptr, c.callback), 0);
         askForReport();
         std::vector<std::wstring> folders = reportFolders(reports);
         ASSERT_EQ(folders.size(), c.reportWritten ? 1u : 0u);
@@ -102,7 +122,7 @@ TEST_F(InstallForProgramTest, MissingDataRootFailsWithAReason)
 {
     qztest::ScopedEnvVar root(L"QZSHARE_ROOT", env.path(L"file.txt\\below"));
     env.writeFile(L"file.txt", "a file where a folder should be");
-    EXPECT_NE(crInstallForProgram(L"app", L"1", log), 0);
+    EXPECT_NE(crInstallForProgram(L"app", L"1", currentLog), 0);
     EXPECT_NE(lastError().find(L"folder"), std::wstring::npos) << lastError();
 }
 
