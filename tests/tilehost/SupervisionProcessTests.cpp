@@ -11,6 +11,7 @@
 #include "share/qzCmdMsg.h"
 #include "share/qzCmdMsgDuplexChannel.h"
 #include "share/qzObjectIns.h"
+#include "share/qzWidget.h"
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/WaitFor.h"
@@ -109,6 +110,31 @@ TEST(Supervision, FiveInstancesGiveFiveBeatingHostsAndExitKeepsEveryRecord)
     EXPECT_TRUE(s.desk.received(QZCMD_WIDGET_WINDOW_CLOSED).empty());
     EXPECT_EQ(s.desk.countInstances(), 5);
     EXPECT_EQ(s.desk.countShownInstances(), 5);
+}
+
+TEST(Supervision, ShowCommandsStartHostsAndUnknownIdsDoNothing)
+{
+    SupervisedDesk s;
+    const int id = s.prepare(1)[0];
+    AutoCleanComInterface<qzObjectIns> prepared(s.desk.library.searchObjInsByID(id, nullptr));
+    ASSERT_TRUE(prepared);
+    AutoCleanComInterface<qzWidget> widget(prepared->getWidget());
+    s.shower.onDesktopCommand(command(QZCMD_SHOW_WIDGET, 9999));
+    s.shower.onDesktopCommand(command(QZCMD_SHOW_OBJECT_INS, 9999));
+    EXPECT_TRUE(s.shower.getHosts().empty());
+
+    s.shower.onDesktopCommand(command(QZCMD_SHOW_OBJECT_INS, id));
+    ASSERT_EQ(s.shower.getHosts().size(), 1u);
+    EXPECT_EQ(s.shower.getHosts().begin()->first, prepared.get()) << "keyed by the library's own object";
+    s.shower.onDesktopCommand(command(QZCMD_SHOW_WIDGET, widget->getDatabaseID()));
+    ASSERT_EQ(s.shower.getHosts().size(), 2u) << "a new instance of the widget";
+    EXPECT_EQ(s.desk.countInstances(), 2);
+    std::set<std::string> channels;
+    for (const auto& entry : s.shower.getHosts())
+        channels.insert(entry.second->channelName);
+    EXPECT_EQ(channels.size(), 2u);
+    for (const std::string& name : channels)
+        EXPECT_EQ(name.rfind("DesktopCommunWidgetExe", 0), 0u);
 }
 
 TEST(Supervision, CommandsNamingAHostCountOnlyFromThatHostsChannel)
