@@ -1,6 +1,7 @@
 #include "manager/ManagerCrashReporter.h"
 #include "crashrpt/CrashRpt.h"
 #include "share/CCfgFile.h"
+#include "manager/ManagerLog.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
 #include "share/GlobalPath.h"
@@ -19,7 +20,7 @@ BOOL CALLBACK crashCallback(LPVOID)
     const std::wstring logFile = CErrLog::GetLogFileName();
     crAddFileW(logFile.c_str(), L"ErrorLogFile");
     CShareInfo::ErrMsg(CrashTextId, CrashCaptionId);
-    CErrLog::Write(__FILE__, __LINE__, CrashReportedCode);
+    managerLog(__FILE__, __LINE__, std::string(), CrashReportedCode);
     return TRUE;
 }
 }
@@ -73,11 +74,11 @@ void ManagerCrashReporter::logAndReportCurrentException(const char* file, int li
     try {
         throw;
     } catch (const qzException& error) {
-        CErrLog::Write(qzSourceFileName(file).c_str(), line, 0, error.getMessage().c_str());
+        managerLog(file, line, convertWstringToUtf8(error.getMessage()));
     } catch (const std::exception& error) {
-        CErrLog::Write(file, line, 0, error.what());
+        managerLog(file, line, error.what());
     } catch (...) {
-        CErrLog::Write(file, line, 0, "unknown exception");
+        managerLog(file, line, "unknown exception");
     }
     generateErrorReport();
 }

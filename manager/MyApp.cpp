@@ -7,6 +7,7 @@
 #include "manager/qzDownloadWidgetInfoTask.h"
 #include "share/AutoCleanComInterface.h"
 #include "share/CCfgFile.h"
+#include "manager/ManagerLog.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
 #include "share/GlobalPath.h"
@@ -28,11 +29,6 @@ const int CmdPumpPeriodMs = 50;
 const int MemoryCleanupPeriodMs = 5000;
 const int DownloadWorkerCount = 3;
 const char DefaultThumbnailName[] = "qzdefaultTumbnail.png";
-
-void logLine(const char* file, int line, const std::string& text)
-{
-    CErrLog::Write(file, line, 0, text.c_str());
-}
 
 void showLinkPayloadError()
 {
@@ -82,7 +78,7 @@ bool MyApp::OnInit()
     CErrLog::AutoGenRandomFileName(nullptr);
     wxInitAllImageHandlers();
     wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
-    logLine(__FILE__, __LINE__, "Init manager");
+    QZ_MANAGER_LOG("Init manager");
     m_managerWindow = nullptr;
     m_addWidgetWindow = nullptr;
     m_online = false;
@@ -90,11 +86,11 @@ bool MyApp::OnInit()
     m_downloadManager.reset(new qzDownloadManager(downloadSettings()));
     m_library.setManagerCallback(this);
     if (!m_library.initialize(ELR_MANAGER))
-        logLine(__FILE__, __LINE__, "the widget library could not be opened: " + m_library.getDatabaseError());
+        QZ_MANAGER_LOG("the widget library could not be opened: " + m_library.getDatabaseError());
     if (qzCmdMsgDuplexChannel* channel = m_library.getCommChannel())
         channel->setCmdProcess(this);
     else
-        logLine(__FILE__, __LINE__, "no main channel: commands cannot arrive");
+        QZ_MANAGER_LOG("no main channel: commands cannot arrive");
     m_cmdPumpTimer.Start(CmdPumpPeriodMs, wxTIMER_CONTINUOUS);
     connectEvents();
     m_memoryCleanupTimer.Start(MemoryCleanupPeriodMs, wxTIMER_CONTINUOUS);
@@ -131,7 +127,7 @@ int MyApp::OnExit()
     if (m_crashReporterInstalled)
         ManagerCrashReporter::uninstall();
     m_crashReporterInstalled = false;
-    logLine(__FILE__, __LINE__, "manager closed successfully");
+    QZ_MANAGER_LOG("manager closed successfully");
     CErrLog::DeleteLogFile(false);
     return 0;
 }
@@ -187,7 +183,7 @@ int MyApp::FilterEvent(wxEvent& event)
     wxWindow* top = window ? wxGetTopLevelParent(window) : nullptr;
     if (!top)
         return Event_Skip;
-    logLine(__FILE__, __LINE__, "f5 is pressed, we try to refresh the manager window");
+    QZ_MANAGER_LOG("f5 is pressed, we try to refresh the manager window");
     qzPaintScheduleEvent repaint(qzEVT_PAINT_SCHEDULE, top->GetId());
     repaint.SetEventObject(top);
     repaint.setSendPaintScreen(1);
@@ -301,7 +297,7 @@ void MyApp::process(qzCmdMsg* msg)
         break;
     case QZCMD_START_WIDGET_FAILED:
     case QZCMD_WIDGET_WINDOW_FAILED:
-        logLine(__FILE__, __LINE__, "We open thw widget failed");
+        QZ_MANAGER_LOG("We open thw widget failed");
         throw ToBeImplementedException(L"We open thw widget failed", QZ_SOURCE_FILE, __LINE__);
     case QZCMD_WIDGET_WINDOW_OPENED:
     case QZCMD_THUMBNAIL_UPDATED:
@@ -380,7 +376,7 @@ void MyApp::thumbnailUpdatedCommand(int widgetId)
         }
         return;
     }
-    logLine(__FILE__, __LINE__, "The image file to be loaded is not valid.");
+    QZ_MANAGER_LOG("The image file to be loaded is not valid.");
     if (!newPath.empty())
         DeleteFileW(convertUtf8ToWstring(newPath).c_str());
     widget->setThumbnail(DefaultThumbnailName);
@@ -389,7 +385,7 @@ void MyApp::thumbnailUpdatedCommand(int widgetId)
 
 void MyApp::showWindowCommand(const char* which)
 {
-    logLine(__FILE__, __LINE__, std::string("the ") + which + " window is not part of this program yet");
+    QZ_MANAGER_LOG(std::string("the ") + which + " window is not part of this program yet");
 }
 
 void MyApp::linkCommand(qzCmdMsg* msg)
@@ -398,7 +394,7 @@ void MyApp::linkCommand(qzCmdMsg* msg)
     try {
         link = msg->getCustomizeStringData(true).str();
     } catch (const std::exception& error) {
-        logLine(__FILE__, __LINE__, std::string("widget link unreadable: ") + error.what());
+        QZ_MANAGER_LOG(std::string("widget link unreadable: ") + error.what());
         showLinkPayloadError();
         return;
     }
@@ -407,12 +403,12 @@ void MyApp::linkCommand(qzCmdMsg* msg)
         return;
     const std::optional<std::string> path = WidgetLink::serverPath(*id);
     if (!path) {
-        logLine(__FILE__, __LINE__, "widget link refused: " + link);
+        QZ_MANAGER_LOG("widget link refused: " + link);
         return;
     }
     const std::string host = convertWstringToUtf8(CCfgFile::GetServerHost());
     if (host.empty()) {
-        logLine(__FILE__, __LINE__, "no server set: widget link not followed");
+        QZ_MANAGER_LOG("no server set: widget link not followed");
         return;
     }
     AutoCleanComInterface<qzDownloadWidgetInfoTask> task(new qzDownloadWidgetInfoTask(0));

@@ -2,6 +2,7 @@
 #include "manager/qzDownloadTaskLists.h"
 #include "manager/qzDownloadThreadWorker.h"
 #include "manager/qzIDownloadTask.h"
+#include "manager/ManagerLog.h"
 #include "share/CErrLog.h"
 
 namespace {
@@ -42,7 +43,7 @@ void qzDownloadManager::startPooledWorkers(int count)
     for (int i = 0; i < count; ++i) {
         qzDownloadThreadWorker* worker = new qzDownloadThreadWorker(m_lists, nullptr);
         if (!startThread(worker, true)) {
-            CErrLog::Write(__FILE__, __LINE__, 0, "a download worker could not be started");
+            QZ_MANAGER_LOG("a download worker could not be started");
             delete worker;
             continue;
         }
@@ -76,7 +77,7 @@ void qzDownloadManager::addTask(int position, qzIDownloadTask* task, bool checkD
     if (startThread(worker, false))
         return;
     // A task whose thread never ran must not stay "running": equal tasks would be refused for good.
-    CErrLog::Write(__FILE__, __LINE__, 0, "the thread of a download task could not be started");
+    QZ_MANAGER_LOG("the thread of a download task could not be started");
     m_lists->removeRunning(task);
     qzDownloadThreadWorker::reportNotRun(*m_lists, task);
     delete worker;

@@ -1,5 +1,6 @@
 #include "manager/qzDownloadTaskLists.h"
 #include "manager/qzIDownloadTask.h"
+#include "manager/ManagerLog.h"
 #include "share/CErrLog.h"
 #include "share/qzNetwork.h"
 #include <wx/event.h>
@@ -96,9 +97,9 @@ qzIDownloadTask* qzDownloadTaskLists::getTask()
     m_lock.Leave();
     const wxCondError error = m_wakeCondition.Wait();
     if (error == wxCOND_MISC_ERROR)
-        CErrLog::Write(__FILE__, __LINE__, 0, "wxCOND_MISC_ERROR on wxCondition");
+        QZ_MANAGER_LOG("wxCOND_MISC_ERROR on wxCondition");
     else if (error == wxCOND_INVALID)
-        CErrLog::Write(__FILE__, __LINE__, 0, "wxCOND_INVALID on wxCondition");
+        QZ_MANAGER_LOG("wxCOND_INVALID on wxCondition");
     m_wakeMutex.Unlock();
     return nullptr;
 }
@@ -225,6 +226,6 @@ bool qzDownloadTaskLists::stopAndJoin()
         m_exitCondition.WaitTimeout(static_cast<unsigned long>(left.GetValue()));
     }
     if (m_liveThreads > 0)
-        CErrLog::Write(__FILE__, __LINE__, 0, "download threads still running at exit");
+        QZ_MANAGER_LOG("download threads still running at exit");
     return m_liveThreads == 0;
 }

@@ -1,6 +1,7 @@
 #include "manager/qzDownloadThreadWorker.h"
 #include "manager/qzDownloadTaskLists.h"
 #include "manager/qzIDownloadTask.h"
+#include "manager/ManagerLog.h"
 #include "share/CErrLog.h"
 #include "share/qzNetwork.h"
 #include "toolkit/qzException.h"
@@ -120,7 +121,7 @@ bool qzDownloadThreadWorker::callResultHandler(qzDownloadTaskLists& lists, qzIDo
         problem = "unknown exception";
     }
     // The worker lives on and the task counts as done, so nothing waits for it for ever.
-    CErrLog::Write(__FILE__, __LINE__, 0, ("download task result handler failed: " + problem).c_str());
+    QZ_MANAGER_LOG("download task result handler failed: " + problem);
     if (lists.settings().reportException)
         lists.settings().reportException();
     return false;

@@ -1,4 +1,5 @@
 #include "manager/qzDownloadWidgetInfoTask.h"
+#include "manager/ManagerLog.h"
 #include "share/CErrLog.h"
 #include "share/qzNetwork.h"
 
@@ -15,5 +16,5 @@ void qzDownloadWidgetInfoTask::onResult(bool ok, qzNetwork* network, bool*)
 {
     const std::string outcome = ok ? "widget description received, bytes: " + std::to_string(network->getBody().size())
                                    : "widget description request failed: " + getURL();
-    CErrLog::Write(__FILE__, __LINE__, 0, outcome.c_str());
+    QZ_MANAGER_LOG(outcome);
 }
