@@ -69,11 +69,11 @@ int UpgraderApp::initializeApp()
 
 void UpgraderApp::launchDeskhub()
 {
-    wchar_t module[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
-    std::wstring path(module, length < MAX_PATH ? length : 0);
-    path = path.substr(0, path.find_last_of(L'\\') + 1) + L"deskhub.exe";
-    if (!GlobalPath::isFileExisted(path.c_str())) {
+    // Never a bare "deskhub.exe": it would be looked up in the current folder
+    // and the search path, and whatever is found there would start.
+    const std::wstring folder = GlobalPath::getShareModulePath();
+    const std::wstring path = folder.empty() ? std::wstring() : folder + L"deskhub.exe";
+    if (path.empty() || !GlobalPath::isFileExisted(path.c_str())) {
         deskhubProblem_ = "deskhub.exe was not found beside the updater";
         CShareInfo::ErrMsg(kDeskhubMissingText, kErrorCaption);
         return;
