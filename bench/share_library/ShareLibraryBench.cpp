@@ -48,7 +48,8 @@ double nowMs()
     return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-std::wstring makeDataFolder()
+// A fresh data root for this run, picked up by the library and qzDatabase::defaultPath.
+void useFreshDataFolder()
 {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
@@ -57,7 +58,6 @@ std::wstring makeDataFolder()
     CreateDirectoryW(folder.c_str(), nullptr);
     SetEnvironmentVariableW(L"QZSHARE_ROOT", folder.c_str());
     SetEnvironmentVariableW(L"QZSHARE_INSTANCE", (L"bench" + std::to_wstring(GetCurrentProcessId())).c_str());
-    return folder;
 }
 
 std::vector<int> populate(int count, std::vector<int>& widgetIds)
@@ -107,11 +107,11 @@ void libraryRun(const std::vector<int>& instanceIds, const std::vector<int>& wid
 }
 
 // The same rows with prepared statements on a connection of its own.
-void rawRun(const std::wstring& dbPath, const std::vector<int>& instanceIds, const std::vector<int>& widgetIds,
+void rawRun(const std::vector<int>& instanceIds, const std::vector<int>& widgetIds,
             double& loadMs, double& searchMs, long long& checksum)
 {
     sqlite3* db = nullptr;
-    sqlite3_open(convertWstringToUtf8(dbPath).c_str(), &db);
+    sqlite3_open(convertWstringToUtf8(qzDatabase::defaultPath()).c_str(), &db);
     const char* instanceSql =
         "SELECT id, widget_id, desktop_no, x, y, width, height, offset_x, offset_y, reduced_w, reduced_h,"
         " filter_status, filter_color, shown, position_locked FROM instance WHERE id = ?";
@@ -123,27 +123,28 @@ void rawRun(const std::wstring& dbPath, const std::vector<int>& instanceIds, con
     sqlite3_stmt* widgetStmt = nullptr;
     sqlite3_prepare_v2(db, instanceSql, -1, &instanceStmt, nullptr);
     sqlite3_prepare_v2(db, widgetSql, -1, &widgetStmt, nullptr);
-    auto readWidget = [&](int id) -> long long {
+    // The widget's width and the bytes of its name, as the library side reads them.
+    auto readWidget = [&](int id, int& width, int& nameBytes) {
         sqlite3_bind_int(widgetStmt, 1, id);
-        long long value = 0;
-        if (sqlite3_step(widgetStmt) == SQLITE_ROW)
-            value = sqlite3_column_int(widgetStmt, 13) + sqlite3_column_bytes(widgetStmt, 2);
+        bool found = sqlite3_step(widgetStmt) == SQLITE_ROW;
+        width = found ? sqlite3_column_int(widgetStmt, 13) : 0;
+        nameBytes = found ? sqlite3_column_bytes(widgetStmt, 2) : 0;
         sqlite3_reset(widgetStmt);
-        return value;
+        return found;
     };
+    int width = 0, nameBytes = 0;
     double start = nowMs();
     for (int id : instanceIds) {
         sqlite3_bind_int(instanceStmt, 1, id);
-        if (sqlite3_step(instanceStmt) == SQLITE_ROW) {
-            int widgetId = sqlite3_column_int(instanceStmt, 1);
-            checksum += sqlite3_column_int(instanceStmt, 5) + readWidget(widgetId) - 300;
-        }
+        if (sqlite3_step(instanceStmt) == SQLITE_ROW && readWidget(sqlite3_column_int(instanceStmt, 1), width, nameBytes))
+            checksum += sqlite3_column_int(instanceStmt, 5) + nameBytes;
         sqlite3_reset(instanceStmt);
     }
     loadMs = nowMs() - start;
     start = nowMs();
     for (int id : widgetIds)
-        checksum += sqlite3_column_int(widgetStmt, 0) * 0 + (readWidget(id) > 0 ? 300 : 0);
+        if (readWidget(id, width, nameBytes))
+            checksum += width;
     searchMs = nowMs() - start;
     sqlite3_finalize(instanceStmt);
     sqlite3_finalize(widgetStmt);
@@ -157,7 +158,7 @@ int wmain(int argc, wchar_t** argv)
     int count = argc > 1 ? _wtoi(argv[1]) : 10000;
     if (count <= 0)
         count = 10000;
-    std::wstring folder = makeDataFolder();
+    useFreshDataFolder();
     std::vector<int> widgetIds;
     double start = nowMs();
     std::vector<int> instanceIds = populate(count, widgetIds);
@@ -170,7 +171,7 @@ int wmain(int argc, wchar_t** argv)
     for (int round = 0; round < rounds; ++round) {
         double load = 0, search = 0;
         libSum = rawSum = 0;
-        rawRun(folder + L"\\qzLibrary.db", instanceIds, widgetIds, load, search, rawSum);
+        rawRun(instanceIds, widgetIds, load, search, rawSum);
         rawLoad = std::min(rawLoad, load);
         rawSearch = std::min(rawSearch, search);
         libraryRun(instanceIds, widgetIds, load, search, libSum);
