@@ -356,6 +356,7 @@ void MyApp::instanceClosedCommand(int instanceId)
         return;
     instance->reload();
     AutoCleanComInterface<qzIView> view(instance->getView());
+    // The manager window takes the view off its pages once it exists.
 }
 
 void MyApp::thumbnailUpdatedCommand(int widgetId)
@@ -377,7 +378,8 @@ void MyApp::thumbnailUpdatedCommand(int widgetId)
         return;
     }
     QZ_MANAGER_LOG("The image file to be loaded is not valid.");
-    if (!newPath.empty())
+    // The default image is shared by every widget without a picture of its own.
+    if (!newPath.empty() && !widget->isDefaultThumbnail())
         DeleteFileW(convertUtf8ToWstring(newPath).c_str());
     widget->setThumbnail(DefaultThumbnailName);
     widget->save(false);
