@@ -61,10 +61,15 @@ std::string updateAddress()
     return host.empty() ? std::string() : convertWstringToUtf8(host) + "/updates/";
 }
 
-std::string readAll(std::istream& in)
+void rewind(std::istream& in)
 {
     in.clear();
     in.seekg(0);
+}
+
+std::string readAll(std::istream& in)
+{
+    rewind(in);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -221,7 +226,8 @@ bool UpdateCheck::queryUpdateServer(const qzCVersion& estimate, UpdateReply& rep
 bool UpdateCheck::downloadUpdatePack(const qzCVersion& version, const std::string& address,
                                      const std::string& extension)
 {
-    const std::string temp = folder(EGP_DOWNLOAD_TEMP) + version.getStr() + ".dat";
+    const std::string staging = folder(EGP_DOWNLOAD_TEMP) + version.getStr();
+    const std::string temp = staging + ".dat";
     for (int attempt = 1; attempt <= kDownloadTries; ++attempt) {
         deleteIfExists(temp);
         qzStreamNetwork client;
@@ -236,9 +242,8 @@ bool UpdateCheck::downloadUpdatePack(const qzCVersion& version, const std::strin
                 failed(__LINE__, "The update pack arrived without a body");
                 return false;
             }
-            body->clear();
-            body->seekg(0);
-            return storePack(*body, folder(EGP_DOWNLOAD_TEMP) + version.getStr() + ".unpacked", pack);
+            rewind(*body);
+            return storePack(*body, staging + ".unpacked", pack);
         }
         if (status < 1 && !checkIfConnectToInternet()) {
             failed(__LINE__, "The update pack could not be downloaded: no connection");
