@@ -3,12 +3,12 @@
 #include "manager/MyApp.h"
 #include "share/CErrLog.h"
 #include "share/qzCmdMsg.h"
+#include "tests/manager/WxTestEnvironment.h"
 #include "tests/support/TestEnvironment.h"
 #include "toolkit/ToBeImplementedException.h"
 #include "toolkit/qzPaintScheduleEvent.h"
 #include <gtest/gtest.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/panel.h>
 #include <memory>
 #include <optional>
@@ -118,24 +118,10 @@ TEST(ManagerCommands, QuittingTwiceIsHarmless)
     SUCCEED();
 }
 
-class AppEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        wxApp::SetInstance(new MyApp());
-        int argc = 0;
-        wxChar* argv[] = {nullptr};
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-    }
-    void TearDown() override { wxEntryCleanup(); }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
-    return RUN_ALL_TESTS();
+    // Without its start-up: no crash reporter, library or timers of its own.
+    return runTestsWithWx<MyApp>(argc, argv, false);
 }

@@ -63,6 +63,14 @@ protected:
         qztest::waitFor([&] { return channel->waitForConnection(200); }, StartMs);
         return channel;
     }
+    // A started manager and the desktop program's connected end; null when either failed.
+    ChannelPtr startServing(qztest::ChildProcess& manager)
+    {
+        if (!start(manager))
+            return ChannelPtr();
+        ChannelPtr channel = connectAsDesktop();
+        return channel && channel->isConnected() ? std::move(channel) : ChannelPtr();
+    }
     static bool send(qzCmdMsgDuplexChannel* channel, int kind, int number = 0, const char* payload = nullptr)
     {
         qzCmdMsg* msg = new qzCmdMsg();
@@ -134,9 +142,8 @@ TEST_F(ManagerProgram, AbandonedInstanceLockCountsAsTaken)
     // A thread that ends while owning the mutex leaves it abandoned.
     std::thread([mutex] { WaitForSingleObject(mutex, 0); }).join();
     qztest::ChildProcess manager;
-    ASSERT_TRUE(start(manager));
-    ChannelPtr desktop = connectAsDesktop();
-    ASSERT_TRUE(desktop && desktop->isConnected());
+    ChannelPtr desktop = startServing(manager);
+    ASSERT_TRUE(desktop);
     EXPECT_TRUE(manager.running());
     exitManager(desktop.get(), manager);
     CloseHandle(mutex);
@@ -145,9 +152,8 @@ TEST_F(ManagerProgram, AbandonedInstanceLockCountsAsTaken)
 TEST_F(ManagerProgram, LinksAreCheckedAndTheirIdEncodedIntoTheServerPath)
 {
     qztest::ChildProcess manager;
-    ASSERT_TRUE(start(manager));
-    ChannelPtr desktop = connectAsDesktop();
-    ASSERT_TRUE(desktop && desktop->isConnected());
+    ChannelPtr desktop = startServing(manager);
+    ASSERT_TRUE(desktop);
     const char* links[] = {
         "qz://12345/", "QZ://12346", "QZ://12347//", "Qz://MixedCase", "QZ://a b?c#d%",
         "http://example.com/qz/1", "QZ://../admin", "QZ://x/./y", "QZ://", "QZ:///", "qz:/1",
@@ -169,9 +175,8 @@ TEST_F(ManagerProgram, LinksAreCheckedAndTheirIdEncodedIntoTheServerPath)
 TEST_F(ManagerProgram, SameLinkWhileItsRequestRunsAddsNoTaskAndExitEndsTheRequest)
 {
     qztest::ChildProcess manager;
-    ASSERT_TRUE(start(manager));
-    ChannelPtr desktop = connectAsDesktop();
-    ASSERT_TRUE(desktop && desktop->isConnected());
+    ChannelPtr desktop = startServing(manager);
+    ASSERT_TRUE(desktop);
     ASSERT_TRUE(send(desktop.get(), 13, 0, "QZ://hang"));
     ASSERT_TRUE(server.waitForRequests(1, StartMs));
     ASSERT_TRUE(send(desktop.get(), 13, 0, "qz://hang/"));
@@ -185,9 +190,8 @@ TEST_F(ManagerProgram, SameLinkWhileItsRequestRunsAddsNoTaskAndExitEndsTheReques
 TEST_F(ManagerProgram, UnreadableLinkShowsTheProtocolErrorBox)
 {
     qztest::ChildProcess manager;
-    ASSERT_TRUE(start(manager));
-    ChannelPtr desktop = connectAsDesktop();
-    ASSERT_TRUE(desktop && desktop->isConnected());
+    ChannelPtr desktop = startServing(manager);
+    ASSERT_TRUE(desktop);
     ASSERT_TRUE(send(desktop.get(), 13));  // no payload
     expectStillServing(desktop.get(), "after-box");
     EXPECT_EQ(1u, countOf(recordedUi(), "MessageBox 0 0 我们发现你的电脑在从网页里面添加widget出错。"));
@@ -197,9 +201,8 @@ TEST_F(ManagerProgram, UnreadableLinkShowsTheProtocolErrorBox)
 TEST_F(ManagerProgram, FailedWidgetCommandsAreReportedAndTheManagerGoesOn)
 {
     qztest::ChildProcess manager;
-    ASSERT_TRUE(start(manager));
-    ChannelPtr desktop = connectAsDesktop();
-    ASSERT_TRUE(desktop && desktop->isConnected());
+    ChannelPtr desktop = startServing(manager);
+    ASSERT_TRUE(desktop);
     ASSERT_TRUE(send(desktop.get(), 6, 41));
     ASSERT_TRUE(send(desktop.get(), 17, 42));
     expectStillServing(desktop.get(), "after-failures");
@@ -218,9 +221,8 @@ TEST_F(ManagerProgram, FailedWidgetCommandsAreReportedAndTheManagerGoesOn)
 TEST_F(ManagerProgram, OtherCommandsOnUnknownObjectsChangeNothingAndAreSurvived)
 {
     qztest::ChildProcess manager;
-    ASSERT_TRUE(start(manager));
-    ChannelPtr desktop = connectAsDesktop();
-    ASSERT_TRUE(desktop && desktop->isConnected());
+    ChannelPtr desktop = startServing(manager);
+    ASSERT_TRUE(desktop);
     for (int kind : {4, 5, 7, 8, 9, 10, 11, 14, 15, 16, 18, 22})
         ASSERT_TRUE(send(desktop.get(), kind, 987654)) << kind;
     expectStillServing(desktop.get(), "after-others");
@@ -262,9 +264,8 @@ TEST_F(ManagerProgram, UpdatedThumbnailThatDoesNotLoadFallsBackToTheDefault)
         ids.push_back(widget->getDatabaseID());
     }
     qztest::ChildProcess manager;
-    ASSERT_TRUE(start(manager));
-    ChannelPtr desktop = connectAsDesktop();
-    ASSERT_TRUE(desktop && desktop->isConnected());
+    ChannelPtr desktop = startServing(manager);
+    ASSERT_TRUE(desktop);
     for (int id : ids)
         ASSERT_TRUE(send(desktop.get(), 9, id));
     expectStillServing(desktop.get(), "after-thumbnails");
