@@ -30,35 +30,11 @@ void bindFields(qzSqlStatement& s, const _qzObjectInsRecord& r)
 }  // namespace
 
 qzObjectIns::qzObjectIns(const std::shared_ptr<qzLibraryCore>& core, const _qzObjectInsRecord& row)
-    : m_core(core), m_rec(row)
+    : qzLibraryRow(core, "Changing an instance field", row)
 {
 }
 
 qzObjectIns::~qzObjectIns() = default;
-
-template <class T> T qzObjectIns::readField(const T& field)
-{
-    qzLibraryLock lock(m_core->mutex);
-    return field;
-}
-
-template <class T> void qzObjectIns::writeField(T& field, const T& value)
-{
-    if (refuseChange("Changing an instance field"))
-        return;
-    qzLibraryLock lock(m_core->mutex);
-    field = value;
-    m_dirty = true;
-}
-
-bool qzObjectIns::refuseChange(const char* operation)
-{
-    if (m_snapshot) {
-        QZ_DATA_LOG(std::string(operation) + " was refused: the object is a copy of an earlier state.");
-        return true;
-    }
-    return false;
-}
 
 int qzObjectIns::getDatabaseID() { return readField(m_rec.id); }
 int qzObjectIns::getDesktopNo() { return readField(m_rec.desktopNo); }
@@ -85,28 +61,6 @@ COLORREF qzObjectIns::getFilterColor() { return readField(m_rec.filterColor); }
 void qzObjectIns::setFilterColor(COLORREF color) { writeField(m_rec.filterColor, color); }
 bool qzObjectIns::isPositionLocked() { return readField(m_rec.positionLocked); }
 bool qzObjectIns::isShown() { return readField(m_rec.shown); }
-
-bool qzObjectIns::isDeleted() { return readField(m_deleted); }
-
-void qzObjectIns::markDeleted()
-{
-    qzLibraryLock lock(m_core->mutex);
-    m_deleted = true;
-}
-
-_qzObjectInsRecord qzObjectIns::record()
-{
-    return readField(m_rec);
-}
-
-void qzObjectIns::takeRecord(const _qzObjectInsRecord& row, bool force)
-{
-    qzLibraryLock lock(m_core->mutex);
-    if (m_dirty && !force)
-        return;
-    m_rec = row;
-    m_dirty = false;
-}
 
 qzWidget* qzObjectIns::getWidget()
 {

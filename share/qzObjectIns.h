@@ -2,6 +2,7 @@
 // One instance of a widget on a workstation (its window's place, size and filter); one object per row and process.
 // Closing a window never deletes the row: only removing its desktop view does.
 #include "share/AutoCleanComInterface.h"
+#include "share/qzLibraryRow.h"
 #include "share/qzRefCounted.h"
 #include "share/qzShareConstants.h"
 #include <windows.h>
@@ -22,7 +23,7 @@ struct _qzObjectInsRecord
     bool positionLocked = false;
 };
 
-class qzObjectIns : public qzRefCounted<qzObjectIns>
+class qzObjectIns : public qzRefCounted<qzObjectIns>, public qzLibraryRow<_qzObjectInsRecord>
 {
 public:
     int getDatabaseID();
@@ -67,24 +68,11 @@ public:
     qzObjectIns(const std::shared_ptr<qzLibraryCore>& core, const _qzObjectInsRecord& row);
     static bool readRow(qzLibraryCore& core, int id, _qzObjectInsRecord& row);
     bool writeRow();
-    _qzObjectInsRecord record();
-    void takeRecord(const _qzObjectInsRecord& row, bool force);
-    bool isSnapshot() const { return m_snapshot; }
-    bool isDeleted();
-    void markDeleted();
 
 private:
     friend class qzRefCounted<qzObjectIns>;
     ~qzObjectIns();
-    template <class T> T readField(const T& field);
-    template <class T> void writeField(T& field, const T& value);
-    bool refuseChange(const char* operation);
     qzObjectIns* snapshot();
     bool storeShown(bool shown);
 
-    std::shared_ptr<qzLibraryCore> m_core;
-    _qzObjectInsRecord m_rec;
-    bool m_snapshot = false;
-    bool m_dirty = false;
-    bool m_deleted = false;
 };

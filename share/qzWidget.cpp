@@ -46,7 +46,8 @@ bool equalsIgnoringCase(const std::string& a, const char* b)
 
 }  // namespace
 
-qzWidget::qzWidget(const std::shared_ptr<qzLibraryCore>& core, int kind) : m_core(core)
+qzWidget::qzWidget(const std::shared_ptr<qzLibraryCore>& core, int kind)
+    : qzLibraryRow(core, "Changing a widget field", _qzWidgetRecord())
 {
     m_rec.kind = kind;
 }
@@ -71,15 +72,6 @@ qzWidget* qzWidget::createOfKind(const std::shared_ptr<qzLibraryCore>& core, int
 void qzWidget::writeText(std::string& field, const char* value)
 {
     writeField(field, std::string(value ? value : ""));
-}
-
-bool qzWidget::refuseChange(const char* operation)
-{
-    if (m_snapshot) {
-        QZ_DATA_LOG(std::string(operation) + " was refused: the object is a copy of an earlier state.");
-        return true;
-    }
-    return false;
 }
 
 int qzWidget::getDatabaseID() { return readField(m_rec.id); }
@@ -174,31 +166,6 @@ Utf8StringRet qzWidget::getThumbnailPath()
 bool qzWidget::canShow()
 {
     return false;
-}
-
-bool qzWidget::isDeleted()
-{
-    return readField(m_deleted);
-}
-
-void qzWidget::markDeleted()
-{
-    qzLibraryLock lock(m_core->mutex);
-    m_deleted = true;
-}
-
-_qzWidgetRecord qzWidget::record()
-{
-    return readField(m_rec);
-}
-
-void qzWidget::takeRecord(const _qzWidgetRecord& row, bool force)
-{
-    qzLibraryLock lock(m_core->mutex);
-    if (m_dirty && !force)
-        return;
-    m_rec = row;
-    m_dirty = false;
 }
 
 qzWidget* qzWidget::snapshot()

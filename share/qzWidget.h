@@ -2,6 +2,7 @@
 // The live record of one widget row; one object per row and process.
 #include "share/qzIWidget.h"
 #include "share/qzLibraryCore.h"
+#include "share/qzLibraryRow.h"
 #include "share/qzRefCounted.h"
 #include "share/qzShareConstants.h"
 #include <memory>
@@ -24,7 +25,7 @@ struct _qzWidgetRecord
     int reducedW = 0, reducedH = 0, viewW = 0, viewH = 0, offsetX = 0, offsetY = 0, tagSize = 0;
 };
 
-class qzWidget : public qzRefCounted<qzWidget, qzIWidget>
+class qzWidget : public qzRefCounted<qzWidget, qzIWidget>, public qzLibraryRow<_qzWidgetRecord>
 {
 public:
     static const char* const DefaultThumbnail;
@@ -83,12 +84,6 @@ public:
     // Library side.
     static qzWidget* createOfKind(const std::shared_ptr<qzLibraryCore>& core, int kind);
     static bool isPlainFileName(const std::string& name);
-    bool isSnapshot() const { return m_snapshot; }
-    bool isDeleted();
-    _qzWidgetRecord record();
-    // Takes the row's values unless the caller has unsaved changes (force: always).
-    void takeRecord(const _qzWidgetRecord& row, bool force);
-    void markDeleted();
     // Reads one row; false when there is none.
     static bool readRow(qzLibraryCore& core, int id, _qzWidgetRecord& row);
 
@@ -97,36 +92,11 @@ protected:
     friend class qzRefCounted<qzWidget, qzIWidget>;
     ~qzWidget() override;
 
-    template <class T> T readField(const T& field);
-    template <class T> void writeField(T& field, const T& value);
     void writeText(std::string& field, const char* value);
     // A detached copy of the current state, answering getters only.
     qzWidget* snapshot();
     bool writeRow(_qzWidgetRecord& row);
-    bool refuseChange(const char* operation);
     bool showWithCallback(qzObjectIns* instance, bool notify);
     bool showByCommand(qzObjectIns* instance);
     qzObjectIns* createShownInstance();
-
-    std::shared_ptr<qzLibraryCore> m_core;
-    _qzWidgetRecord m_rec;
-    bool m_snapshot = false;
-    bool m_dirty = false;
-    bool m_deleted = false;
 };
-
-template <class T> inline T qzWidget::readField(const T& field)
-{
-    qzLibraryLock lock(m_core->mutex);
-    return field;
-}
-
-template <class T> inline void qzWidget::writeField(T& field, const T& value)
-{
-    if (refuseChange("Changing a widget field"))
-        return;
-    qzLibraryLock lock(m_core->mutex);
-    field = value;
-    m_dirty = true;
-}
-
