@@ -133,7 +133,10 @@ private:
     {
         auto* desk = static_cast<TestDesktop*>(self);
         HINSTANCE instance = GetModuleHandleW(nullptr);
-        if (SetThreadDesktop(desk->desktop_)) {
+        // A handle of this thread's own: Wine closes a thread's desktop handle when
+        // the thread ends, and the object's handle is closed by the destructor.
+        HDESK threadDesktop = OpenDesktopW(desk->name_.c_str(), 0, FALSE, GENERIC_ALL);
+        if (threadDesktop && SetThreadDesktop(threadDesktop)) {
             WNDCLASSW windowClass = {};
             windowClass.lpfnWndProc = DefWindowProcW;
             windowClass.hInstance = instance;
