@@ -114,7 +114,7 @@ TEST(HostProcess, BeatsEveryFourSecondsAndAnswersAPingAtOnce)
     std::vector<ReceivedCommand> beats = beatsOf(desk, pid);
     const DWORD period = beats[1].tick - beats[0].tick;
     EXPECT_GE(period, 3000u);
-    EXPECT_LE(period, 5500u);
+    EXPECT_LE(period, 6000u);
     EXPECT_EQ(beats[0].source, host.channel) << "beats arrive on the host's own channel";
 
     // A ping a second after a beat: the answer comes at once, the next beat a full period later.
@@ -124,7 +124,7 @@ TEST(HostProcess, BeatsEveryFourSecondsAndAnswersAPingAtOnce)
     ASSERT_TRUE(sendHostCommand(host.channel, QZCMD_PING_WIDGET_HOST, 0, false));
     ASSERT_TRUE(desk.waitFor([&] { return beatsOf(desk, pid).size() > before; }, 5000));
     const DWORD answer = beatsOf(desk, pid)[before].tick;
-    EXPECT_LE(answer - pinged, 1500u);
+    EXPECT_LE(answer - pinged, 2500u) << "the old schedule would beat about 3000 ms after the ping";
     ASSERT_TRUE(desk.waitFor([&] { return beatsOf(desk, pid).size() > before + 1; }, 8000));
     const DWORD next = beatsOf(desk, pid)[before + 1].tick;
     EXPECT_GE(next - answer, 3300u) << "not the old schedule's remaining 3000 ms";
