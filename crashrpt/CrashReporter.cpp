@@ -319,8 +319,10 @@ DWORD WINAPI CrashReporter::uploadThread(void* self)
     try {
         reporter->runUploads();
     } catch (...) {
-        LockGuard guard(reporter->m_lock);
-        reporter->m_network = nullptr;
+        try {
+            logLine(__LINE__, L"A crash report upload failed unexpectedly.");
+        } catch (...) {  // nothing may leave the thread
+        }
     }
     return 0;
 }
@@ -329,15 +331,23 @@ void CrashReporter::runUploads()
 {
     qzNetwork network;
     network.init(false);
+    // Cleared before the network goes, also when an upload throws: uninstall may abort it at any time.
+    struct NetworkSlot
+    {
+        CrashReporter& owner;
+        ~NetworkSlot()
+        {
+            LockGuard guard(owner.m_lock);
+            owner.m_network = nullptr;
+        }
+    } slot{*this};
     for (;;) {
         QueuedUpload next;
         CrashReportSettings settings;
         {
             LockGuard guard(m_lock);
-            if (m_queue.empty() || m_stopping) {
-                m_network = nullptr;
+            if (m_queue.empty() || m_stopping)
                 return;
-            }
             next = m_queue.front();
             m_queue.erase(m_queue.begin());
             settings = m_settings;
