@@ -6,6 +6,7 @@
 #include "tests/support/HttpServer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support_wx/WxEnvironment.h"
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <atomic>
@@ -15,6 +16,9 @@
 #include <vector>
 
 namespace {
+
+// Timers and the task-done events need a running wx.
+::testing::Environment* const wxEnvironment = ::testing::AddGlobalTestEnvironment(new qztest::WxEnvironment);
 
 // What the tasks of one test saw; shared with the tasks, which may outlive the test's manager.
 struct Record

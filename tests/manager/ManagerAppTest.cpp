@@ -3,17 +3,33 @@
 #include "manager/MyApp.h"
 #include "share/CErrLog.h"
 #include "share/qzCmdMsg.h"
-#include "tests/manager/WxTestEnvironment.h"
 #include "tests/support/TestEnvironment.h"
 #include "toolkit/ToBeImplementedException.h"
 #include "toolkit/qzPaintScheduleEvent.h"
 #include <gtest/gtest.h>
+#include <wx/init.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <memory>
 #include <optional>
 
 namespace {
+
+// wx runs with the manager's application object, without its start-up: no crash reporter, library or
+// timers of its own.
+class MyAppEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        wxApp::SetInstance(new MyApp());
+        int argc = 0;
+        wxChar* argv[] = {nullptr};
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+    }
+    void TearDown() override { wxEntryCleanup(); }
+};
+::testing::Environment* const wxEnvironment = ::testing::AddGlobalTestEnvironment(new MyAppEnvironment);
 
 MyApp& app()
 {
@@ -119,9 +135,3 @@ TEST(ManagerCommands, QuittingTwiceIsHarmless)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    // Without its start-up: no crash reporter, library or timers of its own.
-    return runTestsWithWx<MyApp>(argc, argv, false);
-}

@@ -1,6 +1,0 @@
-#include "tests/manager/WxTestEnvironment.h"
-
-int main(int argc, char** argv)
-{
-    return runTestsWithWx<wxApp>(argc, argv, true);
-}
