@@ -47,6 +47,15 @@ struct SupervisedDesk
         CShareInfo::SetUiHook(nullptr);
     }
     qzWidgetProcessControl* only() const { return shower.getHosts().begin()->second; }
+    // One prepared instance shown on workstation 0; its control once the host has beaten, else null.
+    qzWidgetProcessControl* startOneBeatingHost(int* id = nullptr)
+    {
+        const int prepared = prepare(1)[0];
+        if (id)
+            *id = prepared;
+        shower.showWorkstationWidgets(0);
+        return desk.waitFor([&] { return allBeat(); }, 60000) ? only() : nullptr;
+    }
     // Every supervised host has beaten on its own channel.
     bool allBeat() const
     {
@@ -140,10 +149,9 @@ TEST(Supervision, ShowCommandsStartHostsAndUnknownIdsDoNothing)
 TEST(Supervision, CommandsNamingAHostCountOnlyFromThatHostsChannel)
 {
     SupervisedDesk s;
-    const int id = s.prepare(1)[0];
-    s.shower.showWorkstationWidgets(0);
-    ASSERT_TRUE(s.desk.waitFor([&] { return s.allBeat(); }, 60000));
-    qzWidgetProcessControl* control = s.only();
+    int id = 0;
+    qzWidgetProcessControl* control = s.startOneBeatingHost(&id);
+    ASSERT_TRUE(control);
     const DWORD pid = control->processInfo.dwProcessId;
 
     // Another peer on a channel of its own names the host's process and instance.
@@ -204,12 +212,10 @@ int recordDialog(int textId, int captionId, const wchar_t* text, void* context)
 TEST(Supervision, ASuspendedHostIsOfferedForRestartAndRestarted)
 {
     SupervisedDesk s;
-    s.prepare(1);
     DialogSeen seen;
     CShareInfo::SetUiHook(&recordDialog, &seen);  // restart
-    s.shower.showWorkstationWidgets(0);
-    ASSERT_TRUE(s.desk.waitFor([&] { return s.allBeat(); }, 60000));
-    qzWidgetProcessControl* old = s.only();
+    qzWidgetProcessControl* old = s.startOneBeatingHost();
+    ASSERT_TRUE(old);
     HANDLE oldProcess = openForWait(old->processInfo.dwProcessId);
     ASSERT_NE(SuspendThread(old->processInfo.hThread), static_cast<DWORD>(-1));
 
@@ -231,10 +237,8 @@ TEST(Supervision, ASuspendedHostIsOfferedForRestartAndRestarted)
 TEST(Supervision, AHostThatEndedUnannouncedGetsTheDialogWhoseCloseHidesTheWidget)
 {
     SupervisedDesk s;
-    s.prepare(1);
-    s.shower.showWorkstationWidgets(0);
-    ASSERT_TRUE(s.desk.waitFor([&] { return s.allBeat(); }, 60000));
-    qzWidgetProcessControl* control = s.only();
+    qzWidgetProcessControl* control = s.startOneBeatingHost();
+    ASSERT_TRUE(control);
     control->AddRef();
     TerminateProcess(control->processInfo.hProcess, 7);  // a crash: no closed report
     ASSERT_TRUE(s.desk.waitFor([&] { return control->dialog != nullptr; }, 25000));
@@ -262,10 +266,8 @@ TEST(Supervision, AHostThatEndedUnannouncedGetsTheDialogWhoseCloseHidesTheWidget
 TEST(Supervision, AHostThatIgnoresACloseIsEndedAfterTenSeconds)
 {
     SupervisedDesk s;
-    s.prepare(1);
-    s.shower.showWorkstationWidgets(0);
-    ASSERT_TRUE(s.desk.waitFor([&] { return s.allBeat(); }, 60000));
-    qzWidgetProcessControl* control = s.only();
+    qzWidgetProcessControl* control = s.startOneBeatingHost();
+    ASSERT_TRUE(control);
     HANDLE process = openForWait(control->processInfo.dwProcessId);
     ASSERT_NE(SuspendThread(control->processInfo.hThread), static_cast<DWORD>(-1));
     AutoCleanComInterface<qzObjectIns> instance(control->instance, true);
