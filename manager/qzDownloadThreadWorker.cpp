@@ -85,18 +85,23 @@ bool qzDownloadThreadWorker::runTask(qzDownloadTaskLists& lists, qzIDownloadTask
     // Stopping sets its flag before it aborts the requests, so a request begun after this check fails at once.
     if (lists.isStopping())
         return false;
-    const std::string url = task->getURL();
     int status = 0;
-    if (task->getRequestType() == 1) {
-        const std::string body = task->getPostData();
-        status = network.httpPost(url.c_str(), &body);
-    } else {
-        status = network.httpGet(url.c_str());
-    }
+    if (!runGuarded(lists, "download request", [&] { status = sendRequest(task, network); }))
+        return false;
     // At exit nothing is handled any more: the program the results go to is ending.
     if (lists.isStopping())
         return false;
     return callResultHandler(lists, task, status == 200, network);
+}
+
+int qzDownloadThreadWorker::sendRequest(qzIDownloadTask* task, qzNetwork& network)
+{
+    const std::string url = task->getURL();
+    if (task->getRequestType() == 1) {
+        const std::string body = task->getPostData();
+        return network.httpPost(url.c_str(), &body);
+    }
+    return network.httpGet(url.c_str());
 }
 
 void qzDownloadThreadWorker::reportNotRun(qzDownloadTaskLists& lists, qzIDownloadTask* task)
@@ -109,10 +114,18 @@ bool qzDownloadThreadWorker::callResultHandler(qzDownloadTaskLists& lists, qzIDo
                                                qzNetwork& network)
 {
     bool retry = false;
+    const bool handled = runGuarded(lists, "download task result handler",
+                                    [&] { task->onResult(ok, &network, ok ? nullptr : &retry); });
+    return handled && retry;
+}
+
+bool qzDownloadThreadWorker::runGuarded(qzDownloadTaskLists& lists, const char* step,
+                                        const std::function<void()>& work)
+{
     std::string problem;
     try {
-        task->onResult(ok, &network, ok ? nullptr : &retry);
-        return retry;
+        work();
+        return true;
     } catch (const qzException& error) {
         problem = convertWstringToUtf8(error.getMessage());
     } catch (const std::exception& error) {
@@ -120,8 +133,9 @@ bool qzDownloadThreadWorker::callResultHandler(qzDownloadTaskLists& lists, qzIDo
     } catch (...) {
         problem = "unknown exception";
     }
-    // The worker lives on and the task counts as done, so nothing waits for it for ever.
-    QZ_MANAGER_LOG("download task result handler failed: " + problem);
+    // Nothing may leave the thread: the worker lives on and the task counts as done, so nothing waits for
+    // it for ever.
+    QZ_MANAGER_LOG(std::string(step) + " failed: " + problem);
     if (lists.settings().reportException)
         lists.settings().reportException();
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 // A download thread: a pooled worker serving the pending list, or the thread of one task not pooled.
 #include <wx/thread.h>
+#include <functional>
 #include <memory>
 
 class qzDownloadTaskLists;
@@ -14,7 +15,7 @@ public:
     qzDownloadThreadWorker(std::shared_ptr<qzDownloadTaskLists> lists, qzIDownloadTask* ownTask);
     ~qzDownloadThreadWorker() override;
 
-    // The task runs once, its result handler guarded; returns whether it asked for another try.
+    // The task runs once, its request and its result handler guarded; returns whether it asked for another try.
     static bool runTask(qzDownloadTaskLists& lists, qzIDownloadTask* task, qzNetwork& network);
     // The result handler of a task that could not be run.
     static void reportNotRun(qzDownloadTaskLists& lists, qzIDownloadTask* task);
@@ -25,8 +26,11 @@ protected:
 private:
     void servePool(qzNetwork& network);
     void serveOwnTask(qzNetwork& network);
+    static int sendRequest(qzIDownloadTask* task, qzNetwork& network);
     static bool callResultHandler(qzDownloadTaskLists& lists, qzIDownloadTask* task, bool ok,
                                   qzNetwork& network);
+    // Runs one step of a task; an exception out of it is logged and reported, and false returned.
+    static bool runGuarded(qzDownloadTaskLists& lists, const char* step, const std::function<void()>& work);
 
     std::shared_ptr<qzDownloadTaskLists> m_lists;
     qzIDownloadTask* m_ownTask;

@@ -55,6 +55,19 @@ public:
     }
     RecordingTask* askingRetry() { m_askRetry = true; return this; }
     RecordingTask* throwing() { m_throw = true; return this; }
+    // A POST whose body cannot be made: the request itself throws, on the worker.
+    RecordingTask* throwingBody()
+    {
+        setRequestType(POST);
+        m_throwBody = true;
+        return this;
+    }
+    std::string getPostData() override
+    {
+        if (m_throwBody)
+            throw std::runtime_error("no body");
+        return qzCommonDownloadTask::getPostData();
+    }
 
 protected:
     ~RecordingTask() override { ++m_record->destroyed; }
@@ -64,6 +77,7 @@ private:
     bool m_pooled;
     bool m_askRetry = false;
     bool m_throw = false;
+    bool m_throwBody = false;
 };
 
 // Waits while the GUI thread's timers and queued events run.
@@ -287,6 +301,23 @@ TEST_F(DownloadManagerTest, ExceptionFromResultHandlerKeepsTheWorkerAndIsReporte
     EXPECT_EQ(2, reports.load());
     EXPECT_EQ(0u, manager.getParkedCount());  // a failed handler asks for nothing
     EXPECT_TRUE(pumpUntil([&] { return record->destroyed == 3; }));
+}
+
+TEST_F(DownloadManagerTest, ExceptionFromTheRequestKeepsTheWorkerAndIsReported)
+{
+    std::atomic<int> reports{0};
+    qzDownloadSettings settings = settingsWith(1);
+    settings.reportException = [&] { ++reports; };
+    qzDownloadManager manager(settings);
+    manager.addTask(-1, task("/ok/pooled-body")->throwingBody(), false);
+    manager.addTask(-1, task("/ok/own-body", false)->throwingBody(), false);
+    manager.addTask(-1, task("/ok"), false);
+    ASSERT_TRUE(pumpUntil([&] {
+        return record->destroyed == 3 && reports == 2 && manager.getRunningCount() == 0;
+    }));
+    EXPECT_EQ(1, record->successes.load());
+    EXPECT_EQ(1, record->results.load());  // a request that never went out has no result
+    EXPECT_EQ(std::vector<std::string>{"/ok"}, requestedPaths());
 }
 
 class NoThreadsForOwnTasks : public qzDownloadManager
