@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "crashrpt/CrashRpt.h"
+#include "crashrpt/crInstallForProgram.h"
 #include "deskhub/DeskRoutines.h"
 #include "deskhub/IWidgetHostSupervision.h"
 #include "deskhub/OperTipWnd.h"
@@ -103,19 +104,8 @@ bool TLXApp::Initialize()
 
 bool TLXApp::installCrashReporter()
 {
-    const std::wstring host = CCfgFile::GetServerHost();
-    const std::wstring url = host.empty() ? std::wstring() : host + L"/CR/";
-    const std::wstring reports = convertUtf8ToWstring(GlobalPath::getPath(EGP_ERROR_REPORTS).c_str());
-    CR_INSTALL_INFOW info = {};
-    info.cb = sizeof(info);
-    info.pszAppName = L"OrvoMura Desktop";
-    info.pszAppVersion = L"0,9,5,1740-BETA";
-    info.pszUrl = url.c_str();
-    info.uPriorities[CR_HTTP] = 3;
-    info.dwFlags = 0x6000;
-    info.pszErrorReportSaveDir = reports.c_str();
-    info.pfnCrashCallback = &TLXApp::crashCallback;
-    if (crInstallW(&info) != 0) {
+    if (crInstallForProgram(L"OrvoMura Desktop", L"0,9,5,1740-BETA", &CErrLog::GetLogFileName,
+                            &TLXApp::crashCallback) != 0) {
         wchar_t reason[256] = {};
         crGetLastErrorMsgW(reason, 256);
         logText(Source, __LINE__, std::wstring(L"crInstallW failed: ") + reason);
@@ -311,7 +301,6 @@ void TLXApp::SetHourlyTimer() { SetTimer(nullptr, 0, HourlyIntervalMs, &TLXApp::
 
 BOOL CALLBACK TLXApp::crashCallback(LPVOID)
 {
-    crAddFileW(CErrLog::GetLogFileName().c_str(), L"ErrorLogFile");
     CShareInfo::ErrMsg(117, 105);
     CErrLog::Write(Source, __LINE__, 103);
     return TRUE;

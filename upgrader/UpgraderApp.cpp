@@ -1,6 +1,7 @@
 #include "upgrader/UpgraderApp.h"
 
 #include "crashrpt/CrashRpt.h"
+#include "crashrpt/crInstallForProgram.h"
 #include "share/CCfgFile.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
@@ -86,27 +87,11 @@ void UpgraderApp::launchDeskhub()
 
 void UpgraderApp::installCrashReporter()
 {
-    const std::wstring reportFolder = convertUtf8ToWstring(GlobalPath::getPath(EGP_ERROR_REPORTS).str());
-    const std::wstring host = CCfgFile::GetServerHost();
-    const std::wstring url = host.empty() ? std::wstring() : host + L"/CR/";  // no server: reports stay local
-    CR_INSTALL_INFOW info = {};
-    info.cb = sizeof(info);
-    info.pszAppName = L"upgrader";
-    info.pszAppVersion = L"0,9,5,1735-BETA";
-    info.pszUrl = url.c_str();
-    info.uPriorities[CR_HTTP] = 3;
-    info.uPriorities[CR_SMTP] = 0;
-    info.uPriorities[CR_SMAPI] = 0;
-    info.dwFlags = 0x6000;
-    info.pszErrorReportSaveDir = reportFolder.c_str();
-    info.pfnCrashCallback = &UpgraderApp::onCrash;
-    crInstallW(&info);
+    crInstallForProgram(L"upgrader", L"0,9,5,1735-BETA", &CErrLog::GetLogFileName, &UpgraderApp::onCrash);
 }
 
 BOOL CALLBACK UpgraderApp::onCrash(LPVOID)
 {
-    const std::wstring logFile = CErrLog::GetLogFileName();
-    crAddFileW(logFile.c_str(), L"ErrorLogFile");
     CErrLog::Write(kSource, __LINE__, kCrashReportedCode);
     return TRUE;
 }
