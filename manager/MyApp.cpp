@@ -105,8 +105,8 @@ qzDownloadSettings MyApp::downloadSettings()
         checkOnlineState();
         return isOnline();
     };
-    settings.threadHook = [](bool install) { ManagerCrashReporter::installOnThread(install); };
-    settings.reportException = []() { ManagerCrashReporter::generateErrorReport(); };
+    settings.threadHook = &MyApp::installCrashHandlerOnThread;
+    settings.reportException = &ManagerCrashReporter::generateErrorReport;
     return settings;
 }
 

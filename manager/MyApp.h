@@ -36,7 +36,8 @@ public:
     void checkOnlineState();
     // false: the caller must defer what it would change now.
     bool canHandleNow() const;
-    void installCrashHandlerOnThread(bool install);
+    // Static: a download thread still leaving at exit may call it after the application object is gone.
+    static void installCrashHandlerOnThread(bool install);
     void onManagerWindowDestroyed();
     void onAddWidgetWindowDestroyed();
     // Ends the main loop; safe to call more than once.
