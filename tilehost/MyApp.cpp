@@ -8,6 +8,7 @@
 #include "tilehost/MyAppTraits.h"
 
 #include "crashrpt/CrashRpt.h"
+#include "crashrpt/crInstallForProgram.h"
 #include "share/AutoCleanComInterface.h"
 #include "share/CCfgFile.h"
 #include "share/CErrLog.h"
@@ -37,13 +38,6 @@ int hostMessageBox(const std::wstring& text, const wchar_t* caption, UINT type)
         return answer;
     return MessageBoxW(nullptr, text.c_str(), caption, type);
 }
-
-BOOL CALLBACK addLogToCrashReport(LPVOID)
-{
-    const std::wstring logFile = CErrLog::GetLogFileName();
-    crAddFileW(logFile.c_str(), L"ErrorLogFile");
-    return TRUE;
-}
 }  // namespace
 
 wxIMPLEMENT_APP(MyApp);
@@ -63,21 +57,7 @@ MyApp::~MyApp()
 
 bool MyApp::installCrashReporter()
 {
-    const std::wstring reportFolder = convertUtf8ToWstring(GlobalPath::getPath(EGP_ERROR_REPORTS).str());
-    const std::wstring host = CCfgFile::GetServerHost();
-    const std::wstring url = host.empty() ? std::wstring() : host + L"/CR/";  // no server: reports stay local
-    CR_INSTALL_INFOW info = {};
-    info.cb = sizeof(info);
-    info.pszAppName = L"OrvoMura widget";
-    info.pszAppVersion = L"0,9,5,1735-BETA";
-    info.pszUrl = url.c_str();
-    info.uPriorities[CR_HTTP] = 3;
-    info.uPriorities[CR_SMTP] = 0;
-    info.uPriorities[CR_SMAPI] = 0;
-    info.dwFlags = 0x6000;
-    info.pszErrorReportSaveDir = reportFolder.c_str();
-    info.pfnCrashCallback = &addLogToCrashReport;
-    if (crInstallW(&info) == 0)
+    if (crInstallForProgram(L"OrvoMura widget", L"0,9,5,1735-BETA", &CErrLog::GetLogFileName) == 0)
         return true;
     wchar_t reason[1001] = {};
     crGetLastErrorMsgW(reason, 1000);
