@@ -1,10 +1,9 @@
 #include "manager/ManagerCrashReporter.h"
 #include "crashrpt/CrashRpt.h"
-#include "share/CCfgFile.h"
+#include "crashrpt/crInstallForProgram.h"
 #include "manager/ManagerLog.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
-#include "share/GlobalPath.h"
 #include "share/Utf8StringRet.h"
 #include "toolkit/qzException.h"
 #include <exception>
@@ -15,10 +14,9 @@ const DWORD ReportAskedForCode = 1234;
 const int CrashTextId = 117;
 const int CrashCaptionId = 105;
 
+// After the install helper attached the log file: the user is told and the report itself is logged.
 BOOL CALLBACK crashCallback(LPVOID)
 {
-    const std::wstring logFile = CErrLog::GetLogFileName();
-    crAddFileW(logFile.c_str(), L"ErrorLogFile");
     CShareInfo::ErrMsg(CrashTextId, CrashCaptionId);
     managerLog(__FILE__, __LINE__, std::string(), CrashReportedCode);
     return TRUE;
@@ -27,19 +25,8 @@ BOOL CALLBACK crashCallback(LPVOID)
 
 bool ManagerCrashReporter::install(std::wstring& error)
 {
-    const std::wstring reportFolder = convertUtf8ToWstring(GlobalPath::getPath(EGP_ERROR_REPORTS).str());
-    const std::wstring host = CCfgFile::GetServerHost();
-    const std::wstring url = host.empty() ? std::wstring() : host + L"/CR/";  // no server: reports stay local
-    CR_INSTALL_INFOW info = {};
-    info.cb = sizeof(info);
-    info.pszAppName = L"Orvo widget Manager";
-    info.pszAppVersion = L"0,9,5,1735-BETA";
-    info.pszUrl = url.c_str();
-    info.uPriorities[CR_HTTP] = 3;
-    info.dwFlags = CR_INST_NO_GUI | CR_INST_HTTP_BINARY_ENCODING;
-    info.pszErrorReportSaveDir = reportFolder.c_str();
-    info.pfnCrashCallback = &crashCallback;
-    if (crInstallW(&info) == 0)
+    if (crInstallForProgram(L"Orvo widget Manager", L"0,9,5,1735-BETA", &CErrLog::GetLogFileName,
+                            &crashCallback) == 0)
         return true;
     wchar_t text[1001] = {};
     crGetLastErrorMsgW(text, 1001);
