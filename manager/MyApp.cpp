@@ -300,12 +300,11 @@ void MyApp::process(qzCmdMsg* msg)
         QZ_MANAGER_LOG("We open thw widget failed");
         throw ToBeImplementedException(L"We open thw widget failed", QZ_SOURCE_FILE, __LINE__);
     case QZCMD_WIDGET_WINDOW_OPENED:
-    case QZCMD_THUMBNAIL_UPDATED:
-        if (deferIfBusy(msg))
-            break;
-        if (msg->getMsg() == QZCMD_WIDGET_WINDOW_OPENED)
+        if (!deferIfBusy(msg))
             instanceOpenedCommand(number);
-        else
+        break;
+    case QZCMD_THUMBNAIL_UPDATED:
+        if (!deferIfBusy(msg))
             thumbnailUpdatedCommand(number);
         break;
     case QZCMD_WIDGET_CLOSED:
