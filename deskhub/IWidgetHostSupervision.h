@@ -9,8 +9,9 @@ class IWidgetHostSupervision
 {
 public:
     virtual ~IWidgetHostSupervision() = default;
-    // Registered with the library as its show-widget callback.
-    virtual qzIShowWidget* showWidgetCallbacks() = 0;
+    // Binds the supervision to the library as soon as the library is made, since commands and show requests can
+    // reach it before the first workstation is shown; the result is registered as the show-widget callback.
+    virtual qzIShowWidget* showWidgetCallbacks(qzLibrary& library) = 0;
     // Every command the library dispatches on the GUI thread; owns the command's reference.
     virtual void onDesktopCommand(qzCmdMsg* msg) = 0;
     // Start-up: workstation 0 becomes current and its instances get their hosts.

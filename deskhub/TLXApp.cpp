@@ -140,7 +140,7 @@ void TLXApp::CreateLibrary(bool initialize)
     if (qzCmdMsgDuplexChannel* channel = library_->getCommChannel())
         channel->setCmdProcessFunc(&TLXApp::onMainChannelCommand);
     if (supervision_)
-        library_->setShowWidgetCallbacks(supervision_->showWidgetCallbacks());
+        library_->setShowWidgetCallbacks(supervision_->showWidgetCallbacks(*library_));
     dispatchTimer_ = SetTimer(nullptr, 0, DispatchIntervalMs, &TLXApp::onDispatchTimer);
 }
 

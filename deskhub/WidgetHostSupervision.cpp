@@ -2,8 +2,9 @@
 
 #include "deskhub/qzShowWidget.h"
 
-qzIShowWidget* WidgetHostSupervision::showWidgetCallbacks()
+qzIShowWidget* WidgetHostSupervision::showWidgetCallbacks(qzLibrary& library)
 {
+    qzShowWidget::instance().setLibrary(&library);
     return &qzShowWidget::instance();
 }
 
@@ -14,7 +15,7 @@ void WidgetHostSupervision::onDesktopCommand(qzCmdMsg* msg)
 
 void WidgetHostSupervision::showFirstWorkstation(qzLibrary& library)
 {
-    qzShowWidget::instance().setLibrary(&library);
+    qzShowWidget::instance().setLibrary(&library);  // the same library, when the callbacks were registered
     qzShowWidget::instance().showWorkstationWidgets(0);
 }
 

@@ -6,7 +6,7 @@
 class WidgetHostSupervision : public IWidgetHostSupervision
 {
 public:
-    qzIShowWidget* showWidgetCallbacks() override;
+    qzIShowWidget* showWidgetCallbacks(qzLibrary& library) override;
     void onDesktopCommand(qzCmdMsg* msg) override;
     void showFirstWorkstation(qzLibrary& library) override;
     void saveShownInstances(qzLibrary& library) override;

@@ -26,7 +26,7 @@ namespace {
 class FakeSupervision : public IWidgetHostSupervision
 {
 public:
-    qzIShowWidget* showWidgetCallbacks() override
+    qzIShowWidget* showWidgetCallbacks(qzLibrary&) override
     {
         ++callbacksAsked;
         return nullptr;

@@ -1,9 +1,23 @@
 // The desktop program's rules for its widget hosts, without processes.
 #include "deskhub/WidgetHostRules.h"
+#include "deskhub/WidgetHostSupervision.h"
+#include "deskhub/qzShowWidget.h"
+
+#include "share/qzLibrary.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Commands and show requests can arrive as soon as the callbacks are registered, before any workstation is shown.
+TEST(SupervisionRules, RegisteringTheCallbacksBindsTheLibrary)
+{
+    qzLibrary library;
+    WidgetHostSupervision supervision;
+    EXPECT_EQ(supervision.showWidgetCallbacks(library), &qzShowWidget::instance());
+    EXPECT_EQ(qzShowWidget::instance().getLibrary(), &library);
+    qzShowWidget::instance().setLibrary(nullptr);
+}
 
 TEST(SupervisionRules, ChannelNamesCarryPointerIdAndCounter)
 {
