@@ -1,15 +1,13 @@
 #include "deskhub/qzIRefKeeper.h"
 
-#include <windows.h>
-
 long qzIRefKeeper::AddRef()
 {
-    return InterlockedIncrement(&m_refs);
+    return m_refs.add();
 }
 
 long qzIRefKeeper::Release()
 {
-    long left = InterlockedDecrement(&m_refs);
+    const long left = m_refs.release();
     if (left == 0)
         delete this;
     return left;
@@ -17,5 +15,5 @@ long qzIRefKeeper::Release()
 
 long qzIRefKeeper::getRefCount() const
 {
-    return m_refs;
+    return m_refs.current();
 }

@@ -1,5 +1,7 @@
 #pragma once
 // A reference-counted object of the desktop program: starts at 1, deletes itself at 0.
+#include "share/qzRefCount.h"
+
 class qzIRefKeeper
 {
 public:
@@ -13,5 +15,5 @@ public:
     virtual long getRefCount() const;
 
 private:
-    volatile long m_refs = 1;
+    qzRefCount m_refs;
 };
