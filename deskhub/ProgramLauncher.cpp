@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "deskhub/AppLogSource.h"
 #include "deskhub/DeskRoutines.h"
 
 std::wstring quotedProgramCommandLine(const std::wstring& fullPath) { return L"\"" + fullPath + L"\""; }
@@ -18,7 +19,7 @@ bool launchProgram(const wchar_t* executable)
                         &startup, &process)) {
         const DWORD error = GetLastError();
         printf("CreateProcess failed (%lu).\n", error);
-        logFailedCall(L".\\TLXApp", __LINE__, (std::wstring(L"CreateProcessW ") + executable).c_str(), error);
+        logFailedCall(AppLogSource, __LINE__, (std::wstring(L"CreateProcessW ") + executable).c_str(), error);
         return false;
     }
     CloseHandle(process.hThread);

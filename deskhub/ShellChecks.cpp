@@ -1,5 +1,7 @@
 #include "deskhub/ShellChecks.h"
 
+#include "deskhub/AppLogSource.h"
+
 #include <shlobj.h>
 #include <shlwapi.h>
 
@@ -16,7 +18,6 @@
 #endif
 
 namespace {
-const wchar_t* const Source = L".\\TLXApp";
 constexpr DWORD ProfileChars = 260;
 constexpr UINT WM_COPYGLOBALDATA_VALUE = 73;
 
@@ -46,7 +47,7 @@ public:
     WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT)))
     {
         if (!previous_)
-            CErrLog::Write(Source, __LINE__, GetLastError(), L"SetCursor");
+            CErrLog::Write(AppLogSource, __LINE__, GetLastError(), L"SetCursor");
     }
     ~WaitCursor() { SetCursor(previous_); }
     WaitCursor(const WaitCursor&) = delete;
@@ -139,7 +140,7 @@ void ShellChecks::waitUntil(Condition condition, DWORD limitMs)
     const DWORD start = GetTickCount();
     while (!condition()) {
         if (GetTickCount() - start >= limitMs) {
-            CErrLog::Write(Source, __LINE__, WAIT_TIMEOUT, L"waiting for the shell");
+            CErrLog::Write(AppLogSource, __LINE__, WAIT_TIMEOUT, L"waiting for the shell");
             return;
         }
         actions_.pause(10);
@@ -189,7 +190,7 @@ bool ShellChecks::allowPrivateMessages()
 {
     const HMODULE user32 = LoadLibraryW(L"user32.dll");
     if (!user32) {
-        CErrLog::Write(Source, __LINE__, GetLastError(), L"LoadLibraryW");
+        CErrLog::Write(AppLogSource, __LINE__, GetLastError(), L"LoadLibraryW");
         return false;
     }
     const auto changeMessageFilter =
@@ -207,7 +208,7 @@ bool ShellChecks::allowPrivateMessages(ChangeMessageFilterFn changeMessageFilter
     messages.insert(messages.end(), {WM_DROPFILES, WM_COPYDATA, WM_COPYGLOBALDATA_VALUE});
     for (const UINT message : messages) {
         if (!changeMessageFilter(message, MSGFLT_ADD)) {
-            CErrLog::Write(Source, __LINE__, GetLastError(), L"ChangeWindowMessageFilter");
+            CErrLog::Write(AppLogSource, __LINE__, GetLastError(), L"ChangeWindowMessageFilter");
             return false;
         }
     }

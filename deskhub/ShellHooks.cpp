@@ -1,12 +1,10 @@
 #include "deskhub/ShellHooks.h"
 
+#include "deskhub/AppLogSource.h"
+
 #include "share/CErrLog.h"
 #include "shelltap/DeskMessages.h"
 #include "shelltap/WaitEventName.h"
-
-namespace {
-const wchar_t* const Source = L".\\TLXApp";
-}
 
 ShellHooks::ShellHooks(std::wstring libraryPath)
     : libraryPath_(libraryPath.empty() ? programFolderLibraryPath() : std::move(libraryPath))
@@ -36,14 +34,14 @@ bool ShellHooks::load()
         return true;
     const HMODULE module = LoadLibraryW(libraryPath_.c_str());
     if (!module) {
-        CErrLog::Write(Source, __LINE__, GetLastError(), L"LoadLibraryW");
+        CErrLog::Write(AppLogSource, __LINE__, GetLastError(), L"LoadLibraryW");
         return false;
     }
     const auto install = reinterpret_cast<EntryPoint>(GetProcAddress(module, "_InstallShellLatch@0"));
     const auto uninstall = reinterpret_cast<EntryPoint>(GetProcAddress(module, "_UninstallShellLatch@0"));
     if (!install || !uninstall) {
         // Kept loaded, a later install would find the library in place and call the missing entry.
-        CErrLog::Write(Source, __LINE__, GetLastError(), L"GetProcAddress");
+        CErrLog::Write(AppLogSource, __LINE__, GetLastError(), L"GetProcAddress");
         FreeLibrary(module);
         return false;
     }
@@ -65,7 +63,7 @@ bool ShellHooks::install(HWND desktopListView, int& failureCode, const Handshake
     if (!waitEvent_)
         waitEvent_ = CreateEventW(nullptr, TRUE, FALSE, waitEventName().c_str());
     if (!waitEvent_) {
-        CErrLog::Write(Source, __LINE__, GetLastError(), L"CreateEventW");
+        CErrLog::Write(AppLogSource, __LINE__, GetLastError(), L"CreateEventW");
         return false;
     }
     ResetEvent(waitEvent_);
@@ -74,7 +72,7 @@ bool ShellHooks::install(HWND desktopListView, int& failureCode, const Handshake
     const bool answered = runHandshake(desktopListView, handshake);
     ResetEvent(waitEvent_);
     if (!answered) {
-        CErrLog::Write(Source, __LINE__, WAIT_TIMEOUT, L"shell hook handshake");
+        CErrLog::Write(AppLogSource, __LINE__, WAIT_TIMEOUT, L"shell hook handshake");
         return false;
     }
     installAltTabWinHook_ = reinterpret_cast<EntryPoint>(GetProcAddress(module_, "_InstallAltTabWinHook@0"));

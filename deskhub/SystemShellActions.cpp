@@ -1,5 +1,7 @@
 #include "deskhub/SystemShellActions.h"
 
+#include "deskhub/AppLogSource.h"
+
 #include <shlobj.h>
 #include <shlwapi.h>
 
@@ -7,7 +9,6 @@
 #include "share/CShareInfo.h"
 
 namespace {
-const wchar_t* const Source = L".\\TLXApp";
 constexpr DWORD ThemePathBytes = 2048;
 constexpr DWORD RegStringOnly = 0x00000002;  // SRRF_RT_REG_SZ
 using GetSetSettingsFn = void(WINAPI*)(SHELLSTATEW*, DWORD, BOOL);
@@ -59,7 +60,7 @@ std::wstring SystemShellActions::currentThemePath()
                                                      L"CurrentTheme", RegStringOnly, nullptr, path, &size)
                                        : ERROR_PROC_NOT_FOUND;
     if (status != ERROR_SUCCESS) {
-        CErrLog::Write(Source, __LINE__, static_cast<DWORD>(status), L"SHRegGetValue");
+        CErrLog::Write(AppLogSource, __LINE__, static_cast<DWORD>(status), L"SHRegGetValue");
         return std::wstring();
     }
     return path;
@@ -70,7 +71,7 @@ std::wstring SystemShellActions::resourcesFolder()
     wchar_t folder[MAX_PATH] = {};
     const HRESULT result = SHGetFolderPathW(nullptr, CSIDL_RESOURCES, nullptr, SHGFP_TYPE_DEFAULT, folder);
     if (FAILED(result)) {
-        CErrLog::Write(Source, __LINE__, static_cast<DWORD>(result), L"SHGetFolderPathW");
+        CErrLog::Write(AppLogSource, __LINE__, static_cast<DWORD>(result), L"SHGetFolderPathW");
         return std::wstring();
     }
     return folder;

@@ -1,5 +1,7 @@
 #include "deskhub/TLXApp.h"
 
+#include "deskhub/AppLogSource.h"
+
 #include <exception>
 
 #include "crashrpt/CrashRpt.h"
@@ -20,13 +22,10 @@
 #include "share/qzCmdMsgDuplexChannel.h"
 #include "share/qzLibrary.h"
 #include "share/qzStatistic.h"
+#include "shelltap/DeskMessages.h"
 
 namespace {
 
-const wchar_t* const Source = L".\\TLXApp";
-const UINT WM_DESK_SHOW_STRIP = 3046;
-const UINT WM_DESK_SHOW_BUTTON_BAR = 3047;
-const UINT WM_DESK_QUIT = 3037;
 const int AcceleratorTable = 109;
 
 }  // namespace
@@ -81,7 +80,7 @@ bool TLXApp::Initialize()
 
     HCURSOR previousCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     if (!previousCursor)
-        logFailedCall(Source, __LINE__, L"SetCursor", GetLastError());
+        logFailedCall(AppLogSource, __LINE__, L"SetCursor", GetLastError());
 
     if (!createTipWindow())
         return failStartup();
@@ -108,7 +107,7 @@ bool TLXApp::installCrashReporter()
                             &TLXApp::crashCallback) != 0) {
         wchar_t reason[256] = {};
         crGetLastErrorMsgW(reason, 256);
-        logText(Source, __LINE__, std::wstring(L"crInstallW failed: ") + reason);
+        logText(AppLogSource, __LINE__, std::wstring(L"crInstallW failed: ") + reason);
         return false;
     }
     return true;
@@ -215,7 +214,7 @@ void TLXApp::runOneMessage(MSG& message, HACCEL accelerators)
             library_->dispatchCmdMsgs(false);
     } catch (const std::exception& error) {
         // The system's exceptions derive from the standard one.
-        reportCaughtException(Source, __LINE__, error.what());
+        reportCaughtException(AppLogSource, __LINE__, error.what());
     }
     if (hooks_)
         hooks_->installAltTabHookIfMissing();
@@ -246,7 +245,7 @@ void TLXApp::stopSwitchingThread()
     PostMessageW(window, WM_DESK_QUIT, 0, 0);
     if (thread) {
         if (WaitForSingleObject(thread, SwitchingThreadWaitMs) != WAIT_OBJECT_0)
-            logText(Source, __LINE__, L"The switching-window manager's thread did not end in time.");
+            logText(AppLogSource, __LINE__, L"The switching-window manager's thread did not end in time.");
         CloseHandle(thread);
     }
 }
@@ -302,6 +301,6 @@ void TLXApp::SetHourlyTimer() { SetTimer(nullptr, 0, HourlyIntervalMs, &TLXApp::
 BOOL CALLBACK TLXApp::crashCallback(LPVOID)
 {
     CShareInfo::ErrMsg(117, 105);
-    CErrLog::Write(Source, __LINE__, 103);
+    CErrLog::Write(AppLogSource, __LINE__, 103);
     return TRUE;
 }
