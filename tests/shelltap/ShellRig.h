@@ -79,24 +79,3 @@ DWORD windowThread(HWND window);
 std::wstring shellTapPath();
 // Installs with the full handshake; true when it succeeded with no failure code.
 bool installCleanly(ShellHooks& hooks, HWND listView);
-
-// The stand-in shell as a program of its own name, for which Wine reports `wineVersion` ("winxp", "win7") through
-// its per-program setting; the prefix-wide version stays as it is. It shares the default desktop.
-class VersionedStandInShell
-{
-public:
-    VersionedStandInShell(const qztest::TestEnvironment& env, const wchar_t* wineVersion);
-    ~VersionedStandInShell();  // stops it and removes the setting
-    VersionedStandInShell(const VersionedStandInShell&) = delete;
-    VersionedStandInShell& operator=(const VersionedStandInShell&) = delete;
-
-    bool start(const qztest::StandInShellOptions& options, int timeoutMs = 15000);
-
-private:
-    std::wstring appDefaultsKey() const;
-
-    std::wstring program_;
-    std::wstring fileName_;
-    qztest::ChildProcess process_;
-    HANDLE quit_ = nullptr;
-};

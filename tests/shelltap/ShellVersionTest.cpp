@@ -21,8 +21,9 @@ TEST(ShellVersion, FailureInsideTheShellIsUndoneAndReported)
     // task-button window of its kind: its desktop part fails after subclassing the view and the list view.
     qztest::TestEnvironment env;
     qztest::ScopedEnvVar deskhubVersion(L"QZSHARE_OSVER", std::wstring(L"3"));
-    VersionedStandInShell xpShell(env, L"winxp");
+    qztest::StandInShell xpShell;
     StandInShellOptions options;
+    options.wineVersion = L"winxp";
     options.taskBar = TaskBarStyle::Win7;
     options.ownDesktop = false;
     options.child.extraEnv = {{L"QZSHARE_OSVER", L""}};  // the shell side asks the system
