@@ -25,19 +25,6 @@ namespace {
 const wchar_t kSource[] = L".\\qzShowWidget";
 qzShowWidget* s_active = nullptr;
 
-bool sendCommand(qzCmdMsgDuplexChannel* channel, int kind, int number, bool waitForPeer)
-{
-    if (!channel)
-        return false;
-    qzCmdMsg* msg = new qzCmdMsg();
-    msg->setMsg(static_cast<EnumQZCmdMsg>(kind));
-    msg->setWidgetDatabaseID(number);
-    msg->AddRef();
-    bool sent = channel->sendMsg(msg, waitForPeer);
-    msg->Release();
-    return sent;
-}
-
 // Controls held for the length of a pass that may change the containers they came from.
 class HeldControls
 {
@@ -131,7 +118,7 @@ bool qzShowWidget::getDefaultPosition(int& x, int& y)
 void qzShowWidget::sendToManager(int kind, int number)
 {
     if (m_library)
-        sendCommand(m_library->getCommChannel(), kind, number, false);
+        qzSendCmdMsg(m_library->getCommChannel(), static_cast<EnumQZCmdMsg>(kind), number, false);
 }
 
 bool qzShowWidget::startWidgetProcess(qzWidget* widget, qzObjectIns* shown, bool keepPosition, bool notify)
@@ -175,7 +162,7 @@ bool qzShowWidget::closeWidget(qzObjectIns* shown, bool notify)
         m_hosts.erase(found);
         const bool alive = !control->hasEnded();
         if (control->channel)
-            sendCommand(control->channel, notify ? QZCMD_CLOSE_WIDGET : QZCMD_REMOVE_WIDGET, shown->getDatabaseID(),
+            qzSendCmdMsg(control->channel, notify ? QZCMD_CLOSE_WIDGET : QZCMD_REMOVE_WIDGET, shown->getDatabaseID(),
                         alive);  // no wait for a host that has already ended
         if (control->channel && alive)
             moveToClosing(control);
@@ -184,7 +171,7 @@ bool qzShowWidget::closeWidget(qzObjectIns* shown, bool notify)
     }
     qzCmdMsgDuplexChannel* main = m_library ? m_library->getCommChannel() : nullptr;
     if (notify && main && main->isConnected())
-        return sendCommand(main, QZCMD_WIDGET_CLOSED, shown->getDatabaseID(), false);
+        return qzSendCmdMsg(main, QZCMD_WIDGET_CLOSED, shown->getDatabaseID(), false);
     return false;
 }
 
@@ -219,7 +206,7 @@ void qzShowWidget::onWatchdogTimer()
         case EWA_DIALOG_ENDED: showErrorDialog(control, 1); break;
         case EWA_DIALOG_SILENT: showErrorDialog(control, 2); break;
         case EWA_WAIT: break;
-        case EWA_PING: sendCommand(control->channel, QZCMD_PING_WIDGET_HOST, 0, false); break;
+        case EWA_PING: qzSendCmdMsg(control->channel, QZCMD_PING_WIDGET_HOST, 0, false); break;
         }
     }
 }

@@ -153,3 +153,13 @@ void qzCmdMsg::adoptReceivedPayload(const char* bytes, size_t length)
     m_hasPayload = true;
     m_payloadRefused = false;
 }
+
+bool qzSendCmdMsg(qzCmdMsgDuplexChannel* channel, EnumQZCmdMsg kind, int number, bool waitForPeer)
+{
+    if (!channel)
+        return false;
+    qzCmdMsg* msg = new qzCmdMsg();
+    msg->setMsg(kind);
+    msg->setWidgetDatabaseID(number);
+    return channel->sendMsg(msg, waitForPeer);  // takes over the only reference
+}

@@ -69,3 +69,6 @@ private:
     qzCmdMsgDuplexChannel* m_source = nullptr;
     DWORD m_senderPid = 0;
 };
+
+// Sends a new command without payload; false without a channel or when the send fails.
+bool qzSendCmdMsg(qzCmdMsgDuplexChannel* channel, EnumQZCmdMsg kind, int number, bool waitForPeer);

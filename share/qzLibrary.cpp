@@ -265,10 +265,7 @@ void forwardToHosts(qzLibraryCore& core, int kind, int id)
     for (qzCmdMsgDuplexChannel* channel : hosts) {
         if (channel == core.dispatchingChannel || channel->getPeerRole() != QZCR_HOST || !channel->isConnected())
             continue;
-        qzCmdMsg* msg = new qzCmdMsg();
-        msg->setMsg(static_cast<EnumQZCmdMsg>(kind));
-        msg->setWidgetDatabaseID(id);
-        channel->sendMsg(msg, false);  // takes over the only reference
+        qzSendCmdMsg(channel, static_cast<EnumQZCmdMsg>(kind), id, false);
     }
 }
 

@@ -229,10 +229,7 @@ bool sendOne(qzCmdMsgDuplexChannel* channel, int kind, int number)
 {
     if (!channel || !channel->isConnected())
         return false;
-    qzCmdMsg* msg = new qzCmdMsg();
-    msg->setMsg(static_cast<EnumQZCmdMsg>(kind));
-    msg->setWidgetDatabaseID(number);
-    return channel->sendMsg(msg, false);  // takes over the only reference
+    return qzSendCmdMsg(channel, static_cast<EnumQZCmdMsg>(kind), number, false);
 }
 
 }  // namespace

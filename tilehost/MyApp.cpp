@@ -1,7 +1,6 @@
 #include "tilehost/MyApp.h"
 
 #include "tilehost/HostArguments.h"
-#include "tilehost/HostCommands.h"
 #include "tilehost/HostLog.h"
 #include "tilehost/HostSkin.h"
 #include "tilehost/CBaseWnd.h"
@@ -15,6 +14,7 @@
 #include "share/CShareInfo.h"
 #include "share/GlobalPath.h"
 #include "share/Utf8StringRet.h"
+#include "share/qzCmdMsg.h"
 #include "share/qzCmdMsgDuplexChannel.h"
 #include "share/qzLibrary.h"
 #include "share/qzObjectIns.h"
@@ -201,7 +201,7 @@ qzCmdMsgDuplexChannel* MyApp::getManagerChannel() const
 
 void MyApp::sendHeartbeat(wxTimerEvent&)
 {
-    sendHostCommand(getParentChannel(), QZCMD_WIDGET_HOST_ALIVE, static_cast<int>(GetCurrentProcessId()), false);
+    qzSendCmdMsg(getParentChannel(), QZCMD_WIDGET_HOST_ALIVE, static_cast<int>(GetCurrentProcessId()), false);
 }
 
 void MyApp::answerPing()

@@ -1,11 +1,11 @@
 #include "tilehost/qzOpenWidgetManager.h"
 
-#include "tilehost/HostCommands.h"
 #include "tilehost/HostLog.h"
 #include "tilehost/HostedWidgetWnd.h"
 
 #include "share/AutoCleanComInterface.h"
 #include "share/Utf8StringRet.h"
+#include "share/qzCmdMsg.h"
 #include "share/qzCmdMsgDuplexChannel.h"
 #include "share/qzEmbedWidget.h"
 #include "share/qzLibrary.h"
@@ -48,7 +48,7 @@ void qzOpenWidgetManager::reportOnBothEnds(int kind, int instanceId)
     for (int index : {1, 0}) {
         qzCmdMsgDuplexChannel* channel = m_library->getChannel(index);
         if (channel && channel->isConnected())
-            sendHostCommand(channel, static_cast<EnumQZCmdMsg>(kind), instanceId, false);
+            qzSendCmdMsg(channel, static_cast<EnumQZCmdMsg>(kind), instanceId, false);
     }
 }
 
@@ -76,7 +76,7 @@ bool qzOpenWidgetManager::openWidget(qzWidget* widget, qzObjectIns* instance, bo
     if (m_library) {
         qzCmdMsgDuplexChannel* manager = m_library->getChannel(1);
         if (manager)
-            sendHostCommand(manager, QZCMD_WIDGET_WINDOW_OPENED, instance->getDatabaseID(), false);
+            qzSendCmdMsg(manager, QZCMD_WIDGET_WINDOW_OPENED, instance->getDatabaseID(), false);
     }
     return true;
 }

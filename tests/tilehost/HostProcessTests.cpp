@@ -2,8 +2,7 @@
 // close, remove and terminate commands.
 #include "tests/tilehost/HostTestDesk.h"
 
-#include "tilehost/HostCommands.h"
-
+#include "share/qzCmdMsg.h"
 #include "share/qzCmdMsgDuplexChannel.h"
 
 #include "tests/support/ChildProcess.h"
@@ -121,7 +120,7 @@ TEST(HostProcess, BeatsEveryFourSecondsAndAnswersAPingAtOnce)
     desk.waitFor([] { return false; }, 1000);
     const size_t before = beatsOf(desk, pid).size();
     const DWORD pinged = GetTickCount();
-    ASSERT_TRUE(sendHostCommand(host.channel, QZCMD_PING_WIDGET_HOST, 0, false));
+    ASSERT_TRUE(qzSendCmdMsg(host.channel, QZCMD_PING_WIDGET_HOST, 0, false));
     ASSERT_TRUE(desk.waitFor([&] { return beatsOf(desk, pid).size() > before; }, 5000));
     const DWORD answer = beatsOf(desk, pid)[before].tick;
     EXPECT_LE(answer - pinged, 2500u) << "the old schedule would beat about 3000 ms after the ping";
@@ -149,7 +148,7 @@ TEST(HostProcess, CloseRemoveAndTerminateEndTheHost)
         RunningHost host(desk, id, "DesktopCommunWidgetExeClose");
         const DWORD pid = host.process.pid();
         ASSERT_TRUE(desk.waitFor([&] { return !beatsOf(desk, pid).empty(); }, 30000));
-        ASSERT_TRUE(sendHostCommand(host.channel, static_cast<EnumQZCmdMsg>(c.command), id, true));
+        ASSERT_TRUE(qzSendCmdMsg(host.channel, static_cast<EnumQZCmdMsg>(c.command), id, true));
         std::optional<DWORD> code;
         ASSERT_TRUE(desk.waitFor([&] { return (code = host.process.waitForExit(0)).has_value(); }, 15000));
         EXPECT_EQ(*code, 0u);
