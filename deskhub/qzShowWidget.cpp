@@ -260,13 +260,15 @@ void qzShowWidget::restartWidgetProcess(qzWidgetProcessControl* control)
     }
     qzObjectIns* shown = control->instance;
     auto found = m_hosts.find(shown);
-    const bool supervised = found != m_hosts.end() && found->second == control;
-    if (supervised) {
-        if (control->isHostAlive()) {
-            control->terminateHost();
-            moveToClosing(control);
+    // Usually the control itself; a dialog left open over an older host finds the newer one in its place, which
+    // must still end rather than run on unwatched.
+    if (found != m_hosts.end()) {
+        qzWidgetProcessControl* replaced = found->second;
+        if (replaced->isHostAlive()) {
+            replaced->terminateHost();
+            moveToClosing(replaced);
         } else {
-            control->Release();
+            replaced->Release();
         }
     }
     m_hosts[shown] = fresh;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -232,6 +233,23 @@ TEST(Supervision, ASuspendedHostIsOfferedForRestartAndRestarted)
     s.desk.clearReceived();
     EXPECT_TRUE(s.desk.waitFor([&] { return s.allBeat(); }, 60000)) << "the new host beats";
     EXPECT_EQ(s.desk.countInstances(), 1);
+}
+
+TEST(Supervision, ARestartFromADialogOverAnOlderHostEndsTheNewerOne)
+{
+    SupervisedDesk s;
+    qzWidgetProcessControl* old = s.startOneBeatingHost();
+    ASSERT_TRUE(old);
+    old->AddRef();  // as its open dialog holds it
+    ASSERT_TRUE(s.shower.startWidgetProcess(nullptr, old->instance, true, false));  // the instance shown again
+    qzWidgetProcessControl* newer = s.only();
+    ASSERT_NE(newer, old);
+    s.shower.restartWidgetProcess(old);
+    ASSERT_EQ(s.shower.getHosts().size(), 1u);
+    EXPECT_NE(s.only(), newer);
+    const auto& closing = s.shower.getClosing();
+    EXPECT_NE(std::find(closing.begin(), closing.end(), newer), closing.end()) << "the replaced host still ends";
+    old->Release();
 }
 
 TEST(Supervision, AHostThatEndedUnannouncedGetsTheDialogWhoseCloseHidesTheWidget)
