@@ -26,8 +26,9 @@ namespace {
 class FakeSupervision : public IWidgetHostSupervision
 {
 public:
-    qzIShowWidget* showWidgetCallbacks(qzLibrary&) override
+    qzIShowWidget* showWidgetCallbacks(qzLibrary& library) override
     {
+        boundTo = &library;
         ++callbacksAsked;
         return nullptr;
     }
@@ -39,6 +40,7 @@ public:
     void showFirstWorkstation(qzLibrary&) override { ++firstShown; }
     void saveShownInstances(qzLibrary&) override { ++saved; }
 
+    qzLibrary* boundTo = nullptr;
     int callbacksAsked = 0;
     int firstShown = 0;
     int saved = 0;
@@ -55,13 +57,11 @@ TEST(Application, TheDispatchTimerHandsManagerCommandsToTheSupervision)
     TLXApp& app = TLXApp::Instance();
     app.CreateLibrary(true);
     EXPECT_EQ(supervision.callbacksAsked, 1);
+    EXPECT_EQ(supervision.boundTo, app.library()) << "bound before any command can be dispatched";
 
     // Nothing here dispatches the library's commands: only its timer does, while this thread pumps messages.
     ASSERT_TRUE(qztest::waitForPumping([&] { manager->poll(); return manager->isConnected(); }, 15000));
-    qzCmdMsg* msg = new qzCmdMsg();
-    msg->setMsg(QZCMD_SHOW_WIDGET);
-    msg->setWidgetDatabaseID(42);
-    ASSERT_TRUE(manager->sendMsg(msg, false));
+    ASSERT_TRUE(qzSendCmdMsg(manager, QZCMD_SHOW_WIDGET, 42, false));
     EXPECT_TRUE(qztest::waitForPumping([&] { manager->poll(); return !supervision.commands.empty(); }, 10000));
     EXPECT_EQ(supervision.commands, (std::vector<std::pair<int, int>>{{QZCMD_SHOW_WIDGET, 42}}));
 
