@@ -28,6 +28,19 @@ namespace {
 
 const int AcceleratorTable = 109;
 
+// The class is looked up by other programs of the session too; only this process's window has our thread.
+HWND findOwnWindow(const wchar_t* windowClass)
+{
+    for (HWND window = FindWindowExW(nullptr, nullptr, windowClass, nullptr); window;
+         window = FindWindowExW(nullptr, window, windowClass, nullptr)) {
+        DWORD processId = 0;
+        GetWindowThreadProcessId(window, &processId);
+        if (processId == GetCurrentProcessId())
+            return window;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TLXApp& TLXApp::Instance()
@@ -236,10 +249,9 @@ void TLXApp::stopSwitchingThread()
 {
     // The switching-window manager runs a thread of its own; its object must not be freed while it runs, also
     // after a start-up that failed before it was asked to quit.
-    HWND window = findSwitchingWndMnr();
-    DWORD processId = 0;
-    const DWORD threadId = window && IsWindow(window) ? GetWindowThreadProcessId(window, &processId) : 0;
-    if (!threadId || processId != GetCurrentProcessId() || threadId == GetCurrentThreadId())
+    HWND window = findOwnWindow(SWITCHING_MANAGER_CLASS);
+    const DWORD threadId = window ? GetWindowThreadProcessId(window, nullptr) : 0;
+    if (!threadId || threadId == GetCurrentThreadId())
         return;
     HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, threadId);
     PostMessageW(window, WM_DESK_QUIT, 0, 0);
