@@ -4,6 +4,7 @@
 #include "deskhub/WidgetHostRules.h"
 
 #include "share/qzIShowWidget.h"
+#include "share/qzShareConstants.h"
 
 #include <windows.h>
 #include <functional>
@@ -27,8 +28,8 @@ public:
     qzShowWidget();
     ~qzShowWidget() override;
 
-    int embedWidgetType() override { return 2; }
-    int webWidgetType() override { return 1; }
+    int embedWidgetType() override { return EWK_EMBED; }
+    int webWidgetType() override { return EWK_WEB; }
     int getCurrentDesktopNo() override;
     bool showEmbedWidget(qzEmbedWidget* widget, qzObjectIns* instance, bool keepPosition, bool notify) override;
     bool showWebWidget(qzWebWidget* widget, qzObjectIns* instance, bool keepPosition, bool notify) override;

@@ -2,6 +2,7 @@
 // The widget windows of this host process, one per shown instance, registered with share as the
 // process's show callbacks. The host ends when the last window closes.
 #include "share/qzIShowWidget.h"
+#include "share/qzShareConstants.h"
 
 #include <functional>
 #include <map>
@@ -16,8 +17,8 @@ public:
     qzOpenWidgetManager() = default;
     ~qzOpenWidgetManager() override;
 
-    int embedWidgetType() override { return 2; }
-    int webWidgetType() override { return 1; }
+    int embedWidgetType() override { return EWK_EMBED; }
+    int webWidgetType() override { return EWK_WEB; }
     int getCurrentDesktopNo() override;
     bool showEmbedWidget(qzEmbedWidget* widget, qzObjectIns* instance, bool keepPosition, bool notify) override;
     bool showWebWidget(qzWebWidget* widget, qzObjectIns* instance, bool keepPosition, bool notify) override;
