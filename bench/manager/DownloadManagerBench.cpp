@@ -8,9 +8,11 @@
 #include <wininet.h>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,15 +62,21 @@ double throughManager(const qztest::HttpServer& server, int& ok)
     return (GetTickCount() - start) / 1000.0;
 }
 
-double throughWinInet(const qztest::HttpServer& server, int& ok)
+// Each request's time in milliseconds goes into requestMs.
+double throughWinInet(const qztest::HttpServer& server, int& ok, std::vector<double>& requestMs)
 {
     ok = 0;
+    requestMs.clear();
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
     const DWORD start = GetTickCount();
     HINTERNET session = InternetOpenW(L"bench", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
     HINTERNET connection = InternetConnectW(session, L"127.0.0.1", server.port(), nullptr, nullptr,
                                             INTERNET_SERVICE_HTTP, 0, 0);
     for (int i = 0; i < ReplyCount; ++i) {
         const std::wstring path = L"/r/" + std::to_wstring(i);
+        LARGE_INTEGER requestStart, requestEnd;
+        QueryPerformanceCounter(&requestStart);
         HINTERNET request = HttpOpenRequestW(connection, L"GET", path.c_str(), nullptr, nullptr, nullptr,
                                              INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
                                                  INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI,
@@ -84,10 +92,20 @@ double throughWinInet(const qztest::HttpServer& server, int& ok)
         }
         if (request)
             InternetCloseHandle(request);
+        QueryPerformanceCounter(&requestEnd);
+        requestMs.push_back(1000.0 * double(requestEnd.QuadPart - requestStart.QuadPart) / double(frequency.QuadPart));
     }
     InternetCloseHandle(connection);
     InternetCloseHandle(session);
     return (GetTickCount() - start) / 1000.0;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 }  // namespace
@@ -105,13 +123,16 @@ int wmain(int argc, wchar_t** argv)
     server.routePrefix("GET", "/r/", qztest::HttpReply::text(200, std::string(512, 'x')));
     double bestManager = 1e9, bestWinInet = 1e9;
     int okManager = 0, okWinInet = 0;
+    std::vector<double> requestMs, allRequestMs;
     for (int round = 0; round < 3; ++round) {
         bestManager = std::min(bestManager, throughManager(server, okManager));
-        bestWinInet = std::min(bestWinInet, throughWinInet(server, okWinInet));
+        bestWinInet = std::min(bestWinInet, throughWinInet(server, okWinInet, requestMs));
+        allRequestMs.insert(allRequestMs.end(), requestMs.begin(), requestMs.end());
     }
     std::printf("%d replies of 512 bytes, best of 3 rounds\n", ReplyCount);
     std::printf("download manager (3 workers): %.3f s, %d ok\n", bestManager, okManager);
     std::printf("plain WinINet loop:           %.3f s, %d ok\n", bestWinInet, okWinInet);
+    std::printf("loopback request median:      %.2f ms\n", median(allRequestMs));
     std::printf("ratio manager / WinINet:      %.2f\n", bestWinInet > 0 ? bestManager / bestWinInet : 0.0);
     server.stop();
     wxTheApp->OnExit();

@@ -380,6 +380,10 @@ void HttpServer::acceptLoop() {
     while (waitUntilReady(listener, false, stopping_)) {
         SOCKET client = ::accept(listener, nullptr, nullptr);
         if (client == INVALID_SOCKET) continue;
+        // A real server answers small replies at once: without this, each reply waits for
+        // Nagle's algorithm against the client's delayed acknowledgement (about 40 ms).
+        const BOOL noDelay = TRUE;
+        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof(noDelay));
         auto connection = std::make_shared<Connection>();
         connection->socket = client;
         std::lock_guard<std::mutex> lock(mutex_);
