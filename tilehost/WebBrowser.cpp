@@ -37,6 +37,8 @@ bool queryInto(IUnknown* from, REFIID riid, AutoCleanComInterface<T>& holder, HR
 }
 }  // namespace
 
+const IID WebBrowser::IidDocHostShowUI = {0xC4D244B0, 0xD43E, 0x11CF, {0x89, 0x3B, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x1A}};
+
 WebBrowser::WebBrowser() : m_eventSink(*this)
 {
     SetClassName(L"澄屿Web Browser");
@@ -261,7 +263,7 @@ STDMETHODIMP WebBrowser::QueryInterface(REFIID riid, void** object)
         *object = static_cast<IDocHostUIHandler*>(this);
     else if (riid == IID_IServiceProvider)
         *object = static_cast<IServiceProvider*>(this);
-    else if (riid == IID_IDocHostShowUI)
+    else if (riid == IidDocHostShowUI)
         *object = static_cast<IDocHostShowUI*>(this);
     else if (riid == IID_IOleCommandTarget)
         *object = static_cast<IOleCommandTarget*>(this);

@@ -65,6 +65,8 @@ class WebBrowser : public CLayeredWnd,
 {
 public:
     static const DWORD HostInfoFlags = 0x4000E;
+    // The documented identifier of IDocHostShowUI, which the toolchain's uuid library lacks.
+    static const IID IidDocHostShowUI;
     static const int SaveDelayMs = 1000;
     // The WINDOWPOS flag bit that the system sets on moves it makes itself; taken as a move.
     static const UINT SystemMoveFlag = 0x40000000;
@@ -301,6 +303,10 @@ public:
 protected:
     ~WebBrowser() override;
 
+    // Creates the control in the window, activates it and connects its events; a failure leaves the window
+    // empty.
+    virtual void embebWebControl();
+
     static LRESULT CALLBACK ieServerSubclassProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam,
                                                  UINT_PTR id, DWORD_PTR data);
     static LRESULT CALLBACK childSubclassProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam,
@@ -333,7 +339,6 @@ private:
 
     HRESULT dispatchEvent(DISPID id, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
                           EXCEPINFO* exception, UINT* argumentError);
-    void embebWebControl();
     void AdviseWBEventSink();
     void unadviseWBEventSink();
     void closeControl();
