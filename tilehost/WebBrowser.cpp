@@ -233,6 +233,15 @@ void WebBrowser::setObjectRects(const RECT& position, const RECT& clip)
         m_inPlaceObject->SetObjectRects(&position, &clip);
 }
 
+WebBrowser* WebBrowser::createInstance()
+{
+    auto* made = new WebBrowser();
+    if (made->createWindow(nullptr, WS_EX_TOOLWINDOW, 0, L"WebBrowser", 100, 100, 200, 200))
+        return made;
+    made->Destroy();
+    return nullptr;
+}
+
 void WebBrowser::show(bool visible)
 {
     if (m_hwnd)

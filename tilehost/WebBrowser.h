@@ -125,6 +125,9 @@ public:
     // Window operations the widget kinds override.
     virtual LRESULT onIEServerMessage(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam);
     virtual LRESULT onBrowserChildMessage(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // A new window of this class, made as the class makes its own: title "WebBrowser", a tool window at
+    // (100, 100), 200 x 200; null when it cannot be made.
+    virtual WebBrowser* createInstance();
     virtual void show(bool visible);
     virtual void resizeClient(int cx, int cy, bool clientSize);
     virtual AutoCleanComInterface<IHTMLElement2> getElementById(const wchar_t* id);

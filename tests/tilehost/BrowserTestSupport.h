@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,14 @@ public:
         return record("BeforeNavigate2", [&] { return WebBrowser::onBeforeNavigate(l, f, p, r, e, a); });
     }
 
+    // Whether the control's window still stood when the host window was destroyed.
+    void OnDestroy() override
+    {
+        if (controlWindowAtDestroy)
+            *controlWindowAtDestroy = getControlWindow() && IsWindow(getControlWindow()) ? 1 : 0;
+        WebBrowser::OnDestroy();
+    }
+
     void resizeClient(int cx, int cy, bool clientSize) override
     {
         if (throwOnResize)
@@ -95,6 +104,7 @@ public:
     std::vector<std::string> handled;
     bool throwInHandlers = false;
     bool throwOnResize = false;
+    int* controlWindowAtDestroy = nullptr;
 
 protected:
     ~TestBrowser() override

@@ -284,6 +284,40 @@ TEST_F(BrowserBehaviourTest, AnUnknownWorkstationIsToldOnceWhileTheTimerGoesOn)
     EXPECT_FALSE(browser->isMoved());
 }
 
+TEST_F(BrowserBehaviourTest, OnlyDragsAndSystemMovesMarkTheWindowMoved)
+{
+    open(false, instance->getDesktopNo());
+    struct Case
+    {
+        UINT flags;
+        bool moved;
+    };
+    const Case cases[] = {
+        {SWP_NOZORDER, false},
+        {WebBrowser::SystemMoveFlag, true},
+        {WebBrowser::SystemMoveFlag | SWP_NOMOVE, false},
+        {SWP_NOSIZE | WebBrowser::SystemMoveFlag, true},
+    };
+    for (const Case& c : cases) {
+        browser->savePosition(false);
+        ASSERT_FALSE(browser->isMoved());
+        WINDOWPOS pos = {};
+        pos.hwnd = browser->GetHwnd();
+        pos.flags = c.flags;
+        browser->OnWindowPosChanged(0, reinterpret_cast<LPARAM>(&pos));
+        EXPECT_EQ(browser->isMoved(), c.moved) << std::hex << c.flags;
+    }
+    // Without an instance nothing is pending.
+    bool bareDeleted = false;
+    auto* bare = new TestBrowser(&bareDeleted, false);
+    ASSERT_TRUE(bare->make());
+    WINDOWPOS pos = {};
+    pos.flags = WebBrowser::SystemMoveFlag;
+    bare->OnWindowPosChanged(0, reinterpret_cast<LPARAM>(&pos));
+    EXPECT_FALSE(bare->isMoved());
+    bare->Destroy();
+}
+
 TEST_F(BrowserBehaviourTest, DragsMarkTheWindowMovedAndSaveWhenTheLastEnds)
 {
     open(false, instance->getDesktopNo());

@@ -89,8 +89,12 @@ TEST_F(BrowserSiteTest, TheControlIsEmbeddedActiveInTheHostWindowAndGoesWithIt)
     EXPECT_EQ(embedded.right, 320);
     EXPECT_EQ(embedded.bottom, 240);
 
-    // The control lets go of every reference it took on the site, so Destroy ends the object.
+    // The control leaves in-place activation while its window still stands, and lets go of every
+    // reference it took on the site, so Destroy ends the object.
+    int controlWindowLeft = -1;
+    browser->controlWindowAtDestroy = &controlWindowLeft;
     browser->Destroy();
+    EXPECT_EQ(controlWindowLeft, 0) << "the control was closed before its host window went";
     EXPECT_FALSE(IsWindow(host));
     EXPECT_FALSE(IsWindow(embedding));
     EXPECT_TRUE(deleted);
