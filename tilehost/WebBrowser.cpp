@@ -35,6 +35,15 @@ bool queryInto(IUnknown* from, REFIID riid, AutoCleanComInterface<T>& holder, HR
     holder.attach(found);
     return true;
 }
+
+VARIANT indexVariant(long index)
+{
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_I4;
+    value.lVal = index;
+    return value;
+}
 }  // namespace
 
 const IID WebBrowser::IidDocHostShowUI = {0xC4D244B0, 0xD43E, 0x11CF, {0x89, 0x3B, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x1A}};
@@ -507,10 +516,7 @@ void WebBrowser::getElementsByTagName(const wchar_t* tag, std::vector<IDispatch*
     if (FAILED(found) || !collection || FAILED(collection->get_length(&length)))
         return;
     for (long index = 0; index < length; ++index) {
-        VARIANT position;
-        VariantInit(&position);
-        position.vt = VT_I4;
-        position.lVal = index;
+        VARIANT position = indexVariant(index);
         IDispatch* item = nullptr;
         if (SUCCEEDED(collection->item(position, position, &item)) && item)
             out.push_back(item);
@@ -527,10 +533,7 @@ void WebBrowser::getFrameWindows(std::vector<IHTMLWindow2*>& out)
     if (FAILED(document->get_frames(&frames)) || !frames || FAILED(frames->get_length(&length)))
         return;
     for (long index = 0; index < length; ++index) {
-        VARIANT which;
-        VariantInit(&which);
-        which.vt = VT_I4;
-        which.lVal = index;
+        VARIANT which = indexVariant(index);
         VARIANT result;
         VariantInit(&result);
         if (SUCCEEDED(frames->item(&which, &result)) && result.vt == VT_DISPATCH && result.pdispVal) {

@@ -3,6 +3,7 @@
 #include "tilehost/WebBrowser.h"
 
 #include "tilehost/ComGuard.h"
+#include "tilehost/DispatchSelf.h"
 #include "tilehost/HostLog.h"
 #include "tilehost/WebAddressPolicy.h"
 #include "tilehost/qzOpenWidgetManager.h"
@@ -87,23 +88,12 @@ const UINT kNewWindowUrl = 4;
 
 STDMETHODIMP WebBrowser::EventSinkDispatch::QueryInterface(REFIID riid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch) {
-        *object = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return queryDispatchSelf(this, riid, object);
 }
 
 STDMETHODIMP WebBrowser::EventSinkDispatch::GetTypeInfoCount(UINT* count)
 {
-    if (!count)
-        return E_INVALIDARG;
-    *count = 0;
-    return S_OK;
+    return noTypeInfo(count);
 }
 
 STDMETHODIMP WebBrowser::EventSinkDispatch::Invoke(DISPID id, REFIID riid, LCID locale, WORD flags,

@@ -1,6 +1,7 @@
 #include "tilehost/WebBrowserExt.h"
 
 #include "tilehost/ComGuard.h"
+#include "tilehost/DispatchSelf.h"
 #include "tilehost/WebBrowser.h"
 
 #include <cwchar>
@@ -23,15 +24,7 @@ WebBrowserExt::WebBrowserExt(WebBrowser* window) : m_window(window) {}
 
 STDMETHODIMP WebBrowserExt::QueryInterface(REFIID riid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch) {
-        *object = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return queryDispatchSelf(this, riid, object);
 }
 
 STDMETHODIMP_(ULONG) WebBrowserExt::AddRef()
@@ -49,10 +42,7 @@ STDMETHODIMP_(ULONG) WebBrowserExt::Release()
 
 STDMETHODIMP WebBrowserExt::GetTypeInfoCount(UINT* count)
 {
-    if (!count)
-        return E_INVALIDARG;
-    *count = 0;
-    return S_OK;
+    return noTypeInfo(count);
 }
 
 STDMETHODIMP WebBrowserExt::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids)

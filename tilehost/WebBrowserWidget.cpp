@@ -274,28 +274,32 @@ COLORREF WebBrowser::getColor()
     return m_widget ? m_widget->getFilterColor() : 0;
 }
 
+namespace {
+// One filter field written to both records, each saved without notice.
+template <class Value>
+void writeToRecords(qzWidget* widget, void (qzWidget::*onWidget)(Value), qzObjectIns* instance,
+                    void (qzObjectIns::*onInstance)(Value), Value value)
+{
+    if (widget) {
+        (widget->*onWidget)(value);
+        widget->save(false);
+    }
+    if (instance) {
+        (instance->*onInstance)(value);
+        instance->save(false);
+    }
+}
+}  // namespace
+
 void WebBrowser::setFilterStatus(int status)
 {
-    if (m_widget) {
-        m_widget->setColorFilterStatus(status);
-        m_widget->save(false);
-    }
-    if (m_instance) {
-        m_instance->setColorFilterStatus(status);
-        m_instance->save(false);
-    }
+    writeToRecords<int>(m_widget, &qzWidget::setColorFilterStatus, m_instance, &qzObjectIns::setColorFilterStatus,
+                        status);
 }
 
 void WebBrowser::setFilterColor(COLORREF color)
 {
-    if (m_widget) {
-        m_widget->setFilterColor(color);
-        m_widget->save(false);
-    }
-    if (m_instance) {
-        m_instance->setFilterColor(color);
-        m_instance->save(false);
-    }
+    writeToRecords<COLORREF>(m_widget, &qzWidget::setFilterColor, m_instance, &qzObjectIns::setFilterColor, color);
 }
 
 void WebBrowser::writeFilter(int status, COLORREF color)

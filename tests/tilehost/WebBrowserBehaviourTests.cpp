@@ -9,20 +9,11 @@
 #include "shelltap/DeskMessages.h"
 
 #include <exdispid.h>
-#include <wx/init.h>
 
 #include <set>
 #include <thread>
 
 namespace {
-
-class WxEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_TRUE(wxInitialize()); }
-    void TearDown() override { wxUninitialize(); }
-};
-const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
 void rawExec(const std::wstring& dbPath, const std::string& sql)
 {

@@ -9,21 +9,12 @@
 #include "tests/support/WaitFor.h"
 
 #include <exdispid.h>
-#include <wx/init.h>
 #include <wx/window.h>
 
 #include <fstream>
 #include <sstream>
 
 namespace {
-
-class WxEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_TRUE(wxInitialize()); }
-    void TearDown() override { wxUninitialize(); }
-};
-const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
 std::string logText()
 {

@@ -9,17 +9,8 @@
 
 #include "share/CShareInfo.h"
 
-#include <wx/init.h>
 
 namespace {
-
-class WxEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_TRUE(wxInitialize()); }
-    void TearDown() override { wxUninitialize(); }
-};
-const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
 int g_boxes = 0;
 int countBox(int, int, const wchar_t*, void*)
