@@ -19,7 +19,7 @@ const wchar_t kMessageCaption[] = L"澄屿桌面";
 
 void logCode(int line, DWORD code, const wchar_t* text)
 {
-    CErrLog::Write(kSource, line, code, text);
+    WebBrowser::logEntry(line, code, text);
 }
 
 template <class T>
@@ -47,6 +47,11 @@ VARIANT indexVariant(long index)
 }  // namespace
 
 const IID WebBrowser::IidDocHostShowUI = {0xC4D244B0, 0xD43E, 0x11CF, {0x89, 0x3B, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x1A}};
+
+void WebBrowser::logEntry(int line, DWORD code, const wchar_t* text)
+{
+    CErrLog::Write(kSource, line, code, text);
+}
 
 WebBrowser::WebBrowser() : m_eventSink(*this)
 {

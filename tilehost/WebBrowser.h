@@ -91,6 +91,9 @@ public:
     };
     static Crop cropTopLeft(const RECT& window, int dx, int dy, int storedLeft, int storedTop);
 
+    // One entry of this window's log source, with the line and a code.
+    static void logEntry(int line, DWORD code, const wchar_t* text);
+
     WebBrowser();
 
     // Creation and end.

@@ -4,11 +4,9 @@
 
 #include "tilehost/ComGuard.h"
 #include "tilehost/DispatchSelf.h"
-#include "tilehost/HostLog.h"
 #include "tilehost/WebAddressPolicy.h"
 #include "tilehost/qzOpenWidgetManager.h"
 
-#include "share/CErrLog.h"
 #include "share/qzIShowWidget.h"
 #include "share/qzObjectIns.h"
 #include "share/qzWidget.h"
@@ -18,13 +16,24 @@
 #include <exdispid.h>
 
 namespace {
-const wchar_t kSource[] = L".\\webBrowser";
 const int kCentreAlways = -11;
 const int kCentreOnce = -10;
 
 void logCode(int line, DWORD code, const wchar_t* text)
 {
-    CErrLog::Write(kSource, line, code, text);
+    WebBrowser::logEntry(line, code, text);
+}
+
+// A refused address as it goes into the log: a page's text must not forge log lines.
+void logRefused(int line, const wchar_t* what, const std::wstring& url)
+{
+    std::wstring text(what);
+    const size_t kMaxLogged = 512;
+    for (size_t i = 0; i < url.size() && i < kMaxLogged; ++i)
+        text += url[i] < L' ' ? L'?' : url[i];
+    if (url.size() > kMaxLogged)
+        text += L"...";
+    logCode(line, 0, text.c_str());
 }
 
 bool isKeyboardMessage(UINT message)
@@ -125,7 +134,7 @@ HRESULT WebBrowser::dispatchEvent(DISPID id, LCID locale, WORD flags, DISPPARAMS
         const std::wstring url = eventText(params, kBeforeNavigateUrl);
         if (!WebAddressPolicy::mayNavigatePage(url) && !WebAddressPolicy::isOwnResource(url, programPath())) {
             cancelEvent(params, kBeforeNavigateCancel);
-            hostLog(kSource, __LINE__, L"Navigation refused: " + url);
+            logRefused(__LINE__, L"Navigation refused: ", url);
             return S_OK;
         }
         return onBeforeNavigate(locale, flags, params, result, exception, argumentError);
@@ -142,7 +151,7 @@ HRESULT WebBrowser::dispatchEvent(DISPID id, LCID locale, WORD flags, DISPPARAMS
         const std::wstring url = eventText(params, kNewWindowUrl);
         if (!WebAddressPolicy::isWebAddress(url)) {
             cancelEvent(params, kNewWindowCancel);
-            hostLog(kSource, __LINE__, L"New window refused: " + url);
+            logRefused(__LINE__, L"New window refused: ", url);
             return S_OK;
         }
         return onNewWindow(locale, flags, params, result, exception, argumentError);
@@ -213,7 +222,7 @@ HRESULT WebBrowser::navigate(const std::wstring& url, int mode)
     const bool named = navigationTarget(url, mode, text);
     // Stored addresses come from outside: only web addresses and the empty page load.
     if (named && !WebAddressPolicy::mayOpen(text) && !(mode == 2 && WebAddressPolicy::isOwnResource(text, programPath()))) {
-        hostLog(kSource, __LINE__, L"Navigation refused: " + text);
+        logRefused(__LINE__, L"Navigation refused: ", text);
         return E_ACCESSDENIED;
     }
     VARIANT target;

@@ -446,6 +446,9 @@ TEST_F(BrowserSiteTest, NavigateRefusesStoredAddressesThatAreNotWebPages)
     EXPECT_EQ(browser->navigate(L"javascript:alert(1)", 0), E_ACCESSDENIED);
     EXPECT_EQ(browser->navigate(L"about:config", 1), E_ACCESSDENIED);
     EXPECT_NE(logText().find("Navigation refused: javascript:alert(1)"), std::string::npos);
+    // An address cannot forge lines of the log.
+    EXPECT_EQ(browser->navigate(L"file:///x\r\nforged line", 0), E_ACCESSDENIED);
+    EXPECT_NE(logText().find("Navigation refused: file:///x??forged line"), std::string::npos);
     EXPECT_EQ(browser->navigate(L"about:blank", 1), S_OK);
 
     TestBrowser* empty = new TestBrowser(nullptr, false);
