@@ -304,6 +304,25 @@ TEST_F(BrowserSiteTest, CommandTargetPassesOnToTheControls)
     empty->Destroy();
 }
 
+TEST_F(BrowserSiteTest, DocumentAccessWithoutAPageGivesNothingAndTouchesNothing)
+{
+    // The control has no document here: no page engine, or no page yet.
+    std::vector<IDispatch*> elements{nullptr};
+    browser->getElementsByTagName(nullptr, elements);
+    browser->getElementsByTagName(L"iframe", elements);
+    EXPECT_EQ(elements.size(), 1u);
+    std::vector<IHTMLWindow2*> frames;
+    browser->getFrameWindows(frames);
+    EXPECT_TRUE(frames.empty());
+    EXPECT_FALSE(browser->getElementById(L"UserWidget"));
+    EXPECT_FALSE(browser->getElementById(nullptr));
+    EXPECT_FALSE(browser->getBodyElement2());
+    RECT out{1, 2, 3, 4};
+    EXPECT_FALSE(browser->getElementRect(std::string("UserWidget"), out));
+    EXPECT_EQ(out.left, 1);
+    EXPECT_EQ(out.bottom, 4);
+}
+
 // The sink -------------------------------------------------------------------------------------------
 
 TEST_F(BrowserSiteTest, EventsReachTheirHandlersAndAnswerAsTheControlExpects)
