@@ -77,6 +77,13 @@ public:
         WebBrowser::OnDestroy();
     }
 
+    LRESULT onBrowserChildMessage(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (throwOnChildMessage == message)
+            throw std::runtime_error("child message handler failed");
+        return WebBrowser::onBrowserChildMessage(wnd, message, wParam, lParam);
+    }
+
     void resizeClient(int cx, int cy, bool clientSize) override
     {
         if (throwOnResize)
@@ -104,6 +111,7 @@ public:
     std::vector<std::string> handled;
     bool throwInHandlers = false;
     bool throwOnResize = false;
+    UINT throwOnChildMessage = 0;
     int* controlWindowAtDestroy = nullptr;
 
 protected:

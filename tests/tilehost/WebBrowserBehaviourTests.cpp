@@ -138,6 +138,13 @@ TEST_F(BrowserBehaviourTest, TheControlsWindowsAreSubclassedOnceAndDroppedWhenTh
     DestroyWindow(chain.combo);
     EXPECT_EQ(browser->getSubclassCount(), 1u);
 
+    // A handler's fault stays on our side of the subclass procedure.
+    HWND child = StandInChain::make(L"Internet Explorer_TridentCmboBx", chain.server);
+    ASSERT_TRUE(browser->isSubclassed(child));
+    browser->throwOnChildMessage = WM_APP + 7;
+    EXPECT_EQ(SendMessageW(child, WM_APP + 7, 0, 0), 0);
+    EXPECT_TRUE(IsWindow(child));
+
     browser->Destroy();
     EXPECT_TRUE(deleted);
 }
