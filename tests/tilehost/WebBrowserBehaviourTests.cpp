@@ -224,8 +224,8 @@ TEST_F(BrowserBehaviourTest, AMoveByTheShellIsSavedASecondLaterOnTheInstancesWor
     std::thread other([target] { PostMessageW(target, WM_DESK_WIDGET_MOVED, 0, 0); });
     other.join();
     ASSERT_TRUE(qztest::waitForPumping([&] { return storedX() != 5; }, 15000));
-    // Eleven ticks of at least 100 ms each.
-    EXPECT_GE(GetTickCount() - posted, 1000u);
+    // Eleven ticks, the first possibly at once, then ten of at least 100 ms (less the clock's coarseness).
+    EXPECT_GE(GetTickCount() - posted, 900u);
     EXPECT_EQ(storedX(), 40 + 2 * width);
     EXPECT_EQ(committed("SELECT y FROM instance WHERE id = " + std::to_string(instance->getDatabaseID())), 60);
     EXPECT_EQ(committed("SELECT desktop_no FROM instance WHERE id = " + std::to_string(instance->getDatabaseID())),
