@@ -419,6 +419,11 @@ TEST_F(BrowserSiteTest, APageNavigatesOnlyToWebAddressesTheEmptyPageAndItsOwnScr
     EventArguments args({empty, variantByRef(&ownValue), empty, empty, empty, empty, variantBoolByRef(&cancel)});
     EXPECT_EQ(invokeEvent(DISPID_BEFORENAVIGATE2, args.params()), S_OK);
     EXPECT_EQ(cancel, VARIANT_FALSE);
+    // ... but not a way out of them.
+    TestBstr outside((std::wstring(L"res://") + program + L"/../shell32.dll/about.htm").c_str());
+    ownValue = outside.variant();
+    EXPECT_EQ(invokeEvent(DISPID_BEFORENAVIGATE2, args.params()), S_OK);
+    EXPECT_EQ(cancel, VARIANT_TRUE);
 }
 
 TEST_F(BrowserSiteTest, NewWindowsOpenForWebAddressesOnly)
