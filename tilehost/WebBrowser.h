@@ -103,7 +103,9 @@ public:
     // Whether Destroy has run (the object may live on while the control holds references).
     bool isDestroyed() const { return m_destroyed; }
 
-    // The widget records shown and where the current workstation is read.
+    // The widget records shown (each setter takes a reference of its own; setWidget also titles the
+    // window with the widget's name), the library for transactions and web-widget casts, and where the
+    // current workstation is read (the widget window manager).
     void setWidget(qzWidget* widget);
     AutoCleanComInterface<qzWidget> getWidget() const;
     void setObjectIns(qzObjectIns* instance);
