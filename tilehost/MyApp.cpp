@@ -2,6 +2,7 @@
 
 #include "tilehost/HostArguments.h"
 #include "tilehost/HostLog.h"
+#include "tilehost/HostMessageBox.h"
 #include "tilehost/HostSkin.h"
 #include "tilehost/CBaseWnd.h"
 #include "tilehost/MyAppTraits.h"
@@ -29,15 +30,6 @@ namespace {
 const wchar_t kSource[] = L".\\tilehost";
 const int kHeartbeatTimerId = 1001;
 const int kParentTimerId = 1002;
-
-// Message boxes go through share's test seam, so a test answers them without a modal loop.
-int hostMessageBox(const std::wstring& text, const wchar_t* caption, UINT type)
-{
-    int answer = IDOK;
-    if (CShareInfo::AnswerForTest(L"MessageBox", 0, 0, text.c_str(), answer))
-        return answer;
-    return MessageBoxW(nullptr, text.c_str(), caption, type);
-}
 }  // namespace
 
 wxIMPLEMENT_APP(MyApp);

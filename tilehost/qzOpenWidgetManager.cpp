@@ -1,6 +1,7 @@
 #include "tilehost/qzOpenWidgetManager.h"
 
 #include "tilehost/HostLog.h"
+#include "tilehost/HostMessageBox.h"
 #include "tilehost/HostedWidgetWnd.h"
 
 #include "share/AutoCleanComInterface.h"
@@ -129,4 +130,14 @@ void qzOpenWidgetManager::closeAllWidgets(bool notify)
     }
     if (m_library)
         m_library->commitDatabase();
+}
+
+void qzOpenWidgetManager::shiftBetweenWorkstations(int& x, int&, int from, int to)
+{
+    if (from == -1 || to == -1) {
+        hostMessageBox(L"We detect null desktop number", L"error", MB_OK);
+        return;
+    }
+    if (from != to)
+        x += (to - from) * GetSystemMetrics(SM_CXVIRTUALSCREEN);
 }

@@ -30,6 +30,10 @@ public:
     size_t getWidgetWindowCount() const { return m_windows.size(); }
     bool hasWidgetWindow(qzObjectIns* instance) const { return m_windows.count(instance) != 0; }
 
+    // x between workstations: grows by (to - from) virtual-screen widths; y stays. An unknown (-1)
+    // workstation changes nothing and is told in a box.
+    static void shiftBetweenWorkstations(int& x, int& y, int from, int to);
+
     void setLibrary(qzLibrary* library) { m_library = library; }
     // Called when no window is left; the application ends its loop (or does not start it).
     void setOnEmpty(std::function<void()> onEmpty) { m_onEmpty = std::move(onEmpty); }
