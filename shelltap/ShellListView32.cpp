@@ -53,19 +53,20 @@ bool isListViewMessage(UINT message)
 
 HWND getDesktopListView()
 {
-    const HWND listView = cachedWindow(listViewCache, [] {
+    return cachedWindow(listViewCache, [] {
         const HWND view = cachedWindow(defViewCache, [] { return CShareInfo::GetShellDllDefView(); });
         return view ? FindWindowExW(view, nullptr, L"SysListView32", nullptr) : nullptr;
     });
-    if (!listView)
-        dllApp().setStartupCode(DESK_ERR_NO_LIST_VIEW);
-    return listView;
 }
 
 int subclassDesktopListView()
 {
     const HWND listView = getDesktopListView();
-    if (!listView || !listViewSubclass.install(listView, listViewSubclassProc))
+    if (!listView) {
+        dllApp().setStartupCode(DESK_ERR_NO_LIST_VIEW);
+        return 0;
+    }
+    if (!listViewSubclass.install(listView, listViewSubclassProc))
         return 0;
     setFreePlacementStyle(listView);
     return 1;

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-// The cached list view, found again when gone; none sets the start-up code 102. Runs in deskhub and in the shell.
+// The cached list view, found again when gone. Runs in deskhub and in the shell.
 HWND getDesktopListView();
 
 int subclassDesktopListView();
