@@ -10,6 +10,7 @@
 #include "RecordingShellActions.h"
 #include "ShellRig.h"
 #include "deskhub/ShellChecks.h"
+#include "share/CCfgFile.h"
 #include "tests/support/StandInShell.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitFor.h"
@@ -46,6 +47,9 @@ protected:
                     const wchar_t* bandName = L"Running applications")
     {
         osVersion_.emplace(L"QZSHARE_OSVER", std::wstring(deskhubVersion));
+        // deskhub checks its configuration before it starts the shell side: the default wallpaper exists.
+        if (!CCfgFile::CheckConfigFile())
+            return false;
         StandInShellOptions options;
         options.taskBar = taskBar;
         options.bandName = bandName;
