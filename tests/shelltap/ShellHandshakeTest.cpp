@@ -225,19 +225,7 @@ TEST_F(ShellHandshake, OutOfRangeRequestsAreIgnoredAndLogged)
         hooks.uninstall();
     });
     shell_.stop();
-    std::string logs;
-    WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW(env_.path(L"Logs\\*").c_str(), &found);
-    for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &found)) {
-        if (const auto text = qztest::readFile(env_.path(L"Logs\\" + std::wstring(found.cFileName))))
-            logs += *text;
-    }
-    if (search != INVALID_HANDLE_VALUE)
-        FindClose(search);
-    size_t ignored = 0;
-    for (size_t at = logs.find("out of range"); at != std::string::npos; at = logs.find("out of range", at + 1))
-        ++ignored;
-    EXPECT_EQ(ignored, 2u) << logs;
+    EXPECT_EQ(countInLogs(env_, "out of range"), 2u);
 }
 
 TEST_F(ShellHandshake, TheLibraryStaysInTheShellAndQuitGivesTheWindowsBack)

@@ -66,6 +66,7 @@ std::vector<std::wstring> StandInShell::arguments(const StandInShellOptions& opt
                                                   const std::wstring& quitEvent) {
     std::vector<std::wstring> args;
     if (!options.itemsFolder.empty()) args.insert(args.end(), {L"--items", options.itemsFolder});
+    if (options.desktopItems) args.insert(args.end(), {L"--items-from", L"desktop"});
     args.insert(args.end(), {L"--taskbar", options.taskBar == TaskBarStyle::Win7 ? L"win7" : L"xp"});
     args.insert(args.end(), {L"--view", options.view == ListViewStyle::Report ? L"report" : L"icon"});
     args.insert(args.end(), {L"--band-name", options.bandName});
@@ -212,6 +213,30 @@ bool remoteListViewItemTexts(HWND listView, std::vector<std::wstring>& texts) {
                  length < DWORD_PTR(kTextChars) &&
                  remote.read(text, (length + 1) * sizeof(wchar_t), sizeof(LVITEMW));
             if (ok) texts.emplace_back(text, length);
+        }
+    }
+    CloseHandle(process);
+    return ok;
+}
+
+bool remoteListViewItemPositions(HWND listView, std::vector<POINT>& positions) {
+    positions.clear();
+    const int count = remoteListViewItemCount(listView);
+    if (count < 0) return false;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(listView, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) return false;
+    bool ok = true;
+    {
+        RemoteBuffer remote(process, sizeof(POINT));
+        ok = remote.address() != nullptr;
+        for (int i = 0; ok && i < count; ++i) {
+            POINT position{};
+            DWORD_PTR done = 0;
+            ok = sendWithTimeout(listView, LVM_GETITEMPOSITION, WPARAM(i), LPARAM(remote.address()), done) &&
+                 done != 0 && remote.read(&position, sizeof position, 0);
+            if (ok) positions.push_back(position);
         }
     }
     CloseHandle(process);
