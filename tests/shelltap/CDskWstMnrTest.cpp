@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "share/CCfgFile.h"
-#include "shelltap/BmpFile.h"
+#include "TestBitmaps.h"
 #include "shelltap/CDskWstMnr.h"
 #include "shelltap/DeskIconKey.h"
 #include "tests/support/TestEnvironment.h"
@@ -28,27 +28,6 @@ const DesktopItem desktopItems[] = {
 };
 enum { Computer, A, B, C, D, Aeq3 };
 
-std::string solidBitmap(LONG width, LONG height, BYTE blue)
-{
-    BITMAPFILEHEADER file{};
-    BITMAPINFOHEADER info{};
-    const DWORD row = bmpRowBytes(width, 24);
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info;
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
-    bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
-    std::string pixels(row * height, '\0');
-    for (LONG y = 0; y < height; ++y) {
-        for (LONG x = 0; x < width; ++x)
-            pixels[y * row + x * 3] = static_cast<char>(blue);
-    }
-    return bytes + pixels;
-}
 
 class Workstations : public ::testing::Test
 {
@@ -197,12 +176,12 @@ TEST_F(Workstations, AnEmptyWorkstationHasNoFileItemOnTheScreen)
 
 TEST_F(Workstations, DeletingTheFirstOfThree)
 {
-    env_.writeFile(L"qzWallpaper\\wallpaper0.bmp", solidBitmap(8, 8, 10));
+    env_.writeFile(L"qzWallpaper\\wallpaper0.bmp", solidBitmapFile(8, 8, 10));
     startWithThree();
     // deskhub has renamed the moved workstations' wallpapers and written the new count.
     const std::wstring wallpaper0 = CCfgFile::GetWstWallpaperFullName(0);
     const std::wstring wallpaper1 = CCfgFile::GetWstWallpaperFullName(1);
-    const std::string moved = solidBitmap(12, 8, 90);
+    const std::string moved = solidBitmapFile(12, 8, 90);
     ASSERT_TRUE(CopyFileW(env_.writeFile(L"moved.bmp", moved).c_str(), wallpaper0.c_str(), FALSE));
     ASSERT_TRUE(DeleteFileW(wallpaper1.c_str()));
     CCfgFile::WriteValue(L"WORKSTATION", L"WorkstationCount", 2);
@@ -241,7 +220,7 @@ TEST_F(Workstations, ArrangeRequests)
 
 TEST_F(Workstations, TheStripHoldsEachWorkstationsWallpaper)
 {
-    env_.writeFile(L"qzWallpaper\\wallpaper0.bmp", solidBitmap(16, 16, 40));
+    env_.writeFile(L"qzWallpaper\\wallpaper0.bmp", solidBitmapFile(16, 16, 40));
     env_.writeFile(L"qzWallpaper\\wallpaper1.bmp", "BM broken");
     startWithThree();
     const HDC strip = manager_->wallpaperStrip();
@@ -252,7 +231,7 @@ TEST_F(Workstations, TheStripHoldsEachWorkstationsWallpaper)
     EXPECT_EQ(GetPixel(strip, workArea_.cx + 1, 1), defaultPixel);
     EXPECT_NE(defaultPixel, RGB(0, 0, 40));
 
-    env_.writeFile(L"qzWallpaper\\wallpaper1.bmp", solidBitmap(16, 16, 160));
+    env_.writeFile(L"qzWallpaper\\wallpaper1.bmp", solidBitmapFile(16, 16, 160));
     ASSERT_TRUE(manager_->ReloadWallpaper(1));
     EXPECT_EQ(GetPixel(strip, workArea_.cx + 1, 1), RGB(0, 0, 160));
     EXPECT_FALSE(manager_->ReloadWallpaper(5)) << "no such workstation";

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shelltap/BmpFile.h"
+#include "TestBitmaps.h"
 #include "shelltap/CDskWst.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -65,35 +65,13 @@ TEST(CDskWst, InsertsAndSortsStablyByEachKey)
     EXPECT_EQ(station.GetIcon(0), nullptr);
 }
 
-std::string smallBitmap(LONG width, LONG height, BYTE blue)
-{
-    BITMAPFILEHEADER file{};
-    BITMAPINFOHEADER info{};
-    const DWORD row = bmpRowBytes(width, 24);
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + row * height;
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
-    bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
-    std::string pixels(row * height, '\0');
-    for (LONG y = 0; y < height; ++y) {
-        for (LONG x = 0; x < width; ++x)
-            pixels[y * row + x * 3] = static_cast<char>(blue);
-    }
-    return bytes + pixels;
-}
 
 TEST(CDskWst, AnUnreadableWallpaperShowsTheDefaultOne)
 {
     qztest::TestEnvironment env;
     const HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    const std::wstring fallback = env.writeFile(L"default.bmp", smallBitmap(8, 6, 200));
-    std::string truncated = smallBitmap(16, 16, 50);
+    const std::wstring fallback = env.writeFile(L"default.bmp", solidBitmapFile(8, 6, 200));
+    std::string truncated = solidBitmapFile(16, 16, 50);
     truncated.resize(truncated.size() / 2);
     const std::string broken[] = {"", truncated, std::string(54, 'B')};
     for (const std::string& bytes : broken) {
@@ -109,7 +87,7 @@ TEST(CDskWst, AnUnreadableWallpaperShowsTheDefaultOne)
         EXPECT_EQ(qztest::readFile(station.wallpaperPath()), bytes) << "the user's file is left as it was";
     }
     CDskWst own(CDskWst::ByName);
-    own.setWallpaperPath(env.writeFile(L"wallpaper2.bmp", smallBitmap(16, 4, 50)));
+    own.setWallpaperPath(env.writeFile(L"wallpaper2.bmp", solidBitmapFile(16, 4, 50)));
     EXPECT_EQ(own.LoadWallpaper(window, fallback), 0);
     EXPECT_EQ(own.width(), 16);
     EXPECT_EQ(own.LoadWallpaper(nullptr, fallback), 102) << "no list view";

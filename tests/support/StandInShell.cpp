@@ -186,19 +186,30 @@ int remoteListViewItemCount(HWND listView) {
     return int(count);
 }
 
-bool remoteListViewItemTexts(HWND listView, std::vector<std::wstring>& texts) {
-    texts.clear();
+namespace {
+
+// Runs `read` (process, item count) with a handle that reaches the list view's process memory.
+template <typename Read>
+bool readRemoteItems(HWND listView, Read read) {
     const int count = remoteListViewItemCount(listView);
     if (count < 0) return false;
     DWORD pid = 0;
     GetWindowThreadProcessId(listView, &pid);
     HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
     if (!process) return false;
-    constexpr int kTextChars = 1024;
-    bool ok = true;
-    {
+    const bool ok = read(process, count);
+    CloseHandle(process);
+    return ok;
+}
+
+}  // namespace
+
+bool remoteListViewItemTexts(HWND listView, std::vector<std::wstring>& texts) {
+    texts.clear();
+    return readRemoteItems(listView, [&](HANDLE process, int count) {
+        constexpr int kTextChars = 1024;
         RemoteBuffer remote(process, sizeof(LVITEMW) + kTextChars * sizeof(wchar_t));
-        ok = remote.address() != nullptr;
+        bool ok = remote.address() != nullptr;
         for (int i = 0; ok && i < count; ++i) {
             LVITEMW item{};
             item.mask = LVIF_TEXT;
@@ -214,23 +225,15 @@ bool remoteListViewItemTexts(HWND listView, std::vector<std::wstring>& texts) {
                  remote.read(text, (length + 1) * sizeof(wchar_t), sizeof(LVITEMW));
             if (ok) texts.emplace_back(text, length);
         }
-    }
-    CloseHandle(process);
-    return ok;
+        return ok;
+    });
 }
 
 bool remoteListViewItemPositions(HWND listView, std::vector<POINT>& positions) {
     positions.clear();
-    const int count = remoteListViewItemCount(listView);
-    if (count < 0) return false;
-    DWORD pid = 0;
-    GetWindowThreadProcessId(listView, &pid);
-    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-    if (!process) return false;
-    bool ok = true;
-    {
+    return readRemoteItems(listView, [&](HANDLE process, int count) {
         RemoteBuffer remote(process, sizeof(POINT));
-        ok = remote.address() != nullptr;
+        bool ok = remote.address() != nullptr;
         for (int i = 0; ok && i < count; ++i) {
             POINT position{};
             DWORD_PTR done = 0;
@@ -238,9 +241,8 @@ bool remoteListViewItemPositions(HWND listView, std::vector<POINT>& positions) {
                  done != 0 && remote.read(&position, sizeof position, 0);
             if (ok) positions.push_back(position);
         }
-    }
-    CloseHandle(process);
-    return ok;
+        return ok;
+    });
 }
 
 }  // namespace qztest
