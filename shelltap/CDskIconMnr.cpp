@@ -4,6 +4,7 @@
 #include <exdisp.h>
 #include <shlwapi.h>
 
+#include "share/AutoCleanComInterface.h"
 #include "share/CCfgFile.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
@@ -76,13 +77,6 @@ bool isVisibleFile(const std::wstring& path, const SHELLSTATE& settings)
     return !(attributes & FILE_ATTRIBUTE_HIDDEN);
 }
 
-template <typename Interface>
-void release(Interface*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
-}
 }  // namespace
 
 CDskIconMnr::CDskIconMnr() : items_(MaxItems)
@@ -196,17 +190,16 @@ int CDskIconMnr::IsDesktopIconShown(const wchar_t* valueName)
 int CDskIconMnr::ListXP(HWND listView, int* startupCode)
 {
     count_ = 0;
-    IShellFolder* desktop = nullptr;
+    AutoCleanComInterface<IShellFolder> desktop;
     HRESULT result = SHGetDesktopFolder(&desktop);
     if (FAILED(result) || !desktop) {
         fail(startupCode, DESK_ERR_SHELL_NAMESPACE, __LINE__, result, L"SHGetDesktopFolder");
         return 0;
     }
-    IEnumIDList* items = nullptr;
+    AutoCleanComInterface<IEnumIDList> items;
     result = desktop->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_STORAGE, &items);
     if (FAILED(result) || !items) {
         fail(startupCode, DESK_ERR_SHELL_NAMESPACE, __LINE__, result, L"IShellFolder::EnumObjects");
-        release(desktop);
         return 0;
     }
     const SHELLSTATE settings = readShellSettings();
@@ -214,52 +207,16 @@ int CDskIconMnr::ListXP(HWND listView, int* startupCode)
     const std::wstring documents = specialFolder(CSIDL_PERSONAL);
     if (documents.empty()) {
         fail(nullptr, 0, __LINE__, GetLastError(), L"SHGetSpecialFolderPathW");
-        release(items);
-        release(desktop);
         return 0;
     }
     changed_ = false;
     bool walked = true;
     LPITEMIDLIST child = nullptr;
-    while (count_ < MaxItems && items->Next(1, &child, nullptr) == S_OK) {
-        std::wstring name;
-        bool keep = false;
-        if (!parsingName(desktop, child, name)) {
-            fail(startupCode, DESK_ERR_SHELL_NAMESPACE, __LINE__, 0, L"GetDisplayNameOf");
-            walked = false;
-        } else {
-            if (name == ControlPanel)
-                name = ControlPanelShown;
-            else if (_wcsicmp(name.c_str(), documents.c_str()) == 0)
-                name = MyDocuments;
-            const bool isVirtual = !name.empty() && name[0] == L':';
-            const int folder = isVirtual ? _DskIconItem::Virtual : folderOf(name.c_str(), true);
-            if (isVirtual)
-                keep = name.size() > 2 && IsDesktopIconShown(name.c_str() + 2);
-            else
-                keep = isVisibleFile(name, settings);
-            SHFILEINFOW info{};
-            if (keep && !SHGetFileInfoW(reinterpret_cast<LPCWSTR>(child), 0, &info, sizeof info,
-                                        SHGFI_PIDL | SHGFI_DISPLAYNAME | SHGFI_TYPENAME | SHGFI_ATTRIBUTES)) {
-                fail(startupCode, DESK_ERR_SHELL_NAMESPACE, __LINE__, GetLastError(), L"SHGetFileInfoW");
-                walked = false;
-                keep = false;
-            }
-            if (keep) {
-                WIN32_FIND_DATAW found{};
-                if (FAILED(SHGetDataFromIDListW(desktop, child, SHGDFIL_FINDDATA, &found, sizeof found)))
-                    found = WIN32_FIND_DATAW{};
-                const wchar_t* itemName = isVirtual ? info.szDisplayName : found.cFileName;
-                setItem(count_, folder, itemName, info.szTypeName, lastWriteOf(found));
-            }
-        }
+    while (walked && count_ < MaxItems && items->Next(1, &child, nullptr) == S_OK) {
+        walked = listChild(desktop, child, documents, settings, startupCode);
         CoTaskMemFree(child);
         child = nullptr;
-        if (!walked)
-            break;
     }
-    release(items);
-    release(desktop);
     if (!walked)
         return 1;  // what was listed so far stands
     if (listView && SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0) != count_ && desktopIdList())
@@ -269,10 +226,51 @@ int CDskIconMnr::ListXP(HWND listView, int* startupCode)
     return 1;
 }
 
+bool CDskIconMnr::listChild(IShellFolder* desktop, LPCITEMIDLIST child, const std::wstring& documents,
+                            const SHELLSTATE& settings, int* startupCode)
+{
+    std::wstring name;
+    if (!parsingName(desktop, child, name)) {
+        fail(startupCode, DESK_ERR_SHELL_NAMESPACE, __LINE__, 0, L"GetDisplayNameOf");
+        return false;
+    }
+    if (name == ControlPanel)
+        name = ControlPanelShown;
+    else if (_wcsicmp(name.c_str(), documents.c_str()) == 0)
+        name = MyDocuments;
+    const bool isVirtual = !name.empty() && name[0] == L':';
+    const bool shown = isVirtual ? name.size() > 2 && IsDesktopIconShown(name.c_str() + 2) : isVisibleFile(name, settings);
+    if (!shown)
+        return true;
+    SHFILEINFOW info{};
+    if (!SHGetFileInfoW(reinterpret_cast<LPCWSTR>(child), 0, &info, sizeof info,
+                        SHGFI_PIDL | SHGFI_DISPLAYNAME | SHGFI_TYPENAME | SHGFI_ATTRIBUTES)) {
+        fail(startupCode, DESK_ERR_SHELL_NAMESPACE, __LINE__, GetLastError(), L"SHGetFileInfoW");
+        return false;
+    }
+    WIN32_FIND_DATAW found{};
+    if (FAILED(SHGetDataFromIDListW(desktop, child, SHGDFIL_FINDDATA, &found, sizeof found)))
+        found = WIN32_FIND_DATAW{};
+    const int folder = isVirtual ? _DskIconItem::Virtual : folderOf(name.c_str(), true);
+    setItem(count_, folder, isVirtual ? info.szDisplayName : found.cFileName, info.szTypeName, lastWriteOf(found));
+    return true;
+}
+
 void CDskIconMnr::releaseFolderView()
 {
-    release(folderView_);
+    if (folderView_)
+        folderView_->Release();
+    folderView_ = nullptr;
     folderViewProgman_ = nullptr;
+}
+
+// One step of the chain from the shell's windows to the desktop's folder view; a failure is logged under `step`.
+bool CDskIconMnr::chainStep(HRESULT result, bool got, const wchar_t* step, int* startupCode)
+{
+    if (SUCCEEDED(result) && got)
+        return true;
+    fail(startupCode, DESK_ERR_SHELL_NAMESPACE, __LINE__, result, step);
+    return false;
 }
 
 bool CDskIconMnr::obtainFolderView(int* startupCode)
@@ -281,63 +279,44 @@ bool CDskIconMnr::obtainFolderView(int* startupCode)
     if (folderView_ && progman == folderViewProgman_)
         return true;
     releaseFolderView();
-    IShellWindows* windows = nullptr;
+    // Each call runs before its result is looked at: arguments of one call have no order.
+    AutoCleanComInterface<IShellWindows> windows;
     HRESULT result = CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_IShellWindows,
                                       reinterpret_cast<void**>(&windows));
-    if (FAILED(result) || !windows) {
-        fail(startupCode, DESK_ERR_SHELL_NAMESPACE, __LINE__, result, L"CoCreateInstanceCLSID_ShellWindows");
+    if (!chainStep(result, windows, L"CoCreateInstanceCLSID_ShellWindows", startupCode))
         return false;
-    }
     VARIANT location{};
     VARIANT root{};
     location.vt = VT_BYREF | VT_UI1;  // the desktop's identifier list, by reference
     location.byref = desktopIdList();
     root.vt = VT_ERROR;
     long window = 0;
-    IDispatch* dispatch = nullptr;
+    AutoCleanComInterface<IDispatch> dispatch;
     result = windows->FindWindowSW(&location, &root, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, &dispatch);
-    release(windows);
-    if (result != S_OK || !dispatch) {
-        fail(startupCode, DESK_ERR_SHELL_NAMESPACE, __LINE__, result, L"IShellWindows::FindWindowSW");
+    if (!chainStep(result == S_OK ? S_OK : E_FAIL, dispatch, L"IShellWindows::FindWindowSW", startupCode))
         return false;
-    }
-    IWebBrowserApp* browser = nullptr;
+    AutoCleanComInterface<IWebBrowserApp> browser;
     result = dispatch->QueryInterface(IID_IWebBrowserApp, reinterpret_cast<void**>(&browser));
-    release(dispatch);
-    if (FAILED(result) || !browser) {
-        fail(startupCode, DESK_ERR_SHELL_NAMESPACE, __LINE__, result, L"IDispatch::QueryInterfaceIID_IWebBrowserApp");
+    if (!chainStep(result, browser, L"IDispatch::QueryInterfaceIID_IWebBrowserApp", startupCode))
         return false;
-    }
-    IServiceProvider* services = nullptr;
+    AutoCleanComInterface<IServiceProvider> services;
     result = browser->QueryInterface(IID_IServiceProvider, reinterpret_cast<void**>(&services));
-    release(browser);
-    if (FAILED(result) || !services) {
-        fail(startupCode, DESK_ERR_SHELL_NAMESPACE, __LINE__, result,
-             L"IWebBrowserApp::QueryInterfaceIID_IServiceProvider");
+    if (!chainStep(result, services, L"IWebBrowserApp::QueryInterfaceIID_IServiceProvider", startupCode))
         return false;
-    }
-    IShellBrowser* shellBrowser = nullptr;
+    AutoCleanComInterface<IShellBrowser> shellBrowser;
     result = services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, reinterpret_cast<void**>(&shellBrowser));
-    release(services);
-    if (FAILED(result) || !shellBrowser) {
-        fail(startupCode, DESK_ERR_SHELL_NAMESPACE, __LINE__, result,
-             L"IServiceProvider::QueryServiceSID_STopLevelBrowserSID_STopLevelBrowser");
+    if (!chainStep(result, shellBrowser, L"IServiceProvider::QueryServiceSID_STopLevelBrowserSID_STopLevelBrowser",
+                   startupCode))
         return false;
-    }
-    IShellView* view = nullptr;
+    AutoCleanComInterface<IShellView> view;
     result = shellBrowser->QueryActiveShellView(&view);
-    release(shellBrowser);
-    if (FAILED(result) || !view) {
-        fail(startupCode, DESK_ERR_SHELL_NAMESPACE, __LINE__, result, L"IShellBrowser::QueryActiveShellView");
+    if (!chainStep(result, view, L"IShellBrowser::QueryActiveShellView", startupCode))
         return false;
-    }
-    result = view->QueryInterface(IID_IFolderView, reinterpret_cast<void**>(&folderView_));
-    release(view);
-    if (FAILED(result) || !folderView_) {
-        folderView_ = nullptr;
-        fail(startupCode, DESK_ERR_SHELL_NAMESPACE, __LINE__, result, L"IShellView::QueryInterfaceIID_IFolderView");
+    IFolderView* folderView = nullptr;
+    result = view->QueryInterface(IID_IFolderView, reinterpret_cast<void**>(&folderView));
+    if (!chainStep(result, folderView, L"IShellView::QueryInterfaceIID_IFolderView", startupCode))
         return false;
-    }
+    folderView_ = folderView;
     folderViewProgman_ = progman;
     return true;
 }
@@ -346,7 +325,7 @@ int CDskIconMnr::ListVista(int* startupCode)
 {
     if (!obtainFolderView(startupCode))
         return 0;
-    IShellFolder* desktop = nullptr;
+    AutoCleanComInterface<IShellFolder> desktop;
     HRESULT result = SHGetDesktopFolder(&desktop);
     if (FAILED(result) || !desktop) {
         fail(startupCode, DESK_ERR_SHELL_NAMESPACE, __LINE__, result, L"SHGetDesktopFolder");
@@ -356,7 +335,6 @@ int CDskIconMnr::ListVista(int* startupCode)
     result = folderView_->ItemCount(SVGIO_ALLVIEW, &total);
     if (FAILED(result)) {
         fail(startupCode, DESK_ERR_SHELL_NAMESPACE, __LINE__, result, L"IFolderView::ItemCount");
-        release(desktop);
         return 0;
     }
     // Items past the inventory's room are left where the shell puts them.
@@ -377,6 +355,5 @@ int CDskIconMnr::ListVista(int* startupCode)
                 lastWriteOf(found));
         CoTaskMemFree(child);
     }
-    release(desktop);
     return 1;
 }

@@ -47,6 +47,10 @@ private:
     LPITEMIDLIST desktopIdList();
     void releaseFolderView();
     bool obtainFolderView(int* startupCode);
+    static bool chainStep(HRESULT result, bool got, const wchar_t* step, int* startupCode);
+    // Lists one child of the desktop folder when the shell shows it; false ends the walk.
+    bool listChild(IShellFolder* desktop, LPCITEMIDLIST child, const std::wstring& documents,
+                   const SHELLSTATE& settings, int* startupCode);
 
     std::vector<_DskIconItem> items_;
     int count_ = 0;
