@@ -19,7 +19,6 @@
 
 namespace {
 constexpr DWORD ProfileChars = 260;
-constexpr UINT WM_COPYGLOBALDATA_VALUE = 73;
 
 std::wstring systemFolderFile(UINT (WINAPI* folder)(LPWSTR, UINT), const wchar_t* file)
 {
@@ -205,7 +204,8 @@ bool ShellChecks::allowPrivateMessages(ChangeMessageFilterFn changeMessageFilter
     std::vector<UINT> messages;
     for (UINT message = WM_DESK_FIRST; message <= WM_DESK_LAST; ++message)
         messages.push_back(message);
-    messages.insert(messages.end(), {WM_DROPFILES, WM_COPYDATA, WM_COPYGLOBALDATA_VALUE});
+    // Dropped files reach the strip from the shell; no window of ours handles copied data, so that stays closed.
+    messages.push_back(WM_DROPFILES);
     for (const UINT message : messages) {
         if (!changeMessageFilter(message, MSGFLT_ADD)) {
             CErrLog::Write(AppLogSource, __LINE__, GetLastError(), L"ChangeWindowMessageFilter");

@@ -20,18 +20,39 @@ ShellHooks::~ShellHooks()
 
 std::wstring ShellHooks::programFolderLibraryPath()
 {
+    // The buffer grows until the whole path fits; a path that cannot be read gives no library at all.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return std::wstring();
+        if (length < path.size()) {
+            path.resize(length);
+            return libraryPathBeside(path);
+        }
+        if (path.size() >= 32768)
+            return std::wstring();
+        path.resize(path.size() * 2);
+    }
+}
+
+std::wstring ShellHooks::libraryPathBeside(const std::wstring& programPath)
+{
     // Never by bare name: a library found on the search path would be carried into the shell by the hooks.
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, length < MAX_PATH ? length : 0);
-    folder.erase(folder.find_last_of(L"\\/") + 1);
-    return folder + L"shelltap.dll";
+    const size_t separator = programPath.find_last_of(L"\\/");
+    if (separator == std::wstring::npos || separator == 0)
+        return std::wstring();
+    return programPath.substr(0, separator + 1) + L"shelltap.dll";
 }
 
 bool ShellHooks::load()
 {
     if (module_)
         return true;
+    if (libraryPath_.empty()) {
+        CErrLog::Write(AppLogSource, __LINE__, ERROR_PATH_NOT_FOUND, L"GetModuleFileNameW");
+        return false;
+    }
     const HMODULE module = LoadLibraryW(libraryPath_.c_str());
     if (!module) {
         CErrLog::Write(AppLogSource, __LINE__, GetLastError(), L"LoadLibraryW");

@@ -16,7 +16,8 @@ public:
         DWORD waitMs = 100;
     };
 
-    // libraryPath empty: "shelltap.dll" in the folder of the running program.
+    // libraryPath empty: "shelltap.dll" in the folder of the running program; when that folder cannot be read, the
+    // path stays empty and install() fails.
     explicit ShellHooks(std::wstring libraryPath = std::wstring());
     ~ShellHooks();  // uninstall()
     ShellHooks(const ShellHooks&) = delete;
@@ -36,7 +37,10 @@ public:
 
     bool loaded() const { return module_ != nullptr; }
     const std::wstring& libraryPath() const { return libraryPath_; }
+    // "shelltap.dll" beside the running program; empty when the program's path cannot be read.
     static std::wstring programFolderLibraryPath();
+    // "shelltap.dll" in the folder of programPath; empty when programPath names no folder.
+    static std::wstring libraryPathBeside(const std::wstring& programPath);
 
 private:
     using EntryPoint = int(__stdcall*)();

@@ -11,7 +11,8 @@ class DeskMessageCheck
 public:
     static constexpr int MaxWorkstations = CCfgFile::MaxWorkstationCount;
 
-    // True when the list view may act on (message, wParam, lParam) with workstationCount workstations.
+    // True when the list view may act on (message, wParam, lParam) while it holds workstationCount workstations
+    // (its own records, not the configuration: deskhub writes a lowered count before it asks for a deletion).
     // Messages that carry nothing to check are always valid.
     static bool isListViewRequestValid(UINT message, WPARAM wParam, LPARAM lParam, int workstationCount);
 

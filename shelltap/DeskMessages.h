@@ -31,6 +31,9 @@ constexpr UINT WM_DESK_HANDLE_FOLLOW = 3053;
 constexpr UINT WM_DESK_WIDGET_MOVED = 3054;
 constexpr UINT WM_DESK_LAST = 3063;
 
+// wParam of WM_DESK_HOOK_INIT: deskhub and the desktop start-up always post 1; other values are ignored.
+constexpr WPARAM HOOK_INIT_START = 1;
+
 // Sources of WM_DESK_RESTORE_WINDOW.
 constexpr WPARAM RESTORE_FROM_ALT_TAB = 1;
 constexpr WPARAM RESTORE_FROM_TASK_BAR = 2;

@@ -45,6 +45,38 @@ bool DllApp::claimStart()
     return InterlockedExchange(&started_, 1) == 0;
 }
 
+void DllApp::releaseStart()
+{
+    InterlockedExchange(&started_, 0);
+}
+
+void DllApp::markStartedHere()
+{
+    InterlockedExchange(&startupProcess_, static_cast<LONG>(GetCurrentProcessId()));
+}
+
+bool DllApp::startedInThisProcess() const
+{
+    const LONG process = startupProcess_;
+    return process != 0 && static_cast<DWORD>(process) == GetCurrentProcessId();
+}
+
+bool DllApp::claimStop()
+{
+    const LONG process = static_cast<LONG>(GetCurrentProcessId());
+    return InterlockedCompareExchange(&startupProcess_, 0, process) == process;
+}
+
+bool DllApp::pinModule()
+{
+    HMODULE pinned = nullptr;
+    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                           reinterpret_cast<LPCWSTR>(&theDllApp), &pinned))
+        return true;
+    CErrLog::Write(L"shelltap", __LINE__, GetLastError(), L"GetModuleHandleExW");
+    return false;
+}
+
 void DllApp::signalWaitEvent()
 {
     const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, waitEventName().c_str());

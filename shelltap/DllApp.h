@@ -19,14 +19,20 @@ public:
     void setHook(HookSlot slot, HHOOK hook) { hooks_[slot] = hook; }
     void unhookAll();
 
-    // The first WM_DESK_HOOK_INIT on the desktop thread claims the start-up; later ones get false. Never cleared.
+    // The first WM_DESK_HOOK_INIT on the desktop thread claims the start-up; later ones get false until the
+    // tear-down has finished and released it, so that a deskhub started again finds the shell side ready.
     bool claimStart();
+    void releaseStart();
     int startupCode() const { return startupCode_; }
     void setStartupCode(int code) { startupCode_ = code; }
-    // The process in which the desktop start-up ran; 0 before it and after the tear-down.
-    DWORD startupProcess() const { return startupProcess_; }
-    void setStartupProcess(DWORD pid) { startupProcess_ = pid; }
-    bool startedInThisProcess() const { return startupProcess_ != 0 && startupProcess_ == GetCurrentProcessId(); }
+    // Marks the desktop start-up as running in this process, until one caller claims the tear-down.
+    void markStartedHere();
+    bool startedInThisProcess() const;
+    // True for exactly one caller after markStartedHere(): the tear-down runs once, whichever thread asks first.
+    bool claimStop();
+    // Keeps this library in the process for good: the shell's windows may still call into it after we give them
+    // back (another subclasser chained to us, a message already on its way).
+    bool pinModule();
 
     // Opens the wait event (existing or new) and sets it: the handshake's answer to deskhub.
     void signalWaitEvent();
@@ -47,8 +53,8 @@ private:
     HINSTANCE module_ = nullptr;
     HHOOK hooks_[HookSlotCount] = {};
     LONG started_ = 0;
-    int startupCode_ = 0;
-    DWORD startupProcess_ = 0;
+    volatile LONG startupCode_ = 0;
+    volatile LONG startupProcess_ = 0;
     HANDLE waitEvent_ = nullptr;
     HWND shrinkWindow_ = nullptr;
     HWND switcherWindow_ = nullptr;

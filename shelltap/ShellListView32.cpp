@@ -5,6 +5,7 @@
 #include "share/CCfgFile.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
+#include "shelltap/CDskWstMnr.h"
 #include "shelltap/DeskMessageCheck.h"
 #include "shelltap/DeskMessages.h"
 #include "shelltap/DllApp.h"
@@ -33,12 +34,75 @@ void applyStyle(HWND listView, LONG_PTR style)
     SetWindowPos(listView, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
 }
 
-int workstationCount()
+const wchar_t* const Source = L"ShellListView32";
+
+void repaint(HWND listView)
 {
-    const int count = CCfgFile::GetIntValue(L"WORKSTATION", L"WorkstationCount");
-    if (count < 1)
-        return 1;
-    return count > DeskMessageCheck::MaxWorkstations ? DeskMessageCheck::MaxWorkstations : count;
+    InvalidateRect(listView, nullptr, FALSE);
+    UpdateWindow(listView);
+}
+
+// Adding and deleting change the strip's picture of the workstations: a failure there ends deskhub.
+template <typename Change>
+void changeWorkstations(const wchar_t* what, Change change)
+{
+    try {
+        change();
+    } catch (...) {
+        CErrLog::Write(Source, __LINE__, 0, what);
+        dllApp().postToShrinkWindow(WM_DESK_QUIT, 1, DESK_ERR_EXCEPTION);
+    }
+}
+
+void switchDone()
+{
+    dllApp().postToShrinkWindow(WM_DESK_SWITCH_DONE, 0, 0);
+}
+
+LRESULT handleWorkstationMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CDskWstMnr& manager = workstations();
+    const int index = static_cast<int>(static_cast<LPARAM>(wParam));
+    switch (message) {
+    case WM_DESK_MOVE_ICONS:
+        manager.MoveSelectedIcons(index);
+        if (lParam)
+            repaint(window);
+        return 0;
+    case WM_DESK_ARRANGE_ICONS:
+        manager.ArrangeIcons(wParam, lParam);
+        return 0;
+    case WM_DESK_ADD_WORKSTATION:
+        changeWorkstations(L"Add workstation...", [&] { manager.AddWorkstation(index); });
+        return 0;
+    case WM_DESK_DELETE_WORKSTATION:
+        changeWorkstations(L"Delete workstation...", [&] {
+            if (manager.DeleteWorkstation(index, static_cast<int>(lParam))) {
+                manager.AssignIcons();
+                manager.PlaceIcons();
+                repaint(window);
+            }
+        });
+        switchDone();
+        return 0;
+    case WM_DESK_QUERY_WORKSTATION_EMPTY:
+        return manager.IsCurrentWorkstationEmpty();
+    case WM_DESK_SWITCH_WORKSTATION:
+        manager.SwitchTo(static_cast<int>(lParam));
+        switchDone();
+        return 0;
+    case WM_DESK_RELOAD_WALLPAPER: {
+        const int reloaded = index == -1 ? manager.current() : index;
+        if (manager.ReloadWallpaper(reloaded) && reloaded == manager.current())
+            repaint(window);
+        return 0;
+    }
+    case WM_DESK_SHOW_ALL:
+        manager.ShowAllIcons(lParam);
+        return 0;
+    default:
+        return 0;
+    }
 }
 
 // The values the list view answers itself; the others of the range go on to the shell's procedure.
@@ -53,26 +117,31 @@ bool isListViewMessage(UINT message)
 
 HWND getDesktopListView()
 {
-    const HWND listView = cachedWindow(listViewCache, [] {
+    return cachedWindow(listViewCache, [] {
         const HWND view = cachedWindow(defViewCache, [] { return CShareInfo::GetShellDllDefView(); });
         return view ? FindWindowExW(view, nullptr, L"SysListView32", nullptr) : nullptr;
     });
-    if (!listView)
-        dllApp().setStartupCode(DESK_ERR_NO_LIST_VIEW);
-    return listView;
 }
 
 int subclassDesktopListView()
 {
     const HWND listView = getDesktopListView();
-    if (!listView || !listViewSubclass.install(listView, listViewSubclassProc))
+    if (!listView) {
+        dllApp().setStartupCode(DESK_ERR_NO_LIST_VIEW);
+        return 0;
+    }
+    if (!listViewSubclass.install(listView, listViewSubclassProc))
         return 0;
     setFreePlacementStyle(listView);
-    return 1;
+    if (workstations().Initialize())
+        return 1;
+    dllApp().setStartupCode(workstations().failureCode());
+    return 0;
 }
 
 int unsubclassDesktopListView()
 {
+    workstations().ReleaseWorkstations();
     const HWND listView = listViewSubclass.window();
     if (!listViewSubclass.remove())
         return 0;
@@ -112,7 +181,7 @@ void setArrangedStyle(HWND listView)
         SendMessageW(listView, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, extended | LVS_EX_AUTOAUTOARRANGE);
 }
 
-std::optional<LRESULT> handleListViewMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam)
+std::optional<LRESULT> handleListViewMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!isListViewMessage(message))
         return std::nullopt;
@@ -120,12 +189,26 @@ std::optional<LRESULT> handleListViewMessage(HWND, UINT message, WPARAM wParam, 
         stopInShell();
         return 0;
     }
-    if (!DeskMessageCheck::isListViewRequestValid(message, wParam, lParam, workstationCount())) {
-        CErrLog::Write(L"ShellListView32", __LINE__, message, L"request out of range ignored");
+    // Checked against the workstations the shell side holds: deskhub has already written its new count when a
+    // deletion arrives.
+    if (!DeskMessageCheck::isListViewRequestValid(message, wParam, lParam, workstations().count())) {
+        CErrLog::Write(Source, __LINE__, message, L"request out of range ignored");
         return 0;
     }
-    // The workstation handlers answer the checked requests once the workstation work is in place.
-    return 0;
+    return handleWorkstationMessage(window, message, wParam, lParam);
+}
+
+CDskWstMnr& workstations()
+{
+    static CDskWstMnr manager([] {
+        CDskWstMnr::Seams seams;
+        seams.listView = getDesktopListView;
+        seams.osVersion = [] { return dllApp().getCachedWinOSVer(); };
+        seams.arrangedStyle = setArrangedStyle;
+        seams.freePlacementStyle = setFreePlacementStyle;
+        return seams;
+    }());
+    return manager;
 }
 
 LRESULT CALLBACK listViewSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

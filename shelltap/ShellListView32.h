@@ -5,9 +5,14 @@
 
 #include <optional>
 
-// The cached list view, found again when gone; none sets the start-up code 102. Runs in deskhub and in the shell.
+// The cached list view, found again when gone. Runs in deskhub and in the shell.
 HWND getDesktopListView();
 
+class CDskWstMnr;
+// This process's workstations, made on first use on the desktop thread.
+CDskWstMnr& workstations();
+
+// Subclasses the list view and starts the workstations; 0 with the start-up code set on failure.
 int subclassDesktopListView();
 int unsubclassDesktopListView();
 bool isDesktopListViewSubclassed();

@@ -11,7 +11,8 @@ int unsubclassTaskBand();
 int subclassTaskButtons();
 int unsubclassTaskButtons();
 bool isTaskBandSubclassed();
-bool isTaskButtonsSubclassed();
+// From the desktop thread: has the task-bar thread undo its subclasses, waiting a bounded time for it.
+void askTaskbarThreadToUndo();
 
 LRESULT CALLBACK taskBandSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK taskButtonSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

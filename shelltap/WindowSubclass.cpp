@@ -20,6 +20,7 @@ bool WindowSubclass::install(HWND window, WNDPROC procedure)
         return false;
     }
     previous_ = reinterpret_cast<WNDPROC>(previous);
+    procedure_ = procedure;
     window_ = window;
     return applyFrameChange(window) || !checkFramePos_;
 }
@@ -29,14 +30,22 @@ bool WindowSubclass::remove()
     if (!installed())
         return true;
     const HWND window = window_;
-    window_ = nullptr;
-    if (!IsWindow(window))
+    if (!IsWindow(window)) {
+        window_ = nullptr;
         return true;  // gone with its procedure
+    }
+    // Someone subclassed after us: putting our previous procedure back would cut them out, and their saved
+    // procedure points at us. We stay in their chain (the library keeps itself loaded for that).
+    if (GetWindowLongPtrW(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(procedure_)) {
+        CErrLog::Write(logSource_, __LINE__, 0, L"subclassed again by another module; ours stays in its chain");
+        return false;
+    }
     SetLastError(0);
     if (SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_)) == 0 && GetLastError() != 0) {
         CErrLog::Write(logSource_, __LINE__, GetLastError(), L"SetWindowLongW");
         return false;
     }
+    window_ = nullptr;
     return applyFrameChange(window) || !checkFramePos_;
 }
 

@@ -12,7 +12,8 @@ public:
 
     // Replaces the procedure of `window`; a second install while installed does nothing and succeeds.
     bool install(HWND window, WNDPROC procedure);
-    // Puts the previous procedure back; succeeds at once when nothing is installed.
+    // Puts the previous procedure back; succeeds at once when nothing is installed. While another procedure has
+    // replaced ours, nothing changes: it fails and the subclass stays installed.
     bool remove();
 
     bool installed() const { return window_ != nullptr; }
@@ -27,4 +28,5 @@ private:
     bool checkFramePos_;
     HWND window_ = nullptr;
     WNDPROC previous_ = nullptr;
+    WNDPROC procedure_ = nullptr;
 };

@@ -12,7 +12,6 @@
 
 namespace {
 const wchar_t* const Source = L"shelltap";
-constexpr UINT HandOverTimeoutMs = 5000;
 
 DWORD threadOf(HWND window)
 {
@@ -59,11 +58,9 @@ int installShellLatch()
                        L"SetWindowsHookExWH_KEYBOARD_LL") ? 1 : 0;
 }
 
-// Every subclass and change of the in-shell work, undone in one order; each step is harmless when not done.
-void undoShellWork()
+// The desktop thread's part of the in-shell work, undone on that thread; each step is harmless when not done.
+void undoDesktopWork()
 {
-    unsubclassTaskButtons();
-    unsubclassTaskBand();
     unsubclassDesktopListView();
     unsubclassDefView();
 }
@@ -73,18 +70,14 @@ void reportStartupFailure(int code)
     dllApp().postToShrinkWindow(WM_DESK_QUIT, 1, code);
 }
 
-// The desktop-thread state is torn down on the desktop thread: the task-bar thread asks the subclassed list view,
-// whose WM_DESK_QUIT is the tear-down. Only when that thread does not answer does the caller's thread do it.
-void stopFromTaskbarThread()
+// The desktop thread and the task-bar thread each tear down what they own; the one that claimed the tear-down
+// asks the other through its windows, never undoing windows of another thread itself.
+void askDesktopThreadToStop()
 {
     const HWND listView = getDesktopListView();
-    DWORD_PTR result = 0;
-    if (!listView || !isDesktopListViewSubclassed()
-        || !SendMessageTimeoutW(listView, WM_DESK_QUIT, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, HandOverTimeoutMs,
-                                &result))
-        stopInShell();
+    if (listView && isDesktopListViewSubclassed())
+        PostMessageW(listView, WM_DESK_QUIT, 0, 0);
 }
-
 void handleHotKey(const KBDLLHOOKSTRUCT& event)
 {
     KeyRelease key;
@@ -136,14 +129,14 @@ extern "C" int __stdcall UninstallShellLatch()
 void startOnDesktopThread()
 {
     DllApp& app = dllApp();
-    app.setStartupProcess(GetCurrentProcessId());
+    app.markStartedHere();
     app.setStartupCode(DESK_ERR_STARTUP_STEP);
-    const bool started = subclassDefView() && subclassDesktopListView();
+    const bool started = app.pinModule() && subclassDefView() && subclassDesktopListView();
     // The task-bar part must be reachable, or deskhub would wait for an answer that never comes.
     const HWND taskButtons = started ? getTaskButtonWindow() : nullptr;
     if (taskButtons) {
         app.setStartupCode(0);  // before the task-bar thread can look at it
-        if (PostThreadMessageW(threadOf(taskButtons), WM_DESK_HOOK_INIT, 1, 0)) {
+        if (PostThreadMessageW(threadOf(taskButtons), WM_DESK_HOOK_INIT, HOOK_INIT_START, 0)) {
             PostMessageW(getDesktopListView(), WM_DESK_ARRANGE_ICONS, 0xFFFF, 1);
             return;
         }
@@ -151,8 +144,9 @@ void startOnDesktopThread()
     }
     const int code = app.startupCode();
     app.signalWaitEvent();
-    undoShellWork();
-    app.setStartupProcess(0);
+    if (app.claimStop())
+        undoDesktopWork();
+    app.releaseStart();
     reportStartupFailure(code);
 }
 
@@ -171,19 +165,30 @@ bool startOnTaskbarThread()
         return true;
     }
     const int code = app.startupCode();
-    stopFromTaskbarThread();
+    undoTaskbarWork();
+    askDesktopThreadToStop();
     app.setStartupCode(code);
     reportStartupFailure(code);
     return true;
 }
 
+void undoTaskbarWork()
+{
+    unsubclassTaskButtons();
+    unsubclassTaskBand();
+}
+
 void stopInShell()
 {
     DllApp& app = dllApp();
-    if (!app.startedInThisProcess())
+    if (!app.claimStop())
         return;
-    app.setStartupProcess(0);
-    guardedCall(L"DllApp", 0, [] { undoShellWork(); return 0; });
+    guardedCall(L"DllApp", 0, [] {
+        askTaskbarThreadToUndo();
+        undoDesktopWork();
+        return 0;
+    });
+    app.releaseStart();
 }
 
 LRESULT CALLBACK desktopGetMessageHook(int code, WPARAM wParam, LPARAM lParam)
@@ -196,7 +201,7 @@ LRESULT CALLBACK desktopGetMessageHook(int code, WPARAM wParam, LPARAM lParam)
             reportLeftButtonUp(message->hwnd);
         if (message->message != WM_DESK_HOOK_INIT || wParam == PM_NOREMOVE)
             return false;
-        if (dllApp().claimStart())
+        if (message->wParam == HOOK_INIT_START && dllApp().claimStart())
             startOnDesktopThread();
         return true;
     });
@@ -209,7 +214,7 @@ LRESULT CALLBACK taskbarGetMessageHook(int code, WPARAM wParam, LPARAM lParam)
         const MSG* message = reinterpret_cast<const MSG*>(lParam);
         if (code < 0 || !message || message->message != WM_DESK_HOOK_INIT || wParam == PM_NOREMOVE)
             return false;
-        if (startOnTaskbarThread())
+        if (message->wParam == HOOK_INIT_START && startOnTaskbarThread())
             dllApp().signalWaitEvent();
         return true;
     });

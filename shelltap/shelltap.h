@@ -17,5 +17,9 @@ LRESULT CALLBACK keyboardLowLevelHook(int code, WPARAM wParam, LPARAM lParam);
 void startOnDesktopThread();
 // True when the task-bar part has run for a desktop start-up of this process (the wait event is then due).
 bool startOnTaskbarThread();
-// Undoes the in-shell work; does nothing outside the process where the desktop start-up ran, and the second time.
+// Undoes the in-shell work, on the desktop thread (WM_DESK_QUIT to the list view): the task-bar thread undoes its
+// own part when asked. Does nothing outside the process where the desktop start-up ran, and the second time; once
+// done, a new start-up may run.
 void stopInShell();
+// The task-bar thread's part of the tear-down, on that thread.
+void undoTaskbarWork();

@@ -26,7 +26,9 @@ const Case cases[] = {
     {"add with a gap", WM_DESK_ADD_WORKSTATION, 4, 0, 3, false},
     {"add an existing index", WM_DESK_ADD_WORKSTATION, 1, 0, 3, false},
     {"add beyond seven", WM_DESK_ADD_WORKSTATION, 7, 0, 7, false},
+    // The count is the shell side's own, from before the deletion: deskhub has already written the new one.
     {"delete current, new current before it", WM_DESK_DELETE_WORKSTATION, 2, 1, 3, true},
+    {"delete down to one", WM_DESK_DELETE_WORKSTATION, 1, 0, 2, true},
     {"delete first, new current 0", WM_DESK_DELETE_WORKSTATION, 0, 0, 3, true},
     {"delete the only workstation", WM_DESK_DELETE_WORKSTATION, 0, 0, 1, false},
     {"delete out of range", WM_DESK_DELETE_WORKSTATION, 5, 0, 3, false},

@@ -293,12 +293,12 @@ BOOL WINAPI recordingMessageFilter(UINT message, DWORD flag)
     return message != failingMessage;
 }
 
-TEST(ShellCheckMessageFilter, OpensThePrivateRangeThenThreeSystemMessages)
+TEST(ShellCheckMessageFilter, OpensThePrivateRangeThenDroppedFilesOnly)
 {
     std::vector<UINT> expected;
     for (UINT message = 3025; message <= 3063; ++message)
         expected.push_back(message);
-    expected.insert(expected.end(), {563u, 74u, 73u});
+    expected.push_back(563u);  // WM_DROPFILES; never WM_COPYDATA (74) or WM_COPYGLOBALDATA (73)
 
     filterCalls.clear();
     failingMessage = 0;

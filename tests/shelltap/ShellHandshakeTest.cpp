@@ -10,6 +10,7 @@
 #include "RecordingShellActions.h"
 #include "ShellRig.h"
 #include "deskhub/ShellChecks.h"
+#include "share/CCfgFile.h"
 #include "tests/support/StandInShell.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitFor.h"
@@ -46,6 +47,9 @@ protected:
                     const wchar_t* bandName = L"Running applications")
     {
         osVersion_.emplace(L"QZSHARE_OSVER", std::wstring(deskhubVersion));
+        // deskhub checks its configuration before it starts the shell side: the default wallpaper exists.
+        if (!CCfgFile::CheckConfigFile())
+            return false;
         StandInShellOptions options;
         options.taskBar = taskBar;
         options.bandName = bandName;
@@ -145,6 +149,16 @@ TEST_F(ShellHandshake, InstallerFailsWithoutTheTaskBand)
 TEST_F(ShellHandshake, MissingListViewOrLibrary)
 {
     EXPECT_EQ(ShellHooks().libraryPath(), qztest::binDir() + L"\\shelltap.dll") << "never found by the search path";
+    // A program path that names no folder gives no library, never the bare name.
+    const std::pair<const wchar_t*, const wchar_t*> paths[] = {
+        {L"C:\\Program Files\\qz\\deskhub.exe", L"C:\\Program Files\\qz\\shelltap.dll"},
+        {L"\\\\server\\share\\deskhub.exe", L"\\\\server\\share\\shelltap.dll"},
+        {L"", L""},
+        {L"deskhub.exe", L""},
+        {L"\\deskhub.exe", L""},
+    };
+    for (const auto& path : paths)
+        EXPECT_EQ(ShellHooks::libraryPathBeside(path.first), std::wstring(path.second)) << qztest::narrow(path.first);
     int code = -1;
     ShellHooks hooks(shellTapPath());
     EXPECT_FALSE(hooks.install(nullptr, code));
@@ -211,22 +225,10 @@ TEST_F(ShellHandshake, OutOfRangeRequestsAreIgnoredAndLogged)
         hooks.uninstall();
     });
     shell_.stop();
-    std::string logs;
-    WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW(env_.path(L"Logs\\*").c_str(), &found);
-    for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &found)) {
-        if (const auto text = qztest::readFile(env_.path(L"Logs\\" + std::wstring(found.cFileName))))
-            logs += *text;
-    }
-    if (search != INVALID_HANDLE_VALUE)
-        FindClose(search);
-    size_t ignored = 0;
-    for (size_t at = logs.find("out of range"); at != std::string::npos; at = logs.find("out of range", at + 1))
-        ++ignored;
-    EXPECT_EQ(ignored, 2u) << logs;
+    EXPECT_EQ(countInLogs(env_, "out of range"), 2u);
 }
 
-TEST_F(ShellHandshake, LeavingTheShellProcessRestoresItsWindows)
+TEST_F(ShellHandshake, TheLibraryStaysInTheShellAndQuitGivesTheWindowsBack)
 {
     ASSERT_TRUE(startShell(TaskBarStyle::XP, L"1", L"1"));
     shell_.onDesktop([&] {
@@ -236,12 +238,45 @@ TEST_F(ShellHandshake, LeavingTheShellProcessRestoresItsWindows)
         ASSERT_TRUE(original);
         ShellHooks hooks(shellTapPath());
         ASSERT_TRUE(installCleanly(hooks, listView));
-        // deskhub ends without telling the shell; the library is then unloaded from the shell's process.
-        hooks.uninstall();
+        const auto subclassed = probe.procedures();
+        // Freeing the library inside the shell while its procedures are in the shell's windows neither unloads
+        // it nor undoes anything there, under the loader lock, on whichever thread freed it last.
         const auto unloaded = probe.unloadShellTap();
         ASSERT_TRUE(unloaded);
+        EXPECT_FALSE(*unloaded) << "the library must keep itself loaded";
+        EXPECT_EQ(probe.procedures(), subclassed);
+        ASSERT_TRUE(deliverQuitToListView(listView));
         EXPECT_EQ(probe.procedures(), original);
+        hooks.uninstall();
     });
+    EXPECT_EQ(shell_.stop(), DWORD(0));
+}
+
+TEST_F(ShellHandshake, QuitThenStartAgainInTheSameShell)
+{
+    ASSERT_TRUE(startShell(TaskBarStyle::Win7, L"3", L"3"));
+    shell_.onDesktop([&] {
+        RecordingWindow strip(SHRINK_WINDOW_CLASS);
+        const HWND listView = SystemShellActions().desktopListView();
+        ShellProbe probe(listView);
+        const auto original = probe.procedures();
+        ASSERT_TRUE(original);
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run == 0 ? "first deskhub" : "deskhub started again");
+            ShellHooks hooks(shellTapPath());
+            ASSERT_TRUE(installCleanly(hooks, listView));
+            const auto subclassed = probe.procedures();
+            ASSERT_TRUE(subclassed);
+            EXPECT_NE((*subclassed)[1], (*original)[1]);
+            EXPECT_NE((*subclassed)[3], (*original)[3]);
+            ASSERT_TRUE(deliverQuitToListView(listView));
+            EXPECT_EQ(probe.procedures(), original);
+            hooks.uninstall();
+        }
+        qztest::pumpMessages();
+        EXPECT_FALSE(strip.find(WM_DESK_QUIT));
+    });
+    EXPECT_EQ(shell_.stop(), DWORD(0));
 }
 
 }  // namespace

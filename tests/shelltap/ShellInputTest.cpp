@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "ShellRig.h"
+#include "share/CCfgFile.h"
 #include "deskhub/ShellHooks.h"
 #include "deskhub/SystemShellActions.h"
 #include "shelltap/DeskMessages.h"
@@ -42,6 +43,9 @@ protected:
     bool startShell(const wchar_t* version)
     {
         osVersion_.emplace(L"QZSHARE_OSVER", std::wstring(version));
+        // deskhub checks its configuration before it starts the shell side: the default wallpaper exists.
+        if (!CCfgFile::CheckConfigFile())
+            return false;
         qztest::StandInShellOptions options;
         options.taskBar = version[0] == L'3' ? qztest::TaskBarStyle::Win7 : qztest::TaskBarStyle::XP;
         options.ownDesktop = false;  // input reaches the default desktop only; this program runs alone

@@ -53,6 +53,23 @@ std::wstring shellTapPath()
     return qztest::binPath(L"shelltap.dll");
 }
 
+size_t countInLogs(const qztest::TestEnvironment& env, const std::string& text)
+{
+    std::string logs;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(env.path(L"Logs\\*").c_str(), &found);
+    for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &found)) {
+        if (const auto contents = qztest::readFile(env.path(L"Logs\\" + std::wstring(found.cFileName))))
+            logs += *contents;
+    }
+    if (search != INVALID_HANDLE_VALUE)
+        FindClose(search);
+    size_t count = 0;
+    for (size_t at = logs.find(text); at != std::string::npos; at = logs.find(text, at + 1))
+        ++count;
+    return count;
+}
+
 bool installCleanly(ShellHooks& hooks, HWND listView)
 {
     int code = -1;

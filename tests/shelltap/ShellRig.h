@@ -77,5 +77,7 @@ class ShellHooks;
 DWORD windowThread(HWND window);
 // bin\shelltap.dll, the library under test.
 std::wstring shellTapPath();
+// How often `text` occurs in the log files of `env`.
+size_t countInLogs(const qztest::TestEnvironment& env, const std::string& text);
 // Installs with the full handshake; true when it succeeded with no failure code.
 bool installCleanly(ShellHooks& hooks, HWND listView);

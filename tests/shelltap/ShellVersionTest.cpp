@@ -5,6 +5,7 @@
 #include "ShellRig.h"
 #include "deskhub/ShellHooks.h"
 #include "deskhub/SystemShellActions.h"
+#include "share/CCfgFile.h"
 #include "shelltap/DeskMessages.h"
 #include "tests/support/StandInShell.h"
 #include "tests/support/TestEnvironment.h"
@@ -20,6 +21,7 @@ TEST(ShellVersion, FailureInsideTheShellIsUndoneAndReported)
     // deskhub, on Windows 7, finds the Windows 7 task bar; the shell side, which Wine runs as Windows XP, finds no
     // task-button window of its kind: its desktop part fails after subclassing the view and the list view.
     qztest::TestEnvironment env;
+    ASSERT_TRUE(CCfgFile::CheckConfigFile());
     qztest::ScopedEnvVar deskhubVersion(L"QZSHARE_OSVER", std::wstring(L"3"));
     qztest::StandInShell xpShell;
     StandInShellOptions options;

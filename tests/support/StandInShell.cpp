@@ -66,6 +66,7 @@ std::vector<std::wstring> StandInShell::arguments(const StandInShellOptions& opt
                                                   const std::wstring& quitEvent) {
     std::vector<std::wstring> args;
     if (!options.itemsFolder.empty()) args.insert(args.end(), {L"--items", options.itemsFolder});
+    if (options.desktopItems) args.insert(args.end(), {L"--items-from", L"desktop"});
     args.insert(args.end(), {L"--taskbar", options.taskBar == TaskBarStyle::Win7 ? L"win7" : L"xp"});
     args.insert(args.end(), {L"--view", options.view == ListViewStyle::Report ? L"report" : L"icon"});
     args.insert(args.end(), {L"--band-name", options.bandName});
@@ -185,19 +186,30 @@ int remoteListViewItemCount(HWND listView) {
     return int(count);
 }
 
-bool remoteListViewItemTexts(HWND listView, std::vector<std::wstring>& texts) {
-    texts.clear();
+namespace {
+
+// Runs `read` (process, item count) with a handle that reaches the list view's process memory.
+template <typename Read>
+bool readRemoteItems(HWND listView, Read read) {
     const int count = remoteListViewItemCount(listView);
     if (count < 0) return false;
     DWORD pid = 0;
     GetWindowThreadProcessId(listView, &pid);
     HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
     if (!process) return false;
-    constexpr int kTextChars = 1024;
-    bool ok = true;
-    {
+    const bool ok = read(process, count);
+    CloseHandle(process);
+    return ok;
+}
+
+}  // namespace
+
+bool remoteListViewItemTexts(HWND listView, std::vector<std::wstring>& texts) {
+    texts.clear();
+    return readRemoteItems(listView, [&](HANDLE process, int count) {
+        constexpr int kTextChars = 1024;
         RemoteBuffer remote(process, sizeof(LVITEMW) + kTextChars * sizeof(wchar_t));
-        ok = remote.address() != nullptr;
+        bool ok = remote.address() != nullptr;
         for (int i = 0; ok && i < count; ++i) {
             LVITEMW item{};
             item.mask = LVIF_TEXT;
@@ -213,9 +225,24 @@ bool remoteListViewItemTexts(HWND listView, std::vector<std::wstring>& texts) {
                  remote.read(text, (length + 1) * sizeof(wchar_t), sizeof(LVITEMW));
             if (ok) texts.emplace_back(text, length);
         }
-    }
-    CloseHandle(process);
-    return ok;
+        return ok;
+    });
+}
+
+bool remoteListViewItemPositions(HWND listView, std::vector<POINT>& positions) {
+    positions.clear();
+    return readRemoteItems(listView, [&](HANDLE process, int count) {
+        RemoteBuffer remote(process, sizeof(POINT));
+        bool ok = remote.address() != nullptr;
+        for (int i = 0; ok && i < count; ++i) {
+            POINT position{};
+            DWORD_PTR done = 0;
+            ok = sendWithTimeout(listView, LVM_GETITEMPOSITION, WPARAM(i), LPARAM(remote.address()), done) &&
+                 done != 0 && remote.read(&position, sizeof position, 0);
+            if (ok) positions.push_back(position);
+        }
+        return ok;
+    });
 }
 
 }  // namespace qztest

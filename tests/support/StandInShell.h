@@ -26,6 +26,9 @@ enum class ListViewStyle { Report, Icon };
 
 struct StandInShellOptions {
     std::wstring itemsFolder;  // its file names fill the list view; empty: no items
+    // true: the desktop's shell folder fills the list view instead, in its own order, each item carrying its ID
+    // list, as the shell's desktop has them.
+    bool desktopItems = false;
     TaskBarStyle taskBar = TaskBarStyle::XP;
     ListViewStyle view = ListViewStyle::Icon;
     std::wstring bandName = L"Running applications";  // MSTaskSwWClass and button window
@@ -118,5 +121,7 @@ private:
 // LVM_GETITEMCOUNT / LVM_GETITEMTEXTW with memory allocated in that process.
 int remoteListViewItemCount(HWND listView);
 bool remoteListViewItemTexts(HWND listView, std::vector<std::wstring>& texts);
+// Positions (LVM_GETITEMPOSITION) of every item, in item order.
+bool remoteListViewItemPositions(HWND listView, std::vector<POINT>& positions);
 
 }  // namespace qztest

@@ -1,0 +1,519 @@
+#include "shelltap/CDskWstMnr.h"
+
+#include <commctrl.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include "share/CCfgFile.h"
+#include "share/CErrLog.h"
+#include "share/CShareInfo.h"
+#include "shelltap/DeskIconKey.h"
+#include "shelltap/DeskMessages.h"
+
+namespace {
+const wchar_t* const Source = L"DskWstMnr";
+const wchar_t* const Workstation = L"WORKSTATION";
+const wchar_t* const DeskIcon = L"DSKICON";
+constexpr LONG NotMeasured = 0x0FFFFFFF;
+
+void toggleAutoArrange(HWND listView, bool on)
+{
+    const LONG_PTR style = GetWindowLongPtrW(listView, GWL_STYLE);
+    SetWindowLongPtrW(listView, GWL_STYLE, on ? style | LVS_AUTOARRANGE : style & ~static_cast<LONG_PTR>(LVS_AUTOARRANGE));
+    if (on)
+        SendMessageW(listView, LVM_ARRANGE, LVA_DEFAULT, 0);
+}
+
+CDskWstMnr::Seams withDefaults(CDskWstMnr::Seams seams)
+{
+    if (!seams.listView)
+        seams.listView = [] { return static_cast<HWND>(nullptr); };
+    if (!seams.osVersion)
+        seams.osVersion = [] { return CShareInfo::GetWinOSVer(); };
+    if (!seams.arrangedStyle)
+        seams.arrangedStyle = [](HWND listView) { toggleAutoArrange(listView, true); };
+    if (!seams.freePlacementStyle)
+        seams.freePlacementStyle = [](HWND listView) { toggleAutoArrange(listView, false); };
+    return seams;
+}
+
+int clampedCount(int count)
+{
+    return count < 1 ? 1 : count > CDskWstMnr::MaxWorkstations ? CDskWstMnr::MaxWorkstations : count;
+}
+
+int sortTypeSetting()
+{
+    const int type = CCfgFile::GetIntValue(Workstation, L"IconSortType");
+    return type >= CDskWst::ByName && type <= CDskWst::ByLastWrite ? type : CDskWst::ByName;
+}
+
+void copyDefaultWallpaperTo(const std::wstring& path)
+{
+    // Fails harmlessly when the workstation has its own file already.
+    CopyFileW(CCfgFile::GetDefualtWallpaperFullName().c_str(), path.c_str(), TRUE);
+}
+}  // namespace
+
+CDskWstMnr::CDskWstMnr() : CDskWstMnr(Seams())
+{
+}
+
+CDskWstMnr::CDskWstMnr(Seams seams) : seams_(withDefaults(std::move(seams)))
+{
+}
+
+CDskWstMnr::~CDskWstMnr()
+{
+    releaseStrip();
+}
+
+const CDskWst* CDskWstMnr::workstation(int index) const
+{
+    return index >= 0 && index < count() ? workstations_[index].get() : nullptr;
+}
+
+int CDskWstMnr::fail(int code)
+{
+    failureCode_ = code;
+    return 0;
+}
+
+SIZE CDskWstMnr::workAreaSize()
+{
+    RECT area{};
+    if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0))
+        return SIZE{area.right - area.left, area.bottom - area.top};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromPoint(POINT{1, 1}, MONITOR_DEFAULTTOPRIMARY), &monitor))
+        return SIZE{monitor.rcWork.right - monitor.rcWork.left, monitor.rcWork.bottom - monitor.rcWork.top};
+    return SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+int CDskWstMnr::listItems()
+{
+    int code = 0;
+    int listed = 0;
+    if (seams_.listItems)
+        listed = seams_.listItems(inventory_, listView(), &code);
+    else
+        listed = isWindowsXP() ? inventory_.ListXP(listView(), &code) : inventory_.ListVista(&code);
+    if (!listed)
+        fail(code ? code : DESK_ERR_SHELL_NAMESPACE);
+    return listed;
+}
+
+int CDskWstMnr::Initialize()
+{
+    current_ = 0;
+    failureCode_ = 0;
+    if (!listItems())
+        return 0;
+    PruneIconKeys();
+    try {
+        if (!CreateWallpaperStrip())
+            return 0;
+        workstations_.clear();
+        const int wanted = clampedCount(CCfgFile::GetIntValue(Workstation, L"WorkstationCount"));
+        for (int i = 0; i < wanted; ++i) {
+            if (!AddWorkstation(i))
+                return 0;
+        }
+        autoArrange_ = CCfgFile::GetIntValue(Workstation, L"IconAutoArrange") != 0;
+        AssignIcons();
+    } catch (...) {
+        CErrLog::Write(Source, __LINE__, 0, L"CDskWstMnr::Initialize() exception...");
+        return fail(DESK_ERR_EXCEPTION);
+    }
+    return 1;
+}
+
+void CDskWstMnr::PruneIconKeys()
+{
+    for (const std::wstring& key : CCfgFile::GetKeyNames(DeskIcon)) {
+        int folder = 0;
+        std::wstring name;
+        bool found = false;
+        // The profile functions match keys without regard to case, and so does this.
+        if (parseDeskIconKey(key, folder, name)) {
+            for (int i = 0; i < inventory_.count() && !found; ++i) {
+                const _DskIconItem& item = inventory_.item(i);
+                found = item.folder == folder && _wcsicmp(item.name, name.c_str()) == 0;
+            }
+        }
+        if (!found)
+            CCfgFile::DeleteKey(DeskIcon, key.c_str());
+    }
+}
+
+int CDskWstMnr::loadWallpaperOf(int index)
+{
+    CDskWst& station = *workstations_[index];
+    station.setWallpaperPath(CCfgFile::GetWstWallpaperFullName(index));
+    copyDefaultWallpaperTo(station.wallpaperPath());
+    const int code = station.LoadWallpaper(listView(), CCfgFile::GetDefualtWallpaperFullName());
+    if (code != 0)
+        return fail(code);
+    return PaintWallpaperStrip(index);
+}
+
+int CDskWstMnr::AddWorkstation(int index)
+{
+    // The new workstation is always the new last one, whatever index was asked for.
+    if (count() >= MaxWorkstations || index != count())
+        return fail(DESK_ERR_STARTUP_STEP);
+    workstations_.push_back(std::make_unique<CDskWst>(sortTypeSetting()));
+    if (!loadWallpaperOf(count() - 1)) {
+        workstations_.pop_back();
+        return 0;
+    }
+    CCfgFile::WriteValue(Workstation, L"WorkstationCount", count());
+    return 1;
+}
+
+int CDskWstMnr::DeleteWorkstation(int deleted, int newCurrent)
+{
+    if (count() < 2 || deleted < 0 || deleted >= count() || newCurrent < 0 || newCurrent >= count() - 1)
+        return fail(DESK_ERR_STARTUP_STEP);
+    for (int i = deleted; i < count(); ++i) {
+        for (const _DskIconItem* item : workstations_[i]->icons())
+            writeKey(*item, i == deleted ? newCurrent : i - 1);
+    }
+    current_ = newCurrent;
+    workstations_.erase(workstations_.begin() + deleted);
+    // deskhub has given the moved workstations' wallpaper files the names of their new indices.
+    for (int index = deleted; index < count(); ++index) {
+        if (!loadWallpaperOf(index))
+            return 0;
+    }
+    return 1;
+}
+
+int CDskWstMnr::IsCurrentWorkstationEmpty()
+{
+    const HWND view = listView();
+    if (!view)
+        return 1;
+    const int items = static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0));
+    const int leadingVirtual = inventory_.CountLeadingVirtual();
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    for (int i = 0; i < items; ++i) {
+        const bool isVirtual = isWindowsXP()
+            ? i < leadingVirtual
+            : i < inventory_.count() && inventory_.item(i).folder == _DskIconItem::Virtual;
+        if (isVirtual)
+            continue;
+        POINT position{};
+        if (SendMessageW(view, LVM_GETITEMPOSITION, i, reinterpret_cast<LPARAM>(&position))
+            && position.x >= 0 && position.x < screenWidth)
+            return 0;
+    }
+    return 1;
+}
+
+void CDskWstMnr::writeKey(const _DskIconItem& item, int workstation)
+{
+    CCfgFile::WriteValue(DeskIcon, deskIconKey(item.folder, item.name).c_str(), workstation);
+}
+
+void CDskWstMnr::AssignIcons()
+{
+    for (auto& station : workstations_)
+        station->ClearIcons();
+    if (workstations_.empty())
+        return;
+    if (!listView()) {
+        fail(DESK_ERR_NO_LIST_VIEW);
+        return;
+    }
+    for (int i = 0; i < inventory_.count(); ++i) {
+        const _DskIconItem& item = inventory_.item(i);
+        if (!item.isFile())
+            continue;
+        int station = CCfgFile::GetIntValue(DeskIcon, deskIconKey(item.folder, item.name).c_str());
+        if (station < 0 || station >= count()) {
+            station = current_;
+            writeKey(item, station);
+        }
+        workstations_[station]->InsertIcon(&item);
+    }
+}
+
+void CDskWstMnr::SetIconSortType(int type)
+{
+    for (auto& station : workstations_) {
+        if (station->sortType() == type)
+            continue;
+        if (type >= CDskWst::ByName && type <= CDskWst::ByLastWrite)
+            station->Sort(type);
+        station->setSortType(type);
+    }
+    CCfgFile::WriteValue(Workstation, L"IconSortType", type);
+}
+
+POINT CDskWstMnr::gridOrigin()
+{
+    if (origin_.x != NotMeasured && origin_.y != NotMeasured)
+        return origin_;
+    const HWND view = listView();
+    const int items = view ? static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0)) : 0;
+    if (items <= 0)
+        return POINT{0, 0};  // measured at a later call, once there is an item
+    seams_.arrangedStyle(view);
+    for (int i = 0; i < items; ++i) {
+        POINT position{};
+        if (!SendMessageW(view, LVM_GETITEMPOSITION, i, reinterpret_cast<LPARAM>(&position)))
+            continue;
+        origin_.x = position.x < origin_.x ? position.x : origin_.x;
+        origin_.y = position.y < origin_.y ? position.y : origin_.y;
+    }
+    seams_.freePlacementStyle(view);
+    return origin_.x != NotMeasured && origin_.y != NotMeasured ? origin_ : POINT{0, 0};
+}
+
+POINT CDskWstMnr::GetSlotPosition(int slot, int station)
+{
+    const HWND view = listView();
+    const DWORD spacing = view ? static_cast<DWORD>(SendMessageW(view, LVM_GETITEMSPACING, FALSE, 0)) : 0;
+    grid_.update(workAreaSize(), SIZE{LOWORD(spacing), HIWORD(spacing)}, gridOrigin());
+    return grid_.position(slot, station, current_);
+}
+
+void CDskWstMnr::placeItem(HWND view, int index, POINT position)
+{
+    SendMessageW(view, LVM_SETITEMPOSITION32, index, reinterpret_cast<LPARAM>(&position));
+}
+
+void CDskWstMnr::placeVirtualItems(HWND view)
+{
+    int slot = 0;
+    if (isWindowsXP()) {
+        for (; slot < inventory_.CountLeadingVirtual(); ++slot)
+            placeItem(view, slot, GetSlotPosition(slot, IconSlotGrid::VirtualWorkstation));
+        return;
+    }
+    for (int i = 0; i < inventory_.count(); ++i) {
+        if (inventory_.item(i).folder == _DskIconItem::Virtual)
+            placeItem(view, i, GetSlotPosition(slot++, IconSlotGrid::VirtualWorkstation));
+    }
+}
+
+const _DskIconItem* CDskWstMnr::itemFromIdList(HWND view, int index)
+{
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = index;
+    if (!SendMessageW(view, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) || !item.lParam)
+        return nullptr;
+    wchar_t path[MAX_PATH] = {};
+    if (!SHGetPathFromIDListW(reinterpret_cast<LPCITEMIDLIST>(item.lParam), path))
+        return nullptr;
+    const int folder = inventory_.folderOf(path, true);
+    return folder == _DskIconItem::Virtual ? nullptr : inventory_.FindItem(PathFindFileNameW(path), folder);
+}
+
+const _DskIconItem* CDskWstMnr::itemOfListViewIndex(HWND view, int index)
+{
+    if (isWindowsXP())
+        return itemFromIdList(view, index);
+    if (index < 0 || index >= inventory_.count() || !inventory_.item(index).isFile())
+        return nullptr;
+    return &inventory_.item(index);
+}
+
+void CDskWstMnr::PlaceIcons()
+{
+    const HWND view = listView();
+    if (!view)
+        return;
+    positioning_ = true;
+    seams_.freePlacementStyle(view);
+    placeVirtualItems(view);
+    if (inventory_.changed())
+        AssignIcons();
+    if (isWindowsXP())
+        inventory_.setChanged(false);
+    // Each list-view item goes to the slot of its item's position in its workstation's list.
+    const int items = static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0));
+    const int first = isWindowsXP() ? inventory_.CountLeadingVirtual() : 0;
+    for (int i = first; i < items; ++i) {
+        const _DskIconItem* item = itemOfListViewIndex(view, i);
+        if (!item)
+            continue;
+        for (int w = 0; w < count(); ++w) {
+            const auto& icons = workstations_[w]->icons();
+            for (size_t k = 0; k < icons.size(); ++k) {
+                if (icons[k] == item)
+                    placeItem(view, i, GetSlotPosition(static_cast<int>(k), w));
+            }
+        }
+    }
+    positioning_ = false;
+}
+
+void CDskWstMnr::RefreshIcons()
+{
+    if (listItems())
+        PlaceIcons();
+}
+
+int CDskWstMnr::MoveSelectedIcons(int target)
+{
+    const HWND view = listView();
+    if (!view)
+        return 0;
+    if (target == current_)
+        return 1;
+    if (target < 0 || target >= count())
+        return 0;
+    listItems();
+    AssignIcons();
+    std::vector<const _DskIconItem*> selected;
+    for (int i = static_cast<int>(SendMessageW(view, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)); i >= 0;
+         i = static_cast<int>(SendMessageW(view, LVM_GETNEXTITEM, WPARAM(i), LVNI_SELECTED))) {
+        if (const _DskIconItem* item = itemOfListViewIndex(view, i))
+            selected.push_back(item);
+    }
+    CDskWst& from = *workstations_[current_];
+    CDskWst& to = *workstations_[target];
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+        if (!from.HasIcon(*it))
+            continue;
+        from.RemoveIcon(*it);
+        to.InsertIcon(*it);
+        writeKey(**it, target);
+    }
+    inventory_.setChanged(false);
+    PlaceIcons();
+    return 1;
+}
+
+bool CDskWstMnr::SwitchTo(int target)
+{
+    if (target < 0 || target >= count() || target == current_)
+        return false;
+    current_ = target;
+    PlaceIcons();
+    repaint();
+    return true;
+}
+
+void CDskWstMnr::repaint()
+{
+    if (const HWND view = listView()) {
+        InvalidateRect(view, nullptr, FALSE);
+        UpdateWindow(view);
+    }
+}
+
+void CDskWstMnr::ArrangeIcons(WPARAM wParam, LPARAM lParam)
+{
+    if (static_cast<SHORT>(LOWORD(wParam)) != -1) {
+        const bool autoArrange = HIWORD(wParam) != 0;
+        if (autoArrange != autoArrange_) {
+            autoArrange_ = autoArrange;
+            CCfgFile::WriteValue(Workstation, L"IconAutoArrange", autoArrange ? 1 : 0);
+            if (!autoArrange)
+                return;
+        }
+        SetIconSortType(LOWORD(wParam));
+    }
+    RefreshIcons();
+    if (lParam)
+        repaint();
+}
+
+void CDskWstMnr::ShowAllIcons(LPARAM lParam)
+{
+    const HWND view = listView();
+    if (!view)
+        return;
+    if (lParam)
+        repaint();
+    seams_.arrangedStyle(view);
+    seams_.freePlacementStyle(view);
+    PostMessageW(view, WM_KEYDOWN, VK_F5, 0);
+    PostMessageW(view, WM_KEYUP, VK_F5, static_cast<LPARAM>(0x80000000u));
+}
+
+void CDskWstMnr::releaseStrip()
+{
+    if (stripDC_) {
+        SelectObject(stripDC_, stripPrevious_);
+        DeleteDC(stripDC_);
+    }
+    if (stripBitmap_)
+        DeleteObject(stripBitmap_);
+    stripDC_ = nullptr;
+    stripBitmap_ = nullptr;
+    stripPrevious_ = nullptr;
+}
+
+void CDskWstMnr::ReleaseWorkstations()
+{
+    releaseStrip();
+    if (const HWND view = listView())
+        SendMessageW(view, LVM_ARRANGE, LVA_SNAPTOGRID, 0);
+    workstations_.clear();
+    current_ = 0;
+}
+
+int CDskWstMnr::CreateWallpaperStrip()
+{
+    releaseStrip();
+    const HWND view = listView();
+    RECT rect{};
+    if (!view || !GetWindowRect(view, &rect))
+        return fail(DESK_ERR_WALLPAPER_STRIP);
+    const HDC windowDC = GetDC(view);
+    stripBitmap_ = CreateCompatibleBitmap(windowDC, MaxWorkstations * (rect.right - rect.left), rect.bottom - rect.top);
+    if (!stripBitmap_)
+        CErrLog::Write(Source, __LINE__, GetLastError(), L"CreateCompatibleBitmap");
+    stripDC_ = stripBitmap_ ? CreateCompatibleDC(windowDC) : nullptr;
+    if (stripBitmap_ && !stripDC_)
+        CErrLog::Write(Source, __LINE__, GetLastError(), L"CreateCompatibleDC");
+    ReleaseDC(view, windowDC);
+    stripPrevious_ = stripDC_ ? SelectObject(stripDC_, stripBitmap_) : nullptr;
+    if (!stripPrevious_) {
+        if (stripDC_)
+            CErrLog::Write(Source, __LINE__, GetLastError(), L"SelectObject");
+        releaseStrip();
+        return fail(DESK_ERR_WALLPAPER_STRIP);
+    }
+    return 1;
+}
+
+int CDskWstMnr::PaintWallpaperStrip(int index)
+{
+    const CDskWst* station = workstation(index);
+    if (!stripDC_ || !station || !station->wallpaper())
+        return fail(DESK_ERR_WALLPAPER_STRIP);
+    const HDC source = CreateCompatibleDC(stripDC_);
+    if (!source) {
+        CErrLog::Write(Source, __LINE__, GetLastError(), L"CreateCompatibleDC");
+        return fail(DESK_ERR_WALLPAPER_STRIP);
+    }
+    const HGDIOBJ previous = SelectObject(source, station->wallpaper());
+    bool painted = false;
+    if (!previous) {
+        CErrLog::Write(Source, __LINE__, GetLastError(), L"SelectObject");
+    } else {
+        const SIZE area = workAreaSize();
+        painted = BitBlt(stripDC_, index * area.cx, 0, area.cx, area.cy, source, 0, 0, SRCCOPY) != FALSE;
+        if (!painted)
+            CErrLog::Write(Source, __LINE__, GetLastError(), L"BitBlt");
+        SelectObject(source, previous);
+    }
+    DeleteDC(source);
+    return painted ? 1 : fail(DESK_ERR_WALLPAPER_STRIP);
+}
+
+int CDskWstMnr::ReloadWallpaper(int index)
+{
+    if (index == -1)
+        index = current_;
+    if (!workstation(index))
+        return fail(DESK_ERR_STARTUP_STEP);
+    return loadWallpaperOf(index);
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The workstations inside the shell: up to seven desktops shown through the one desktop list view. The items of
+// the current workstation lie on the screen, those of the others whole work-area widths to the side; which item
+// belongs where is kept in the configuration's DSKICON section, and every workstation's wallpaper is painted into
+// its slot of one wide memory bitmap, the wallpaper strip. Everything here runs on the list view's thread.
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shelltap/CDskIconMnr.h"
+#include "shelltap/CDskWst.h"
+#include "shelltap/IconSlotGrid.h"
+
+class CDskWstMnr
+{
+public:
+    static constexpr int MaxWorkstations = 7;
+
+    // What the manager asks of the shell side around it; each has a working default.
+    struct Seams
+    {
+        std::function<HWND()> listView;
+        std::function<int()> osVersion;                        // 1 Windows XP, 2 Vista, 3 Windows 7
+        std::function<int(CDskIconMnr&, HWND, int*)> listItems;  // nonzero on success
+        std::function<void(HWND)> arrangedStyle;
+        std::function<void(HWND)> freePlacementStyle;
+    };
+
+    CDskWstMnr();
+    explicit CDskWstMnr(Seams seams);
+    ~CDskWstMnr();
+    CDskWstMnr(const CDskWstMnr&) = delete;
+    CDskWstMnr& operator=(const CDskWstMnr&) = delete;
+
+    int Initialize();
+    int AddWorkstation(int index);
+    int DeleteWorkstation(int deleted, int newCurrent);
+    int IsCurrentWorkstationEmpty();
+    int MoveSelectedIcons(int target);
+    void SetIconSortType(int type);
+    void RefreshIcons();
+    void AssignIcons();
+    void PlaceIcons();
+    POINT GetSlotPosition(int slot, int workstation);
+    void PruneIconKeys();
+    void ReleaseWorkstations();
+    // Puts `target` on the screen at once; false (nothing changes) for an index that names no other workstation.
+    bool SwitchTo(int target);
+    void ArrangeIcons(WPARAM wParam, LPARAM lParam);
+    void ShowAllIcons(LPARAM lParam);
+
+    int CreateWallpaperStrip();
+    int PaintWallpaperStrip(int index);
+    int ReloadWallpaper(int index);
+    HDC wallpaperStrip() const { return stripDC_; }
+
+    int count() const { return static_cast<int>(workstations_.size()); }
+    int current() const { return current_; }
+    bool autoArrange() const { return autoArrange_; }
+    bool positioning() const { return positioning_; }
+    const CDskWst* workstation(int index) const;
+    CDskIconMnr& inventory() { return inventory_; }
+    // The failure code of the last operation that failed, 0 when none did.
+    int failureCode() const { return failureCode_; }
+
+    static SIZE workAreaSize();
+
+private:
+    int fail(int code);
+    HWND listView() const { return seams_.listView(); }
+    bool isWindowsXP() const { return seams_.osVersion() == 1; }
+    int listItems();
+    POINT gridOrigin();
+    void repaint();
+    // The inventory item a list-view item stands for on Windows XP (through its identifier list), or null.
+    const _DskIconItem* itemFromIdList(HWND listView, int index);
+    const _DskIconItem* itemOfListViewIndex(HWND listView, int index);
+    void placeItem(HWND listView, int index, POINT position);
+    void placeVirtualItems(HWND listView);
+    void writeKey(const _DskIconItem& item, int workstation);
+    int loadWallpaperOf(int index);
+    void releaseStrip();
+
+    Seams seams_;
+    std::vector<std::unique_ptr<CDskWst>> workstations_;
+    int current_ = 0;
+    CDskIconMnr inventory_;
+    bool autoArrange_ = true;
+    bool positioning_ = true;
+    IconSlotGrid grid_;
+    POINT origin_{0x0FFFFFFF, 0x0FFFFFFF};
+    HDC stripDC_ = nullptr;
+    HBITMAP stripBitmap_ = nullptr;
+    HGDIOBJ stripPrevious_ = nullptr;
+    int failureCode_ = 0;
+};

@@ -1,0 +1,240 @@
+// The workstations over a real list view of this process, with the desktop items given by the test: which
+// workstation each item belongs to, where it is placed, and what moving, switching, deleting and arranging write.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "share/CCfgFile.h"
+#include "TestBitmaps.h"
+#include "shelltap/CDskWstMnr.h"
+#include "shelltap/DeskIconKey.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+struct DesktopItem
+{
+    int folder;
+    const wchar_t* name;
+};
+
+// Computer first, as the shell lists it; then the files of the user's desktop folder.
+const DesktopItem desktopItems[] = {
+    {-1, L"Computer"}, {0, L"a.txt"}, {0, L"b.txt"}, {0, L"c.txt"}, {0, L"d.txt"}, {0, L"a=3"},
+};
+enum { Computer, A, B, C, D, Aeq3 };
+
+
+class Workstations : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CCfgFile::CheckConfigFile());
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
+        InitCommonControlsEx(&controls);
+        frame_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+        listView_ = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_ICON | LVS_AUTOARRANGE, 0, 0,
+                                    400, 300, frame_, nullptr, nullptr, nullptr);
+        ASSERT_NE(listView_, nullptr);
+        for (int i = 0; i < int(std::size(desktopItems)); ++i) {
+            LVITEMW item{};
+            item.mask = LVIF_TEXT;
+            item.iItem = i;
+            item.pszText = const_cast<wchar_t*>(desktopItems[i].name);
+            SendMessageW(listView_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        }
+        CDskWstMnr::Seams seams;
+        seams.listView = [this] { return listView_; };
+        seams.osVersion = [] { return 3; };
+        seams.listItems = [](CDskIconMnr& inventory, HWND, int*) {
+            for (int i = 0; i < int(std::size(desktopItems)); ++i)
+                inventory.setItem(i, desktopItems[i].folder, desktopItems[i].name, L"Text", 0);
+            inventory.setCount(int(std::size(desktopItems)));
+            return 1;
+        };
+        manager_ = std::make_unique<CDskWstMnr>(seams);
+        workArea_ = CDskWstMnr::workAreaSize();
+    }
+
+    void TearDown() override
+    {
+        manager_.reset();
+        DestroyWindow(frame_);
+    }
+
+    static void setKey(int item, int workstation)
+    {
+        CCfgFile::WriteValue(L"DSKICON", deskIconKey(0, desktopItems[item].name).c_str(), workstation);
+    }
+    static int keyOf(int item) { return CCfgFile::GetIntValue(L"DSKICON", deskIconKey(0, desktopItems[item].name).c_str()); }
+
+    POINT positionOf(int item) const
+    {
+        POINT position{};
+        SendMessageW(listView_, LVM_GETITEMPOSITION, item, reinterpret_cast<LPARAM>(&position));
+        return position;
+    }
+    bool onScreen(int item) const { return positionOf(item).x >= 0 && positionOf(item).x < GetSystemMetrics(SM_CXSCREEN); }
+
+    void select(int item)
+    {
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED;
+        state.state = LVIS_SELECTED;
+        SendMessageW(listView_, LVM_SETITEMSTATE, item, reinterpret_cast<LPARAM>(&state));
+    }
+
+    // Three workstations: a.txt on 1, "a=3" on 2, the rest on 0 from the start-up's own assignment.
+    void startWithThree()
+    {
+        CCfgFile::WriteValue(L"WORKSTATION", L"WorkstationCount", 3);
+        setKey(A, 1);
+        setKey(B, -1);  // C stays missing
+        setKey(D, 7);
+        setKey(Aeq3, 2);
+        CCfgFile::WriteValue(L"DSKICON", L"0\\gone.txt", 1);
+        ASSERT_TRUE(manager_->Initialize());
+        manager_->PlaceIcons();
+    }
+
+    qztest::TestEnvironment env_;
+    HWND frame_ = nullptr;
+    HWND listView_ = nullptr;
+    std::unique_ptr<CDskWstMnr> manager_;
+    SIZE workArea_{};
+};
+
+TEST_F(Workstations, EachItemKeepsItsWorkstationAndOthersLieAside)
+{
+    startWithThree();
+    EXPECT_EQ(manager_->count(), 3);
+    EXPECT_EQ(CCfgFile::GetIntValue(L"WORKSTATION", L"WorkstationCount"), 3);
+    // -1, missing and 7 (with three workstations) name none: the current one, written back.
+    EXPECT_EQ(keyOf(B), 0);
+    EXPECT_EQ(keyOf(C), 0);
+    EXPECT_EQ(keyOf(D), 0);
+    EXPECT_EQ(keyOf(A), 1);
+    EXPECT_EQ(keyOf(Aeq3), 2) << "a name with '=' keeps its own workstation";
+    EXPECT_EQ(CCfgFile::GetIntValue(L"DSKICON", L"0\\gone.txt"), -1) << "keys of items no longer there are pruned";
+
+    const POINT computer = manager_->GetSlotPosition(0, IconSlotGrid::VirtualWorkstation);
+    EXPECT_EQ(positionOf(Computer).x, computer.x);
+    // Workstation 0's items in name order from its first slot; the others a whole work area aside.
+    for (int slot = 0; slot < 3; ++slot) {
+        const POINT expected = manager_->GetSlotPosition(slot, 0);
+        EXPECT_EQ(positionOf(B + slot).x, expected.x) << slot;
+        EXPECT_EQ(positionOf(B + slot).y, expected.y) << slot;
+    }
+    EXPECT_EQ(positionOf(A).x, manager_->GetSlotPosition(0, 0).x + workArea_.cx);
+    EXPECT_EQ(positionOf(Aeq3).x, manager_->GetSlotPosition(0, 0).x + 2 * workArea_.cx);
+    EXPECT_FALSE(manager_->IsCurrentWorkstationEmpty());
+}
+
+TEST_F(Workstations, MovingSelectedItemsAndSwitching)
+{
+    startWithThree();
+    select(B);
+    select(Computer);  // virtual items belong to every workstation and never move
+    const POINT before = positionOf(B);
+    EXPECT_TRUE(manager_->MoveSelectedIcons(0)) << "to the current workstation: nothing to do";
+    EXPECT_EQ(positionOf(B).x, before.x);
+    EXPECT_EQ(keyOf(B), 0);
+
+    EXPECT_TRUE(manager_->MoveSelectedIcons(1));
+    EXPECT_EQ(keyOf(B), 1);
+    EXPECT_FALSE(onScreen(B));
+    EXPECT_TRUE(onScreen(Computer));
+
+    // Switching brings workstation 1's items onto the screen and moves workstation 0's aside, and back.
+    ASSERT_TRUE(manager_->SwitchTo(1));
+    EXPECT_TRUE(onScreen(A));
+    EXPECT_TRUE(onScreen(B));
+    EXPECT_FALSE(onScreen(C));
+    EXPECT_FALSE(manager_->SwitchTo(1)) << "already current";
+    EXPECT_FALSE(manager_->SwitchTo(3)) << "no such workstation";
+    EXPECT_EQ(manager_->current(), 1);
+    ASSERT_TRUE(manager_->SwitchTo(0));
+    EXPECT_FALSE(onScreen(A));
+    EXPECT_TRUE(onScreen(C));
+    EXPECT_TRUE(onScreen(Computer));
+}
+
+TEST_F(Workstations, AnEmptyWorkstationHasNoFileItemOnTheScreen)
+{
+    startWithThree();
+    ASSERT_TRUE(manager_->SwitchTo(2));
+    EXPECT_FALSE(manager_->IsCurrentWorkstationEmpty()) << "\"a=3\" is there";
+    ASSERT_TRUE(manager_->AddWorkstation(3));
+    ASSERT_TRUE(manager_->SwitchTo(3));
+    EXPECT_TRUE(manager_->IsCurrentWorkstationEmpty()) << "only Computer is on the screen";
+}
+
+TEST_F(Workstations, DeletingTheFirstOfThree)
+{
+    env_.writeFile(L"qzWallpaper\\wallpaper0.bmp", solidBitmapFile(8, 8, 10));
+    startWithThree();
+    // deskhub has renamed the moved workstations' wallpapers and written the new count.
+    const std::wstring wallpaper0 = CCfgFile::GetWstWallpaperFullName(0);
+    const std::wstring wallpaper1 = CCfgFile::GetWstWallpaperFullName(1);
+    const std::string moved = solidBitmapFile(12, 8, 90);
+    ASSERT_TRUE(CopyFileW(env_.writeFile(L"moved.bmp", moved).c_str(), wallpaper0.c_str(), FALSE));
+    ASSERT_TRUE(DeleteFileW(wallpaper1.c_str()));
+    CCfgFile::WriteValue(L"WORKSTATION", L"WorkstationCount", 2);
+
+    ASSERT_TRUE(manager_->DeleteWorkstation(0, 0));
+    EXPECT_EQ(manager_->count(), 2);
+    EXPECT_EQ(manager_->current(), 0);
+    EXPECT_EQ(keyOf(B), 0) << "the deleted workstation's items go to the new current one";
+    EXPECT_EQ(keyOf(A), 0) << "workstation 1 became 0";
+    EXPECT_EQ(keyOf(Aeq3), 1) << "workstation 2 became 1";
+    EXPECT_EQ(manager_->workstation(0)->width(), 12) << "reloaded from its new name";
+    EXPECT_TRUE(qztest::fileExists(wallpaper1)) << "a missing wallpaper becomes a copy of the default";
+    EXPECT_GT(manager_->workstation(1)->width(), 0);
+    EXPECT_FALSE(manager_->DeleteWorkstation(1, 1)) << "the new current one must exist after the deletion";
+    EXPECT_TRUE(manager_->DeleteWorkstation(1, 0)) << "down to one";
+    EXPECT_FALSE(manager_->DeleteWorkstation(0, 0)) << "the last one stays";
+}
+
+TEST_F(Workstations, ArrangeRequests)
+{
+    CCfgFile::WriteValue(L"WORKSTATION", L"IconSortType", 0);
+    CCfgFile::WriteValue(L"WORKSTATION", L"IconAutoArrange", 1);
+    startWithThree();
+    // Switching auto-arrange off writes the flag and does nothing else.
+    manager_->ArrangeIcons(MAKEWPARAM(2, 0), 0);
+    EXPECT_EQ(CCfgFile::GetIntValue(L"WORKSTATION", L"IconAutoArrange"), 0);
+    EXPECT_EQ(CCfgFile::GetIntValue(L"WORKSTATION", L"IconSortType"), 0);
+    // Back on with a sort type: written, sorted and placed.
+    manager_->ArrangeIcons(MAKEWPARAM(2, 1), 0);
+    EXPECT_EQ(CCfgFile::GetIntValue(L"WORKSTATION", L"IconAutoArrange"), 1);
+    EXPECT_EQ(CCfgFile::GetIntValue(L"WORKSTATION", L"IconSortType"), 2);
+    EXPECT_EQ(manager_->workstation(0)->sortType(), 2);
+    manager_->ArrangeIcons(WPARAM(-1), 1);
+    EXPECT_EQ(CCfgFile::GetIntValue(L"WORKSTATION", L"IconSortType"), 2) << "-1 keeps the sort type";
+}
+
+TEST_F(Workstations, TheStripHoldsEachWorkstationsWallpaper)
+{
+    env_.writeFile(L"qzWallpaper\\wallpaper0.bmp", solidBitmapFile(16, 16, 40));
+    env_.writeFile(L"qzWallpaper\\wallpaper1.bmp", "BM broken");
+    startWithThree();
+    const HDC strip = manager_->wallpaperStrip();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(GetPixel(strip, 1, 1), RGB(0, 0, 40));
+    // The broken file shows the default wallpaper, as a missing one does (workstation 2).
+    const COLORREF defaultPixel = GetPixel(strip, 2 * workArea_.cx + 1, 1);
+    EXPECT_EQ(GetPixel(strip, workArea_.cx + 1, 1), defaultPixel);
+    EXPECT_NE(defaultPixel, RGB(0, 0, 40));
+
+    env_.writeFile(L"qzWallpaper\\wallpaper1.bmp", solidBitmapFile(16, 16, 160));
+    ASSERT_TRUE(manager_->ReloadWallpaper(1));
+    EXPECT_EQ(GetPixel(strip, workArea_.cx + 1, 1), RGB(0, 0, 160));
+    EXPECT_FALSE(manager_->ReloadWallpaper(5)) << "no such workstation";
+}
+
+}  // namespace
