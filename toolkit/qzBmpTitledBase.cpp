@@ -28,13 +28,7 @@ template <class Blend>
 wxWindow* qzBmpTitledBase<Blend>::makeTitleButton(const wxString& skin,
                                                   void (qzBmpTitledBase::*onClick)(wxCommandEvent&))
 {
-    qzSkinButtonRequest request;
-    request.parentObject = this;
-    request.parent = this;
-    request.normal = skin + wxT("_normal.png");
-    request.hover = skin + wxT("_over.png");
-    request.pressed = skin + wxT("_down.png");
-    request.size = kTitleButtonSize;
+    qzSkinButtonRequest request(this, this, kTitleButtonSize, skin, wxT("_over"), wxString());
     wxWindow* button = makeSkinButton(request);
     if (button) {
         button->Move(-20, -20);

@@ -38,14 +38,8 @@ wxWindow* qzCategorySelectionList::createScrollDownButton()
 
 wxWindow* qzCategorySelectionList::createScrollButton(const wxString& skin)
 {
-    qzSkinButtonRequest request;
-    request.parentObject = this;
-    request.parent = this;
-    request.normal = skin + wxT("_normal.png");
-    request.hover = skin + wxT("_hover.png");
-    request.pressed = skin + wxT("_down.png");
-    request.disabled = skin + wxT("_disable.png");
-    request.size = wxSize(kButtonWidth, kButtonHeight);
+    qzSkinButtonRequest request(this, this, wxSize(kButtonWidth, kButtonHeight), skin, wxT("_hover"),
+                                wxT("_disable"));
     request.bitmapAlignment = 36;  // the arrow stays centred at its own size when the button is widened
     wxWindow* button = makeSkinButton(request);
     if (!button)

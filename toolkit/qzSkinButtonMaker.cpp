@@ -10,6 +10,19 @@ qzSkinButtonMaker*& registeredMaker()
 
 }  // namespace
 
+qzSkinButtonRequest::qzSkinButtonRequest(qzITransObject* parentObject, wxWindow* parent, const wxSize& size,
+                                         const wxString& skin, const wxString& hoverSuffix,
+                                         const wxString& disabledSuffix)
+    : parentObject(parentObject),
+      parent(parent),
+      normal(skin + wxT("_normal.png")),
+      hover(skin + hoverSuffix + wxT(".png")),
+      pressed(skin + wxT("_down.png")),
+      disabled(disabledSuffix.empty() ? wxString() : skin + disabledSuffix + wxT(".png")),
+      size(size)
+{
+}
+
 void setSkinButtonMaker(qzSkinButtonMaker* maker)
 {
     registeredMaker() = maker;

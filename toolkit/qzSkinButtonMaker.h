@@ -10,6 +10,10 @@ class qzITransObject;
 
 struct qzSkinButtonRequest
 {
+    // Skin names are the base name plus each state's suffix and ".png".
+    qzSkinButtonRequest(qzITransObject* parentObject, wxWindow* parent, const wxSize& size, const wxString& skin,
+                        const wxString& hoverSuffix, const wxString& disabledSuffix);
+
     qzITransObject* parentObject = nullptr;
     wxWindow* parent = nullptr;
     // Skin file names in the toolkit's image folder; an empty name leaves that state without a picture.

@@ -72,6 +72,14 @@ public:
         for (int k = 0; k < count; ++k)
             append(std::string(1, static_cast<char>('A' + k)));
     }
+    void removeAllRows()
+    {
+        qzLayoutElementVector old;
+        list->takeItems(old);
+        for (qzILayoutElement* element : old)
+            dynamic_cast<qzIListItem*>(element)->destroyItem();
+        runPendingEvents();
+    }
     qzVerticalInnerList& inner() { return *static_cast<qzVerticalInnerList*>(list->getInnerList()); }
     std::vector<int> tops()
     {
@@ -150,11 +158,7 @@ TEST_F(VerticalListTest, OperationsByTheTable)
     };
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.name);
-        qzLayoutElementVector old;
-        list->takeItems(old);
-        for (qzILayoutElement* element : old)
-            dynamic_cast<qzIListItem*>(element)->destroyItem();
-        runPendingEvents();
+        removeAllRows();
         appendRows(c.rows);
         Row* selected = static_cast<Row*>(list->getItem(1));
         selected->setSelected(true);
@@ -313,25 +317,30 @@ TEST_F(VerticalListTest, ScrollToItemFindsItsWayAcrossGapsBetweenRows)
     {
         const char* name;
         int gap;
+        int rows;
         int shift;  // the rows moved by, so that the probe point falls into a gap
         int index;
+        bool repairs;  // the steps themselves find no row to count from and lay the list out again
     };
-    // Above: the top of the list lies between two rows. Below: the bottom does, with a row at the top.
-    const GapCase cases[] = {{"above", 10, -115, 0}, {"below", 4, 0, 5}};
+    const GapCase cases[] = {
+        // The top of the list lies between two rows.
+        {"above", 10, 6, -115, 0, false},
+        // The bottom lies between two rows, with a row at the top.
+        {"below", 4, 6, 0, 5, false},
+        // At the end of the list: a step the wrong way moves nothing and would leave the row hidden.
+        {"above, at the end", 40, 4, -176, 0, true},
+    };
     for (const GapCase& c : cases) {
         SCOPED_TRACE(c.name);
-        qzLayoutElementVector old;
-        list->takeItems(old);
-        for (qzILayoutElement* element : old)
-            dynamic_cast<qzIListItem*>(element)->destroyItem();
+        removeAllRows();
         inner().setVerticalGap(c.gap);
-        appendRows(6);
+        appendRows(c.rows);
         inner().scrollBy(0, c.shift, DirtyRegionPtr(), false);
         BoxCatcher boxes;
         list->scrollToItem(c.index, true);
         wxRect row(list->getItem(c.index)->getPosition(), list->getItem(c.index)->getSize());
         EXPECT_TRUE(inner().GetClientRect().Contains(row)) << row.y;
-        EXPECT_TRUE(boxes.titles.empty());
+        EXPECT_EQ(c.repairs, !boxes.titles.empty());
     }
 }
 
