@@ -127,10 +127,28 @@ void qzBmpBlendBase<Native>::OnActivate(wxActivateEvent& event)
     event.Skip();  // the native window still restores the focus of its children
 }
 
+namespace {
+
+// The native window takes any size it is given; the size hints set its limits.
+int withinLimits(int length, int least, int most)
+{
+    if (most != wxDefaultCoord && length > most)
+        length = most;
+    if (least != wxDefaultCoord && length < least)
+        length = least;
+    return length;
+}
+
+}  // namespace
+
 template <class Native>
 void qzBmpBlendBase<Native>::DoSetSize(int x, int y, int width, int height, int sizeFlags)
 {
     const wxSize oldSize = this->GetSize();
+    if (width != wxDefaultCoord)
+        width = withinLimits(width, this->GetMinWidth(), this->GetMaxWidth());
+    if (height != wxDefaultCoord)
+        height = withinLimits(height, this->GetMinHeight(), this->GetMaxHeight());
     const wxSize newSize(width == wxDefaultCoord ? oldSize.x : width, height == wxDefaultCoord ? oldSize.y : height);
     if (newSize.x > oldSize.x || newSize.y > oldSize.y)
         growBuffer(oldSize, newSize);

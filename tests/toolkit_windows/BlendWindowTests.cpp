@@ -47,6 +47,7 @@ protected:
 
     wxBitmap& buffer() { return *frame->paintBuffer().bufferBitmap; }
 
+    StandInButtonMaker maker;
     RestoreFrame* frame = nullptr;
 };
 
@@ -206,4 +207,28 @@ TEST_F(BlendWindowTest, HiddenWindowStopsItsTimerAndShowsItsChangesWhenShownAgai
     EXPECT_TRUE(frame->paintBuffer().copyRegion->IsEmpty());
     EXPECT_EQ(premultiplied(kGreen), pixelAt(buffer(), 30, 30));
     EXPECT_EQ(premultiplied(kRed), pixelAt(buffer(), 10, 10));
+}
+
+TEST_F(BlendWindowTest, ResizeStaysWithinTheWindowsLimits)
+{
+    frame->SetSizeHints(wxSize(200, 150), wxSize(500, 400));
+    struct LimitCase
+    {
+        const char* name;
+        wxSize asked;
+        wxSize taken;
+    };
+    const LimitCase cases[] = {{"inside", wxSize(320, 210), wxSize(320, 210)},
+                               {"too large", wxSize(600, 450), wxSize(500, 400)},
+                               {"too small", wxSize(100, 100), wxSize(200, 150)},
+                               {"one side too large", wxSize(300, 900), wxSize(300, 400)}};
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->SetSize(c.asked);
+        runPendingEvents();
+        EXPECT_EQ(c.taken, frame->GetSize());
+        EXPECT_LE(c.taken.x, buffer().GetWidth());
+        EXPECT_LE(c.taken.y, buffer().GetHeight());
+        EXPECT_EQ(wxPoint(c.taken.x - 30, 10), frame->getCloseButton()->GetPosition());
+    }
 }
