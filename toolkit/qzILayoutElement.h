@@ -13,5 +13,7 @@ public:
     virtual wxPoint getPosition() = 0;
     virtual wxSize getSize() = 0;
     // Moves without resizing; with a batch handle the move joins that deferred batch.
+    // False when the move failed. With a batch, false also means the batch is gone (freed
+    // or already ended): the caller must not use it again and moves the elements itself.
     virtual bool moveTo(const wxPoint& position, HDWP batch) = 0;
 };

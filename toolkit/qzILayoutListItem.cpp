@@ -33,12 +33,17 @@ bool qzMoveWindowTo(wxWindow* window, const wxPoint& position, HDWP batch)
 {
     HWND hwnd = static_cast<HWND>(window->GetHWND());
     if (batch) {
-        ::DeferWindowPos(batch, hwnd, nullptr, position.x, position.y, 0, 0,
-                         SWP_NOOWNERZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOZORDER | SWP_NOSIZE);
-        return true;
+        HDWP next = ::DeferWindowPos(batch, hwnd, nullptr, position.x, position.y, 0, 0,
+                                     SWP_NOOWNERZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOZORDER | SWP_NOSIZE);
+        if (next == batch)
+            return true;
+        // The caller holds only the old handle, so the batch ends here.
+        if (next)
+            ::EndDeferWindowPos(next);
     }
     RECT client;
     ::GetClientRect(hwnd, &client);
-    ::MoveWindow(hwnd, position.x, position.y, client.right - client.left, client.bottom - client.top, FALSE);
-    return true;
+    BOOL moved = ::MoveWindow(hwnd, position.x, position.y, client.right - client.left, client.bottom - client.top,
+                              FALSE);
+    return !batch && moved;
 }

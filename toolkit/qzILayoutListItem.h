@@ -13,5 +13,7 @@ public:
 };
 
 // How a window item moves: into the deferred batch when there is one, else on its own
-// without repaint, keeping its size either way.
+// without repaint, keeping its size either way. A batch that the system frees or hands back
+// under another handle cannot be used again: the moves it holds are applied (when it still
+// exists), this one is made on its own and the answer is false.
 bool qzMoveWindowTo(wxWindow* window, const wxPoint& position, HDWP batch);

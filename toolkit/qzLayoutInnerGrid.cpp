@@ -81,17 +81,11 @@ void qzLayoutInnerGrid::updateRowCounts()
 {
 }
 
+// Keeps the counts of the rows that hold the elements before index. The walk is right
+// whatever changed before: lowering the last row by one at the end is not, once a batch
+// removed or appended and removed several elements there.
 void qzLayoutInnerGrid::truncateRowCounts(int index)
 {
-    if (index == -1 || index == getItemCount()) {
-        if (m_rowCounts.empty())
-            return;
-        --m_rowCounts.back();
-        // The last element of its row was removed: that row is gone.
-        if (m_rowCounts.back() <= 0)
-            m_rowCounts.pop_back();
-        return;
-    }
     if (index < 0)
         return;
     int sum = 0;
@@ -103,6 +97,13 @@ void qzLayoutInnerGrid::truncateRowCounts(int index)
         }
         sum += m_rowCounts[r];
     }
+}
+
+bool qzLayoutInnerGrid::takeItems(qzLayoutElementVector& out)
+{
+    qzLayoutInnerList::takeItems(out);
+    m_rowCounts.clear();
+    return true;
 }
 
 void qzLayoutInnerGrid::justifyLastRow(DirtyRegionPtr dirty)

@@ -26,6 +26,7 @@ public:
     bool canFit(const wxSize& size) override;
     int relayoutAt(int from, const wxPoint& start, int to, DirtyRegionPtr dirty, bool endBatch) override;
     int relayout(int from, int to, DirtyRegionPtr dirty, bool endBatch) override;
+    bool takeItems(qzLayoutElementVector& out) override;
 
     virtual void updateRowCounts();
     virtual void truncateRowCounts(int index);

@@ -87,9 +87,11 @@ int qzLayoutInnerList::flowAt(int from, const wxPoint& start, int to, DirtyRegio
     if (from < 0 || from >= n)
         return 0;
     int end = (to < 0 || to > n) ? n : to;
+    // The row starts at `from`: the elements before it keep their places, so the flow
+    // neither takes them in nor moves `start`.
     return flowLayout(m_elements, getContentOrigin(), m_horizontalGap, m_verticalGap, getClientSize(), start,
                       getRowHeightAt(from), dirty, m_justify, m_alignment, end, from, isRowOrGrid(), m_partialRow,
-                      false, rowCounts, -1);
+                      false, rowCounts, from);
 }
 
 int qzLayoutInnerList::relayout(int from, int to, DirtyRegionPtr dirty, bool endBatch)
@@ -214,20 +216,35 @@ void qzLayoutInnerList::scrollBy(int dx, int dy, DirtyRegionPtr dirty, bool move
         return;
     if (moveOrigin)
         m_origin += wxPoint(dx, dy);
-    HDWP batch = ::BeginDeferWindowPos(getItemCount());
+    std::vector<wxPoint> targets;
+    targets.reserve(m_elements.size());
     for (qzILayoutElement* element : m_elements) {
         wxPoint old = element->getPosition();
         wxSize size = element->getSize();
-        if (m_batch)
+        targets.push_back(old + wxPoint(dx, dy));
+        if (m_batch) {
             m_dirtyFrom = 0;
-        else
-            dirty.unionRect(old, size);
-        element->moveTo(old + wxPoint(dx, dy), batch);
-        if (!m_batch)
-            dirty.unionRect(old + wxPoint(dx, dy), size);
+            continue;
+        }
+        dirty.unionRect(old, size);
+        dirty.unionRect(targets.back(), size);
     }
-    if (batch)
-        ::EndDeferWindowPos(batch);
+    if (moveInOneBatch(targets))
+        return;
+    // The batch was lost on the way: every element goes to its place on its own.
+    for (size_t k = 0; k < m_elements.size(); ++k)
+        m_elements[k]->moveTo(targets[k], nullptr);
+}
+
+bool qzLayoutInnerList::moveInOneBatch(const std::vector<wxPoint>& targets)
+{
+    HDWP batch = ::BeginDeferWindowPos(getItemCount());
+    if (!batch)
+        return false;
+    for (size_t k = 0; k < m_elements.size(); ++k)
+        if (!m_elements[k]->moveTo(targets[k], batch))
+            return false;
+    return ::EndDeferWindowPos(batch) != FALSE;
 }
 
 void qzLayoutInnerList::addItemsToRegion(DirtyRegionPtr dirty)

@@ -69,6 +69,8 @@ protected:
     // Runs the flow from `from` at `start`, continuing the row height found there.
     int flowAt(int from, const wxPoint& start, int to, DirtyRegionPtr dirty, std::vector<int>* rowCounts);
     void leaveBatchIf(bool endBatch);
+    // Moves the elements to targets in one deferred batch; false when the batch could not be made or was lost.
+    bool moveInOneBatch(const std::vector<wxPoint>& targets);
 
 private:
     bool m_batch;

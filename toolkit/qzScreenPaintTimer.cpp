@@ -1,11 +1,9 @@
 #include "toolkit/qzScreenPaintTimer.h"
 
-#include <wx/app.h>
 #include <wx/window.h>
 
-#include "toolkit/qzException.h"
+#include "toolkit/qzGuardedCall.h"
 #include "toolkit/qzPaintScreenEvent.h"
-#include "toolkit/qzToolkitLog.h"
 #include "toolkit/qzTransCommonObject.h"
 #include "toolkit/qzTransGeometry.h"
 
@@ -21,18 +19,7 @@ qzScreenPaintTimer::~qzScreenPaintTimer()
 
 void qzScreenPaintTimer::Notify()
 {
-    // Called from a window procedure: no exception may cross it. The event loop gets it back instead.
-    try {
-        tick();
-    } catch (const qzException& error) {
-        QZ_TOOLKIT_LOG(L"Screen paint tick failed: " + error.getMessage());
-        if (wxTheApp)
-            wxTheApp->StoreCurrentException();
-    } catch (...) {
-        QZ_TOOLKIT_LOG(L"Screen paint tick failed");
-        if (wxTheApp)
-            wxTheApp->StoreCurrentException();
-    }
+    qzGuardedCall(L"Screen paint tick", [this] { tick(); });
 }
 
 void qzScreenPaintTimer::tick()

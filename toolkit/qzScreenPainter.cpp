@@ -68,11 +68,21 @@ void qzScreenPainter::enable(bool on)
 {
     if (!m_window || on == m_connected)
         return;
-    if (on)
+    if (on) {
         m_window->Bind(qzEVT_PAINT_SCREEN, &qzScreenPainter::onPaintScreen, this);
-    else
+        m_window->Bind(wxEVT_SHOW, &qzScreenPainter::onShow, this);
+    } else {
         m_window->Unbind(qzEVT_PAINT_SCREEN, &qzScreenPainter::onPaintScreen, this);
+        m_window->Unbind(wxEVT_SHOW, &qzScreenPainter::onShow, this);
+    }
     m_connected = on;
+}
+
+void qzScreenPainter::onShow(wxShowEvent& event)
+{
+    if (!event.IsShown() && m_object)
+        m_object->screenState().current = false;
+    event.Skip();
 }
 
 void qzScreenPainter::onPaintScreen(qzPaintScreenEvent&)

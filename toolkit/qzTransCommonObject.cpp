@@ -19,6 +19,10 @@ qzTransCommonObject::qzTransCommonObject(const _paintBufferData& parentRecord, b
 
 qzTransCommonObject::~qzTransCommonObject()
 {
+    // Children live on for a while (window children until the window's own end, others longer)
+    // and must not keep this object as the owner of their buffer.
+    if (m_paintingData.mode == ETBPM_OWN_BUFFER)
+        giveChildrenOwner(m_paintingData.bufferOwner);
     for (auto& entry : m_children)
         entry.second->detachParent();
     m_convertor.reset();

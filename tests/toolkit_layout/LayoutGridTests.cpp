@@ -89,7 +89,8 @@ TEST(LayoutGrid, TruncateRowCountsByTheTable)
         int index;
         Rows after;
     };
-    const TruncateCase cases[] = {{4, {3, 1}},    {-1, {3, 3, 1}}, {8, {3, 3, 1}}, {0, {0}},        {3, {3}},
+    // Counts of the rows holding the elements before index: the end keeps every row.
+    const TruncateCase cases[] = {{4, {3, 1}},    {-1, {3, 3, 2}}, {8, {3, 3, 2}},  {0, {0}},        {3, {3}},
                                   {6, {3, 3}},    {7, {3, 3, 1}},  {99, {3, 3, 2}}, {-5, {3, 3, 2}}};
     for (const TruncateCase& c : cases) {
         SCOPED_TRACE(c.index);
@@ -113,6 +114,61 @@ TEST(LayoutGrid, RemovingElementsLowersTheRowCounts)
     while (f.grid.getItemCount() > 0)
         f.grid.removeItem(0, 1, DirtyRegionPtr());
     EXPECT_EQ(0, f.grid.getRowCount());
+}
+
+TEST(LayoutGrid, BatchedChangesKeepRowCountsAndCellAccess)
+{
+    enum Op
+    {
+        APPEND,
+        REMOVE_LAST,
+        REMOVE_FIRST,
+        INSERT_FIRST
+    };
+    struct BatchCase
+    {
+        const char* name;
+        std::vector<Op> ops;
+        Rows after;
+    };
+    const BatchCase cases[] = {
+        {"remove the last two", {REMOVE_LAST, REMOVE_LAST}, {3, 3}},
+        {"append then remove it", {APPEND, REMOVE_LAST}, {3, 3, 2}},
+        {"append two, remove three", {APPEND, APPEND, REMOVE_LAST, REMOVE_LAST, REMOVE_LAST}, {3, 3, 1}},
+        {"remove the last row and one more", {REMOVE_LAST, REMOVE_LAST, REMOVE_LAST}, {3, 2}},
+        {"remove first and last", {REMOVE_FIRST, REMOVE_LAST}, {3, 3}},
+        {"insert first, remove last", {INSERT_FIRST, REMOVE_LAST}, {3, 3, 2}},
+    };
+    for (const BatchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridFixture<qzLayoutInnerGrid> f(8);
+        f.grid.beginUpdate();
+        for (Op op : c.ops) {
+            if (op == APPEND || op == INSERT_FIRST)
+                f.grid.insertItem(f.elements.add(wxSize(100, 40)), op == APPEND ? -1 : 0, DirtyRegionPtr());
+            else
+                f.grid.removeItem(op == REMOVE_LAST ? -1 : 0, 1, DirtyRegionPtr());
+        }
+        f.grid.endUpdate(DirtyRegionPtr());
+        EXPECT_EQ(c.after, f.grid.getRowCounts());
+        int lastRow = static_cast<int>(c.after.size()) - 1;
+        EXPECT_EQ(f.grid.getItem(-1), f.grid[c.after.back() - 1][lastRow]);
+        EXPECT_THROW(f.grid[c.after.back()][lastRow], qzGridOutOfBoundaryException);
+        EXPECT_THROW(f.grid[0][lastRow + 1], qzGridOutOfBoundaryException);
+    }
+}
+
+TEST(LayoutGrid, TakenItemsLeaveNoRows)
+{
+    GridFixture<qzLayoutInnerGrid> f(8);
+    std::vector<qzILayoutElement*> out;
+    EXPECT_TRUE(f.grid.takeItems(out));
+    EXPECT_EQ(8u, out.size());
+    EXPECT_EQ(0, f.grid.getRowCount());
+    EXPECT_EQ(-2, f.grid.indexAt(0, 0)) << "not found";
+    EXPECT_THROW(f.grid[0][0], qzGridOutOfBoundaryException);
+    f.add(wxSize(100, 40));
+    EXPECT_EQ((Rows{1}), f.grid.getRowCounts());
 }
 
 TEST(LayoutGrid, CanFitContinuesTheLastRowFirst)

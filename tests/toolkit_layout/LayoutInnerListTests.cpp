@@ -358,6 +358,15 @@ TEST(LayoutInnerList, RelayoutAtStartsWhereItIsTold)
     EXPECT_EQ(0, f.list.relayoutAt(3, wxPoint(0, 0), -1, DirtyRegionPtr(), false));
     EXPECT_EQ(0, f.list.relayoutAt(-1, wxPoint(0, 0), -1, DirtyRegionPtr(), false));
     EXPECT_EQ(1, f.list.relayoutAt(0, wxPoint(0, 0), 1, DirtyRegionPtr(), false));
+
+    // Past the first element the flow starts at `start` too; the elements before keep their places.
+    wxRegion dirty;
+    EXPECT_EQ(2, f.list.relayoutAt(1, wxPoint(500, 70), -1, &dirty, false));
+    EXPECT_EQ(wxPoint(0, 0), f.elements[0]->position);
+    EXPECT_EQ(wxPoint(500, 70), f.elements[1]->position);
+    EXPECT_EQ(wxPoint(610, 70), f.elements[2]->position);
+    EXPECT_TRUE(dirty.IsEqual(regionOf({wxRect(110, 50, 100, 20), wxRect(220, 50, 100, 20), wxRect(500, 70, 100, 20),
+                                        wxRect(610, 70, 100, 20)})));
 }
 
 TEST(LayoutInnerList, TakeItemsRegionsAndRectangles)
@@ -371,8 +380,9 @@ TEST(LayoutInnerList, TakeItemsRegionsAndRectangles)
 
     wxRegion all;
     f.list.addItemsToRegion(&all);
-    EXPECT_TRUE(all.IsEqual(regionOf({wxRect(0, 0, 320, 20)})) ||
-                all.IsEqual(regionOf({wxRect(0, 0, 100, 20), wxRect(110, 0, 100, 20), wxRect(220, 0, 100, 20)})));
+    // The elements themselves, not their bounding box: the gaps between them stay out.
+    EXPECT_TRUE(all.IsEqual(regionOf({wxRect(0, 0, 100, 20), wxRect(110, 0, 100, 20), wxRect(220, 0, 100, 20)})));
+    EXPECT_FALSE(all.Contains(105, 10));
 
     std::vector<qzILayoutElement*> out{f.elements[0]};
     EXPECT_TRUE(f.list.takeItems(out));

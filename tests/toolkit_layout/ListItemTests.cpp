@@ -90,17 +90,20 @@ TEST(ListItems, ActivationCarriesTheParentIdAndTheItem)
 
 TEST(ListItems, ItemsWithoutWindowOrParentSendNothing)
 {
-    Holder holder;
     WindowItem noWindow(nullptr);
     noWindow.notifyFormatChanged();
     noWindow.notifyActivated();
+
+    // A window without a parent has no one to tell; it must not handle its own notice either.
     wxFrame* topLevel = new wxFrame(nullptr, wxID_ANY, "alone");
+    int received = 0;
+    topLevel->Bind(qzEVT_LIST_FORMAT, [&received](qzListFormatEvent&) { ++received; });
+    topLevel->Bind(qzEVT_LIST_ITEM_ACTIVATED, [&received](qzListEvent&) { ++received; });
     WindowItem noParent(topLevel);
     noParent.notifyFormatChanged();
     noParent.notifyActivated();
     topLevel->Destroy();
-    EXPECT_TRUE(holder.formats.empty());
-    EXPECT_TRUE(holder.activations.empty());
+    EXPECT_EQ(0, received);
 }
 
 TEST(ListItems, EventsCloneWholeAndAreCreatedByName)
@@ -173,6 +176,73 @@ TEST(ListItems, WindowItemsMoveAloneOrInOneDeferredBatchKeepingTheirSize)
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(wxPoint(7 + 45 * k, -10), items[k]->getPosition());
         EXPECT_EQ(wxSize(40, 30), items[k]->getSize());
+    }
+}
+
+// An item whose window lost its native handle: every move of it fails, in a batch too.
+class BrokenWindowItem : public qzILayoutListItem
+{
+public:
+    explicit BrokenWindowItem(wxWindow* window) : m_window(window)
+    {
+        HWND native = static_cast<HWND>(m_window->GetHWND());
+        m_window->DissociateHandle();
+        ::DestroyWindow(native);
+    }
+    ~BrokenWindowItem() { delete m_window; }
+
+    wxPoint getPosition() override { return m_position; }
+    wxSize getSize() override { return wxSize(40, 30); }
+    bool moveTo(const wxPoint& position, HDWP batch) override
+    {
+        attempts.push_back(batch != nullptr);
+        return qzMoveWindowTo(m_window, position, batch);
+    }
+    wxWindow* getWindow() override { return m_window; }
+    qzITransObject* getTransObject() override { return nullptr; }
+    void enableItem(bool) override {}
+    void destroyItem() override {}
+
+    std::vector<bool> attempts;
+
+private:
+    wxWindow* m_window;
+    wxPoint m_position{0, 0};
+};
+
+TEST(ListItems, ScrollMovesEveryOtherWindowWhenTheBatchIsLost)
+{
+    struct LostCase
+    {
+        const char* name;
+        int brokenAt;
+    };
+    for (const LostCase& c : {LostCase{"first", 0}, LostCase{"middle", 1}, LostCase{"last", 2}}) {
+        SCOPED_TRACE(c.name);
+        Holder holder;
+        qzLayoutInnerList list;
+        list.setSize(wxSize(400, 300));
+        std::vector<std::unique_ptr<qzILayoutListItem>> items;
+        BrokenWindowItem* broken = nullptr;
+        for (int k = 0; k < 3; ++k) {
+            wxPanel* window = holder.child(wxPoint(0, 0), wxSize(40, 30));
+            if (k == c.brokenAt) {
+                items.push_back(std::make_unique<BrokenWindowItem>(window));
+                broken = static_cast<BrokenWindowItem*>(items.back().get());
+            } else {
+                items.push_back(std::make_unique<WindowItem>(window));
+            }
+            list.insertItem(items.back().get(), -1, DirtyRegionPtr());
+        }
+        std::vector<wxPoint> before;
+        for (const auto& item : items)
+            before.push_back(item->getPosition());
+        broken->attempts.clear();
+        list.scrollBy(0, -10, DirtyRegionPtr(), false);
+        for (int k = 0; k < 3; ++k)
+            if (k != c.brokenAt)
+                EXPECT_EQ(before[k] + wxPoint(0, -10), items[k]->getPosition()) << k;
+        EXPECT_EQ((std::vector<bool>{true, false}), broken->attempts) << "tried in the batch, then alone";
     }
 }
 

@@ -1,5 +1,6 @@
 // The paint pipeline: order of painting, what is skipped, own-buffer caching, floating children,
 // the record of changes and the push, and how failures leave it.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -280,4 +281,43 @@ TEST_F(SchedulerTest, ScrolledOwnBufferShowsItsContentAtTheSamePlace)
     EXPECT_EQ(premultiplied(kGreen), pixelAt(top->buffer(), 34, 35));
     EXPECT_EQ(premultiplied(kGreen), pixelAt(top->buffer(), 58, 58));
     EXPECT_FALSE(premultiplied(kGreen) == pixelAt(top->buffer(), 29, 29)) << "shifted by the scroll offset";
+}
+
+TEST_F(SchedulerTest, ContainerWithPaintingOffPaintsOnlyItsChildren)
+{
+    struct ContainerCase
+    {
+        const char* name;
+        bool ownBuffer;
+    };
+    for (const ContainerCase& c : {ContainerCase{"in the shared buffer", false}, ContainerCase{"with its own buffer", true}}) {
+        SCOPED_TRACE(c.name);
+        StubBufferObject pageBuffer(a);
+        if (c.ownBuffer)
+            a->setBufferPaintingMode(ETBPM_OWN_BUFFER, &pageBuffer);
+        top->refreshRect(wxRect(0, 0, 200, 150), true, false);  // a's half red lies in the buffers now
+        a->enablePaint(false);
+        paintLog().clear();
+
+        top->refreshRect(wxRect(0, 0, 200, 150), true, false);
+        EXPECT_EQ((std::vector<std::string>{"top", "b", "o"}), paintLog());
+        EXPECT_EQ(premultiplied(kBlue), pixelAt(top->buffer(), 100, 90)) << "only what lies beneath the container";
+        EXPECT_EQ(premultiplied(kGreen), pixelAt(top->buffer(), 40, 40)) << "its child";
+        if (c.ownBuffer) {
+            const wxBitmap& own = *a->getBufferPaintingData().ownBuffer;
+            EXPECT_EQ(0, pixelAt(own, 80, 70).a) << "cleared for the children";
+            EXPECT_EQ(premultiplied(kGreen), pixelAt(own, 20, 20));
+        }
+        wxRegion* paint = nullptr;
+        a->getPaintRegion(paint);
+        EXPECT_TRUE(paint->IsEmpty());
+
+        paintLog().clear();
+        b->refreshRect(wxRect(0, 0, 30, 30), true, false);
+        EXPECT_EQ(paintLog().end(), std::find(paintLog().begin(), paintLog().end(), "a"))
+            << "a child's repaint leaves the container out";
+        EXPECT_EQ(premultiplied(kGreen), pixelAt(top->buffer(), 40, 40));
+        a->enablePaint(true);
+        a->setBufferPaintingMode(ETBPM_PARENT_BUFFER, nullptr);
+    }
 }

@@ -155,8 +155,35 @@ TEST_F(ScreenPainterTest, OnlyTheChangedPartIsPushedWhileTheScreenHoldsTheRest)
     EXPECT_FALSE(pushes.pushes[1].whole);
     EXPECT_EQ(wxRect(20, 20, 50, 50), pushes.pushes[1].updated);
     EXPECT_TRUE(pushes.pushes[2].whole) << "after a move";
-    EXPECT_FALSE(pushes.pushes[3].whole) << "the change made while hidden was kept and goes with this one";
-    EXPECT_EQ(wxRect(20, 20, 10, 10), pushes.pushes[3].updated);
+    EXPECT_TRUE(pushes.pushes[3].whole) << "shown again: the screen may have dropped the hidden picture";
     for (const qzScreenPush& push : pushes.pushes)
         EXPECT_TRUE(push.succeeded);
+}
+
+TEST_F(ScreenPainterTest, WindowShownAgainIsPushedWholeOnceThenInPartsAgain)
+{
+    if (!indirectUpdateExists())
+        GTEST_SKIP() << "this system pushes whole windows only";
+    struct HiddenCase
+    {
+        const char* name;
+        bool changeWhileHidden;
+    };
+    for (const HiddenCase& c : {HiddenCase{"unchanged while hidden", false}, HiddenCase{"changed while hidden", true}}) {
+        SCOPED_TRACE(c.name);
+        top->Show();
+        top->refreshRect(wxRect(0, 0, 200, 150), true, false);
+        top->Hide();
+        if (c.changeWhileHidden)
+            a->refreshRect(wxRect(0, 0, 10, 10), true, false);
+        top->Show();
+        PushCounter pushes;
+        a->refreshRect(wxRect(5, 5, 10, 10), true, false);
+        a->refreshRect(wxRect(5, 5, 10, 10), true, false);
+        ASSERT_EQ(2, pushes.count());
+        EXPECT_TRUE(pushes.pushes[0].whole);
+        EXPECT_FALSE(pushes.pushes[1].whole);
+        EXPECT_EQ(wxRect(25, 25, 10, 10), pushes.pushes[1].updated);
+        top->Hide();
+    }
 }

@@ -216,3 +216,32 @@ TEST_F(TransObjectTest, DestroyingEitherEndOfTheTreeLeavesNoDanglingLink)
     EXPECT_EQ(nullptr, orphan->getParentObject());
     delete orphan;  // must not reach the deleted parent
 }
+
+TEST_F(TransObjectTest, DestroyedOwnBufferHandsItsChildrenItsOwnOwner)
+{
+    struct OwnerCase
+    {
+        const char* name;
+        bool pageOwnsBuffer;
+    };
+    const OwnerCase cases[] = {{"below another own buffer", true}, {"below the shared buffer", false}};
+    for (const OwnerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingPanel* holder = new RecordingPanel("holder", page, page, wxRect(0, 0, 50, 50));
+        if (c.pageOwnsBuffer)
+            page->setBufferPaintingMode(ETBPM_OWN_BUFFER, pageBuffer.get());
+        StubBufferObject holderBuffer(holder);
+        holder->setBufferPaintingMode(ETBPM_OWN_BUFFER, &holderBuffer);
+        RecordingPanel* orphan = new RecordingPanel("orphan", holder, holder, wxRect(0, 0, 5, 5));
+        RecordingPanel* below = new RecordingPanel("below", orphan, orphan, wxRect(0, 0, 2, 2));
+        ASSERT_EQ(holder, orphan->getBufferPaintingData().bufferOwner);
+        orphan->Reparent(page);  // outlives the object that owned its buffer
+        delete holder;
+        qzITransObject* expected = c.pageOwnsBuffer ? page : nullptr;
+        EXPECT_EQ(expected, orphan->getBufferPaintingData().bufferOwner);
+        EXPECT_EQ(expected, below->getBufferPaintingData().bufferOwner);
+        orphan->refreshRect(wxRect(0, 0, 5, 5), true, false);  // paints through the live owner only
+        delete orphan;
+        page->setBufferPaintingMode(ETBPM_PARENT_BUFFER, nullptr);
+    }
+}

@@ -1,0 +1,141 @@
+#include "toolkit/qzBmpTitledBase.h"
+
+#include <wx/graphics.h>
+
+#include "toolkit/qzBmpBlendDialog.h"
+#include "toolkit/qzBmpBlendWindow.h"
+#include "toolkit/qzPaintDC.h"
+#include "toolkit/qzSkinButtonMaker.h"
+
+namespace {
+
+const wxSize kTitleButtonSize(20, 17);
+
+}  // namespace
+
+template <class Blend>
+qzBmpTitledBase<Blend>::qzBmpTitledBase(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                                        const wxSize& size, long style)
+    : Blend(parent, id, title, pos, size, style)
+{
+    this->Bind(qzEVT_PAINT_ACTION, &qzBmpTitledBase::onPaintAction, this);
+    m_minimizeButton = makeTitleButton(wxT("btnMinManager"), &qzBmpTitledBase::onMinimizeClicked);
+    m_closeButton = makeTitleButton(wxT("btnCloseManager"), &qzBmpTitledBase::onCloseClicked);
+    layoutTitleButtons();
+}
+
+template <class Blend>
+wxWindow* qzBmpTitledBase<Blend>::makeTitleButton(const wxString& skin,
+                                                  void (qzBmpTitledBase::*onClick)(wxCommandEvent&))
+{
+    qzSkinButtonRequest request(this, this, kTitleButtonSize, skin, wxT("_over"), wxString());
+    wxWindow* button = makeSkinButton(request);
+    if (button) {
+        button->Move(-20, -20);
+        button->Bind(wxEVT_BUTTON, onClick, this);
+    }
+    return button;
+}
+
+template <class Blend>
+void qzBmpTitledBase<Blend>::layoutTitleButtons()
+{
+    const int width = this->GetSize().x;
+    if (wxWindow* button = m_minimizeButton.get())
+        placeTitleButton(button, wxPoint(width - 2 * button->GetSize().x - 15, 10));
+    if (wxWindow* button = m_closeButton.get())
+        placeTitleButton(button, wxPoint(width - button->GetSize().x - 10, 10));
+}
+
+template <class Blend>
+void qzBmpTitledBase<Blend>::placeTitleButton(wxWindow* button, const wxPoint& place)
+{
+    const wxRect old = button->GetRect();
+    if (old.GetPosition() == place)
+        return;
+    button->Move(place);
+    wxRegion changed(old);
+    changed.Union(button->GetRect());
+    this->refreshRegion(changed, false, false);
+}
+
+template <class Blend>
+void qzBmpTitledBase<Blend>::showTitleButtons(int mask)
+{
+    if (wxWindow* button = m_minimizeButton.get())
+        button->Show((mask & ETB_MINIMIZE) != 0);
+    if (wxWindow* button = m_closeButton.get())
+        button->Show((mask & ETB_CLOSE) != 0);
+}
+
+template <class Blend>
+int qzBmpTitledBase<Blend>::getTitleButtons()
+{
+    int mask = 0;
+    if (m_minimizeButton && m_minimizeButton->IsShown())
+        mask |= ETB_MINIMIZE;
+    if (m_closeButton && m_closeButton->IsShown())
+        mask |= ETB_CLOSE;
+    return mask;
+}
+
+// The buttons follow the right edge whenever the width changes, not only when the window refused
+// the size it was asked for.
+template <class Blend>
+void qzBmpTitledBase<Blend>::DoSetSize(int x, int y, int width, int height, int sizeFlags)
+{
+    const int oldWidth = this->GetSize().x;
+    Blend::DoSetSize(x, y, width, height, sizeFlags);
+    if (this->GetSize().x != oldWidth)
+        layoutTitleButtons();
+}
+
+template <class Blend>
+void qzBmpTitledBase<Blend>::onRestore(bool)
+{
+    if (m_minimizeButton)
+        m_minimizeButton->Refresh(true);
+}
+
+template <class Blend>
+void qzBmpTitledBase<Blend>::OnActivate(wxActivateEvent& event)
+{
+    event.Skip();
+}
+
+template <class Blend>
+void qzBmpTitledBase<Blend>::onPaintAction(qzPaintActionEvent&)
+{
+    qzPaintDC dc(this, this);
+    dc.setBufferOrigin(0, 0);
+    dc.SetBackground(*wxTRANSPARENT_BRUSH);
+    dc.clipToPaintRegion(false);
+    dc.clearToTransparent();
+    std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
+    if (!gc)
+        return;
+    const wxRect area = this->GetClientRect();
+    if (m_backgroundBitmap.IsOk()) {
+        gc->DrawBitmap(m_backgroundBitmap, area.x, area.y, area.width, area.height);
+        return;
+    }
+    gc->SetPen(*wxTRANSPARENT_PEN);
+    gc->SetBrush(m_backgroundBrush.IsOk() ? m_backgroundBrush : wxBrush(wxColour(0, 0, 0, 127)));
+    gc->DrawRectangle(area.x, area.y, area.width, area.height);
+}
+
+template <class Blend>
+void qzBmpTitledBase<Blend>::onMinimizeClicked(wxCommandEvent&)
+{
+    this->minimize();
+}
+
+template <class Blend>
+void qzBmpTitledBase<Blend>::onCloseClicked(wxCommandEvent& event)
+{
+    event.StopPropagation();
+    this->Destroy();
+}
+
+template class qzBmpTitledBase<qzBmpBlendWindow>;
+template class qzBmpTitledBase<qzBmpBlendDialog>;

@@ -1,0 +1,57 @@
+#pragma once
+// A layered window with a painted background (a picture, a brush, or black at half opacity) and
+// skinned minimise and close buttons at its top right: the common part of qzBmpFrame and qzBmpDialog.
+#include <wx/bitmap.h>
+#include <wx/brush.h>
+
+#include "toolkit/WindowPtr.h"
+#include "toolkit/qzPaintActionEvent.h"
+
+class wxCommandEvent;
+
+enum EnumTitleButton
+{
+    ETB_MINIMIZE = 1,
+    ETB_CLOSE = 2
+};
+
+template <class Blend>
+class qzBmpTitledBase : public Blend
+{
+public:
+    qzBmpTitledBase(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
+                    long style);
+
+    // Title buttons stand at (W - 2 * button width - 15, 10) and (W - button width - 10, 10).
+    void layoutTitleButtons();
+    // Bit 0 shows the minimise button, bit 1 the close button.
+    void showTitleButtons(int mask);
+    int getTitleButtons();
+    wxWindow* getMinimizeButton() const { return m_minimizeButton.get(); }
+    wxWindow* getCloseButton() const { return m_closeButton.get(); }
+
+    // None of these repaints.
+    void setBackgroundBitmap(const wxBitmap& bitmap) { m_backgroundBitmap = bitmap; }
+    const wxBitmap& getBackgroundBitmap() const { return m_backgroundBitmap; }
+    void setBackgroundBrush(const wxBrush& brush) { m_backgroundBrush = brush; }
+    const wxBrush& getBackgroundBrush() const { return m_backgroundBrush; }
+
+    void onRestore(bool restored) override;
+    void OnActivate(wxActivateEvent& event) override;
+    // Paints the background; an override that keeps it calls this first.
+    virtual void onPaintAction(qzPaintActionEvent& event);
+
+protected:
+    void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
+
+private:
+    wxWindow* makeTitleButton(const wxString& skin, void (qzBmpTitledBase::*onClick)(wxCommandEvent&));
+    void placeTitleButton(wxWindow* button, const wxPoint& place);
+    void onMinimizeClicked(wxCommandEvent& event);
+    void onCloseClicked(wxCommandEvent& event);
+
+    WindowPtr<wxWindow> m_minimizeButton;
+    WindowPtr<wxWindow> m_closeButton;
+    wxBitmap m_backgroundBitmap;
+    wxBrush m_backgroundBrush;
+};
