@@ -310,10 +310,7 @@ bool UpdateCheck::askToInstall(const qzCVersion& newest)
                               L"\n新版本号为:\t" + displayVersion(newest) +
                               L"\n更新将修复软件中已发现的错误，我们强烈建议您进行更新。\n\n"
                               L"点击[是]将立即安装更新程序；\n点击[否]稍后再提醒；";
-    int answer = IDNO;
-    if (!CShareInfo::AnswerForTest(L"MessageBox", 0, 0, text.c_str(), answer))
-        answer = MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_YESNO);
-    return answer == IDYES;
+    return CShareInfo::MessageText(text, caption, MB_YESNO) == IDYES;
 }
 
 bool UpdateCheck::verifyPack(const std::wstring& path)
