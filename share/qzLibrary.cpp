@@ -389,12 +389,20 @@ qzIGroup* qzLibrary::createNewWidgetGroup()
         if (insert.run())
             id = static_cast<int>(m_core->db.lastInsertId());
     }
+    qzIGroup* created = id > 0 ? m_core->group(id) : nullptr;
+    if (created) {
+        // Inside a caller's bracket the row may still be rolled back, and its id handed out again.
+        std::shared_ptr<qzLibraryCore> core = m_core;
+        m_core->whenRolledBack([core, id] { core->forgetGroup(id); });
+    }
     bool committed = m_core->endWrite();
-    if (id <= 0 || !committed) {
+    if (!created || !committed) {
         QZ_DATA_LOG("A new group could not be stored.");
+        if (created)
+            created->Release();
         return nullptr;
     }
-    return m_core->group(id);
+    return created;
 }
 
 bool qzLibrary::moveIGroupDisplayOrder(qzIGroup* group, int order, std::vector<qzIGroup*> allGroups)

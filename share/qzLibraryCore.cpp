@@ -161,6 +161,11 @@ void qzLibraryCore::forgetWidget(int id)
     forget(widgets, id);
 }
 
+void qzLibraryCore::forgetGroup(int id)
+{
+    forget(groups, id);
+}
+
 bool qzLibraryCore::beginWrite()
 {
     qzLibraryLock lock(mutex);
@@ -174,6 +179,8 @@ bool qzLibraryCore::endWrite()
     bool committed;
     {
         qzLibraryLock lock(mutex);
+        if (db.depth() == 0)
+            return db.commit();  // a stray end: logged, and no transaction of ours ended
         committed = db.commit();
         if (db.depth() > 0)
             return committed;

@@ -83,6 +83,7 @@ public:
     void forgetInstance(int id);
     void forgetView(int id);
     void forgetWidget(int id);
+    void forgetGroup(int id);
 
     // A write bracket of its own when the caller has none; commands flushed after the outermost commit.
     // False from beginWrite when the write lock could not be had: the change must not be made.

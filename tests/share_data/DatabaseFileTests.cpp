@@ -287,22 +287,26 @@ TEST(DatabaseFile, DamagedFilesAreMovedAsideAndANewLibraryMade)
     }
 }
 
-// A commit that fails (here a deferred check the file carries, met only at COMMIT) leaves memory as the file
-// is: the new widget has no id, and a later one is not handed the same row.
+// A deferred check the file carries, met only at COMMIT: a widget of that name cannot be committed.
+void refuseAtCommit(const std::wstring& path, const char* name)
+{
+    sqlite3* raw = nullptr;
+    sqlite3_open(qztest::narrow(path).c_str(), &raw);
+    std::string sql = "CREATE TABLE audit(widget_id INTEGER REFERENCES grp(id) DEFERRABLE INITIALLY DEFERRED);"
+                      "CREATE TRIGGER audit_new AFTER INSERT ON widget WHEN NEW.name = '" + std::string(name) +
+                      "' BEGIN INSERT INTO audit VALUES(999999); END;";
+    ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+}
+
+// A failed commit leaves memory as the file is: the new widget has no id, and a later one is not handed
+// the same row.
 TEST(DatabaseFile, AFailedCommitRollsMemoryBackWithTheFile)
 {
     qztest::TestEnvironment env;
     std::wstring path = env.path(L"qzLibrary.db");
     makeLibraryFile(path, "wal", 0);
-    sqlite3* raw = nullptr;
-    sqlite3_open(qztest::narrow(path).c_str(), &raw);
-    ASSERT_EQ(sqlite3_exec(raw,
-                           "CREATE TABLE audit(widget_id INTEGER REFERENCES grp(id) DEFERRABLE INITIALLY DEFERRED);"
-                           "CREATE TRIGGER audit_new AFTER INSERT ON widget WHEN NEW.name = 'refused at commit'"
-                           " BEGIN INSERT INTO audit VALUES(999999); END;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(raw);
+    refuseAtCommit(path, "refused at commit");
 
     qzLibrary library;
     ASSERT_TRUE(library.initialize(ELR_DESKTOP)) << library.getDatabaseError();
@@ -321,6 +325,19 @@ TEST(DatabaseFile, AFailedCommitRollsMemoryBackWithTheFile)
     AutoCleanComInterface<qzWidget> found(library.searchWidgetByID(kept->getDatabaseID()));
     EXPECT_EQ(found.get(), static_cast<qzWidget*>(kept.get()));
     EXPECT_EQ(rawQueryInt(path, "SELECT count(*) FROM widget"), 2);
+
+    // In a caller's bracket the whole bracket goes, and so does what memory made of it.
+    library.beginDatabase();
+    AutoCleanComInterface<qzIGroup> group(library.createNewWidgetGroup());
+    ASSERT_TRUE(group);
+    AutoCleanComInterface<qzEmbedWidget> alsoRefused(library.createNewEmbedWidget());
+    alsoRefused->setName("refused at commit");
+    saved(alsoRefused);
+    EXPECT_FALSE(library.commitDatabase());
+    EXPECT_EQ(alsoRefused->getDatabaseID(), 0);
+    AutoCleanComInterface<qzIGroup> next(library.createNewWidgetGroup());
+    ASSERT_TRUE(next);
+    EXPECT_NE(next.get(), group.get()) << "the rolled-back group's id went to a new row";
 }
 
 // Another program holding the write lock makes a save on this thread fail soon, not after a minute;
