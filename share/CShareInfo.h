@@ -32,11 +32,11 @@ public:
     // Modal error box, no owner, topmost; an unknown id shows "错误 %d". Returns the button pressed.
     static int ErrMsg(int textId, int captionId);
     static std::wstring LoadStr(int id);
-    // A modal box with this text (recorded as "MessageBox" under the test seam); returns the button pressed.
-    static int MessageText(const std::wstring& text, const std::wstring& caption, UINT type);
     static void SetUiHook(qzUiHook hook, void* context = nullptr);
     // The seam behind ErrMsg, for share's other dialogs: true when a test answers, with its answer.
     static bool AnswerForTest(const wchar_t* kind, int textId, int captionId, const wchar_t* text, int& answer);
+    // A modal box with this text (recorded as "MessageBox" under the test seam); returns the button pressed.
+    static int MessageText(const std::wstring& text, const std::wstring& caption, UINT type);
 
     // "." + QZSHARE_INSTANCE when set, else empty: added to every pipe and kernel-object name.
     static std::wstring GetInstanceSuffix();
