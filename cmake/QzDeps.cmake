@@ -27,3 +27,18 @@ add_library(qz::boost_program_options STATIC IMPORTED GLOBAL)
 set_target_properties(qz::boost_program_options PROPERTIES
   IMPORTED_LOCATION "${QZ_DEPS_PREFIX}/lib/libboost_program_options.a"
   INTERFACE_LINK_LIBRARIES qz::boost)
+
+# A program's CMakeLists calls this before using the libraries it is built on: a missing one fails the
+# configure with its name instead of leaving the program out.
+function(qz_require_targets who)
+  set(missing)
+  foreach(target IN LISTS ARGN)
+    if(NOT TARGET ${target})
+      list(APPEND missing ${target})
+    endif()
+  endforeach()
+  if(missing)
+    list(JOIN missing ", " names)
+    message(FATAL_ERROR "${who} needs ${names}, which the build does not define")
+  endif()
+endfunction()

@@ -121,6 +121,12 @@ bool readRaw(const wchar_t* section, const wchar_t* key, std::wstring& value)
         return false;
     std::wstring buffer(4096, L'\0');
     DWORD length = GetPrivateProfileStringW(section, key, MissingMarker, &buffer[0], 4096, path.c_str());
+    if (length >= buffer.size() - 1) {
+        // A cut value (a path, a host) would be a wrong one.
+        CErrLog::Write(L"The configuration value [" + std::wstring(section) + L"] " + key +
+                       L" is too long to read and is ignored.");
+        return false;
+    }
     buffer.resize(length);
     if (buffer == MissingMarker)
         return false;

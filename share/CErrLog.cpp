@@ -1,5 +1,7 @@
 #include "share/CErrLog.h"
 
+#include <algorithm>
+
 #include "share/GlobalPath.h"
 #include "share/ShareEnv.h"
 #include "share/Utf8StringRet.h"
@@ -163,4 +165,27 @@ bool CErrLog::DeleteLogFile(bool all)
             ok = DeleteFileW((folder + name).c_str()) && ok;
     }
     return ok;
+}
+
+void CErrLog::PruneLogFolder(size_t keep)
+{
+    LockGuard guard(logLock());
+    std::wstring folder = GlobalPath::getPathW(EGP_LOGS);
+    if (folder.empty())
+        return;
+    std::vector<std::pair<ULONGLONG, std::wstring>> files;
+    for (const std::wstring& name : namesInFolder(folder, (std::wstring(LogPrefix) + L"*.log").c_str(), false)) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (!GetFileAttributesExW((folder + name).c_str(), GetFileExInfoStandard, &data))
+            continue;
+        ULONGLONG written = (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                            data.ftLastWriteTime.dwLowDateTime;
+        files.emplace_back(written, folder + name);
+    }
+    if (files.size() <= keep)
+        return;
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t i = keep; i < files.size(); ++i)
+        if (lstrcmpiW(files[i].second.c_str(), logFile().c_str()) != 0)
+            DeleteFileW(files[i].second.c_str());
 }

@@ -27,6 +27,8 @@ public:
     static std::wstring GetLogFileName();
     // false: this run's file; true: every log file in the logs folder.
     static bool DeleteLogFile(bool all);
+    // Deletes the oldest log files of the logs folder until the newest `keep` remain (this run's stays).
+    static void PruneLogFolder(size_t keep);
 
     static constexpr unsigned long MaxFileBytes = 4u * 1024u * 1024u;
 };

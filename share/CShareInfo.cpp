@@ -248,6 +248,14 @@ int CShareInfo::ErrMsg(int textId, int captionId)
     return MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND);
 }
 
+int CShareInfo::MessageText(const std::wstring& text, const std::wstring& caption, UINT type)
+{
+    int answer = (type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
+    if (AnswerForTest(L"MessageBox", 0, 0, text.c_str(), answer))
+        return answer;
+    return MessageBoxW(nullptr, text.c_str(), caption.c_str(), type);
+}
+
 std::wstring CShareInfo::GetInstanceSuffix()
 {
     std::wstring instance = readEnvVar(L"QZSHARE_INSTANCE");

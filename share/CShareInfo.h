@@ -35,6 +35,8 @@ public:
     static void SetUiHook(qzUiHook hook, void* context = nullptr);
     // The seam behind ErrMsg, for share's other dialogs: true when a test answers, with its answer.
     static bool AnswerForTest(const wchar_t* kind, int textId, int captionId, const wchar_t* text, int& answer);
+    // A modal box with this text (recorded as "MessageBox" under the test seam); returns the button pressed.
+    static int MessageText(const std::wstring& text, const std::wstring& caption, UINT type);
 
     // "." + QZSHARE_INSTANCE when set, else empty: added to every pipe and kernel-object name.
     static std::wstring GetInstanceSuffix();

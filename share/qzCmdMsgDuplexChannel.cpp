@@ -223,8 +223,10 @@ void qzCmdMsgDuplexChannel::Impl::pollHub()
         lastOpenAttempt = GetTickCount();
         listener = listenForHubPeer(false);
     }
-    for (Link& link : hubLinks)
+    for (Link& link : hubLinks) {
         readFrom(link);
+        link.connection->dropIfSilentFor(HubHelloWaitMs);
+    }
     for (size_t i = hubLinks.size(); i-- > 0;) {
         if (hubLinks[i].connection->state() != qzPipeConnection::Broken)
             continue;

@@ -32,6 +32,8 @@ public:
     static constexpr DWORD ConnectWaitMs = 10000;
     static constexpr DWORD WriteWaitMs = 2000;
     static constexpr DWORD ClientRetryMs = 500;
+    // A hub link that has not said hello by then is dropped (each holds a pipe instance and its buffer).
+    static constexpr DWORD HubHelloWaitMs = 10000;
 
     // Each returns one reference, or null (logged) when the name is invalid or the pipe cannot be made.
     // A server or hub fails when another process already serves the name. An end whose local role is

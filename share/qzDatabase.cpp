@@ -9,18 +9,42 @@
 
 namespace {
 
-// Another process may hold the write lock for a while (a long bracket); callers are never handed "locked".
-const DWORD BusyGiveUpMs = 60000;
+// Another process may hold the write lock for a while (a long bracket). The thread that opened the
+// library serves windows and does not pump while it waits, so it gives up soon and the write fails visibly.
+const DWORD GuiThreadBusyGiveUpMs = 2000;
+const DWORD WorkerBusyGiveUpMs = 5000;
 
-int waitWhileBusy(void*, int attempt)
+int waitWhileBusy(void* openingThread, int attempt)
 {
     static thread_local DWORD firstTick = 0;
     if (attempt == 0)
         firstTick = GetTickCount();
-    if (GetTickCount() - firstTick > BusyGiveUpMs)
+    bool guiThread = GetCurrentThreadId() == static_cast<DWORD>(reinterpret_cast<uintptr_t>(openingThread));
+    if (GetTickCount() - firstTick > (guiThread ? GuiThreadBusyGiveUpMs : WorkerBusyGiveUpMs))
         return 0;
     Sleep(attempt < 10 ? 1 : 10);
     return 1;
+}
+
+bool isDamagedFileCode(int code)
+{
+    code &= 0xFF;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+std::wstring utcStamp()
+{
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    wchar_t text[32];
+    swprintf(text, 32, L"%04u%02u%02u-%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+             now.wSecond);
+    return text;
+}
+
+bool fileExists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 const char* const SchemaStatements[] = {
@@ -87,6 +111,40 @@ void qzDatabase::setOpenError(const std::string& text)
 
 EnumDatabaseOpenResult qzDatabase::open(const std::wstring& path)
 {
+    m_movedAsidePath.clear();
+    EnumDatabaseOpenResult result = openOnce(path);
+    if (result != EDOR_DAMAGED)
+        return result;
+    close();
+    std::string damagedError = m_openError;
+    if (!moveAside()) {
+        setOpenError(damagedError + " It could not be moved aside (error " + std::to_string(GetLastError()) + ").");
+        return EDOR_FAILED;
+    }
+    result = openOnce(path);
+    QZ_DATA_LOG(damagedError + " It was moved to " + convertWstringToUtf8(m_movedAsidePath) +
+                " and a new library was made.");
+    return result == EDOR_DAMAGED ? EDOR_FAILED : result;
+}
+
+bool qzDatabase::moveAside()
+{
+    // The journal files belong to the damaged file: they go with it, under the names SQLite expects.
+    std::wstring stem = m_path + L".damaged-" + utcStamp();
+    std::wstring target = stem;
+    for (int n = 2; fileExists(target) && n < 100; ++n)
+        target = stem + L"-" + std::to_wstring(n);
+    if (!MoveFileExW(m_path.c_str(), target.c_str(), 0))
+        return GetLastError() == ERROR_FILE_NOT_FOUND;  // another program of the suite moved it first
+    for (const wchar_t* journal : {L"-wal", L"-shm", L"-journal"})
+        if (fileExists(m_path + journal))
+            MoveFileExW((m_path + journal).c_str(), (target + journal).c_str(), 0);
+    m_movedAsidePath = target;
+    return true;
+}
+
+EnumDatabaseOpenResult qzDatabase::openOnce(const std::wstring& path)
+{
     close();
     m_path = path;
     m_openError.clear();
@@ -100,17 +158,21 @@ EnumDatabaseOpenResult qzDatabase::open(const std::wstring& path)
         return EDOR_FAILED;
     }
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_handler(m_db, waitWhileBusy, nullptr);
+    sqlite3_busy_handler(m_db, waitWhileBusy, reinterpret_cast<void*>(static_cast<uintptr_t>(GetCurrentThreadId())));
     EnumDatabaseOpenResult result = checkExistingFile();
     if (result != EDOR_OK) {
         close();
         return result;
     }
     // Only our own file gets here: switching the journal writes to it.
-    if (switchToWal() != "wal")
+    // NORMAL is safe against power loss only with a write-ahead log.
+    if (switchToWal() == "wal") {
+        execute("PRAGMA synchronous=NORMAL");
+    } else {
         execute("PRAGMA journal_mode=DELETE");
+        execute("PRAGMA synchronous=FULL");
+    }
     execute("PRAGMA foreign_keys=ON");
-    execute("PRAGMA synchronous=NORMAL");
     if (!createSchema()) {
         setOpenError("The library database " + path8 + " could not be set up: " + lastError());
         close();
@@ -128,10 +190,9 @@ EnumDatabaseOpenResult qzDatabase::checkExistingFile()
                                     " (SELECT user_version FROM pragma_user_version),"
                                     " (SELECT count(*) FROM sqlite_master)");
         if (!check.step()) {
-            int code = sqlite3_extended_errcode(m_db) & 0xFF;
-            if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) {
-                setOpenError("The file " + path8 + " is not the widget library's database; it is left as it is.");
-                return EDOR_NOT_OUR_FILE;
+            if (isDamagedFileCode(sqlite3_extended_errcode(m_db))) {
+                setOpenError("The library database " + path8 + " is damaged or not a database.");
+                return EDOR_DAMAGED;
             }
             setOpenError("The library database " + path8 + " cannot be read: " + lastError());
             return EDOR_FAILED;
@@ -151,7 +212,24 @@ EnumDatabaseOpenResult qzDatabase::checkExistingFile()
                      ", newer than this program's " + std::to_string(SchemaVersion) + "; it is left as it is.");
         return EDOR_NEWER_SCHEMA;
     }
-    return EDOR_OK;
+    return passesIntegrityCheck() ? EDOR_OK : EDOR_DAMAGED;
+}
+
+bool qzDatabase::passesIntegrityCheck()
+{
+    std::string verdict;
+    {
+        qzSqlStatement check(*this, "PRAGMA integrity_check(1)");
+        if (check.step())
+            verdict = check.columnText(0);
+        else if (!isDamagedFileCode(sqlite3_extended_errcode(m_db)))
+            return true;  // busy or out of memory: not a verdict on the file
+    }
+    if (verdict == "ok")
+        return true;
+    setOpenError("The library database " + convertWstringToUtf8(m_path) + " is damaged (" +
+                 (verdict.empty() ? lastError() : verdict) + ").");
+    return false;
 }
 
 std::string qzDatabase::switchToWal()
@@ -184,9 +262,8 @@ bool qzDatabase::createSchema()
         ok = ok && execute(("PRAGMA user_version=" + std::to_string(SchemaVersion)).c_str());
     }
     if (!ok) {
-        execute("ROLLBACK");
-        m_transactionOpen = false;
-        m_depth = 0;
+        abandon();
+        commit();
         return false;
     }
     return commit();
@@ -231,10 +308,19 @@ bool qzDatabase::begin()
     ++m_depth;
     if (m_depth > 1)
         return m_transactionOpen;
+    m_abandoned = false;
     if (!m_db)
         return false;
     m_transactionOpen = runOutsideCache("BEGIN IMMEDIATE");
+    if (!m_transactionOpen)
+        QZ_DATA_LOG("The library's write lock could not be taken; the change is not made.");
     return m_transactionOpen;
+}
+
+void qzDatabase::abandon()
+{
+    if (m_depth > 0)
+        m_abandoned = true;
 }
 
 bool qzDatabase::commit()
@@ -249,11 +335,20 @@ bool qzDatabase::commit()
     if (!m_transactionOpen)
         return false;
     m_transactionOpen = false;
-    if (runOutsideCache("COMMIT"))
+    if (!m_abandoned && runOutsideCache("COMMIT"))
         return true;
-    // The busy handler has already waited; keep the file consistent rather than half-written.
-    runOutsideCache("ROLLBACK");
+    // A COMMIT that failed busy leaves the transaction open: end it, so memory and file agree on "not made".
+    if (!sqlite3_get_autocommit(m_db))
+        runOutsideCache("ROLLBACK");
+    QZ_DATA_LOG(m_abandoned ? "A library change failed part-way and was rolled back."
+                            : "A library change could not be committed and was rolled back.");
+    m_abandoned = false;
     return false;
+}
+
+bool qzDatabase::insideFailedBracket() const
+{
+    return m_depth > 0 && !m_transactionOpen;
 }
 
 long long qzDatabase::lastInsertId() const
@@ -335,6 +430,11 @@ bool qzSqlStatement::step()
 {
     if (!m_stmt || m_failed)
         return false;
+    // Without its transaction a statement would commit on its own, outside the change it belongs to.
+    if (m_database.insideFailedBracket()) {
+        m_failed = true;
+        return false;
+    }
     int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 // The library's SQLite file: one connection, a versioned schema, nested transactions and bound parameters only.
-// A file that is not ours, or that has a newer schema, is never written to.
+// A file that is not ours, or that has a newer schema, is never written to. A damaged file is moved aside
+// under a dated name (never deleted) and a new one is made in its place.
 #include <map>
 #include <string>
 
@@ -12,7 +13,8 @@ enum EnumDatabaseOpenResult
     EDOR_OK = 0,
     EDOR_NOT_OUR_FILE = 1,
     EDOR_NEWER_SCHEMA = 2,
-    EDOR_FAILED = 3
+    EDOR_FAILED = 3,
+    EDOR_DAMAGED = 4  // only while opening: the file is then moved aside
 };
 
 class qzDatabase
@@ -34,11 +36,18 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     // Why the last open failed, in plain words.
     const std::string& openError() const { return m_openError; }
+    // Where the last open moved a damaged file (empty when it moved none).
+    const std::wstring& movedAsidePath() const { return m_movedAsidePath; }
     std::string journalMode();
 
     // Nested by count: the outermost begin starts a write transaction, the matching commit ends it.
+    // While a bracket's BEGIN has failed, its statements fail instead of committing one by one.
     bool begin();
+    // False when the outermost transaction was rolled back (a failed COMMIT, or abandon() inside it).
     bool commit();
+    // A step failed part-way: the outermost commit rolls the whole transaction back.
+    void abandon();
+    bool insideFailedBracket() const;
     int depth() const { return m_depth; }
 
     long long lastInsertId() const;
@@ -51,7 +60,10 @@ public:
     bool execute(const char* sql);
 
 private:
+    EnumDatabaseOpenResult openOnce(const std::wstring& path);
     EnumDatabaseOpenResult checkExistingFile();
+    bool passesIntegrityCheck();
+    bool moveAside();
     std::string switchToWal();
     bool createSchema();
     void setOpenError(const std::string& text);
@@ -61,8 +73,10 @@ private:
     std::map<std::string, sqlite3_stmt*> m_statements;
     int m_depth = 0;
     bool m_transactionOpen = false;
+    bool m_abandoned = false;
     std::string m_openError;
     std::wstring m_path;
+    std::wstring m_movedAsidePath;
 };
 
 // One use of a cached statement: bind, step, read; resets the statement when it goes.

@@ -1,5 +1,6 @@
 #include "share/qzLibrary.h"
 
+#include "share/CShareInfo.h"
 #include "share/qzAttachedWindowData.h"
 #include "share/qzCmdMsgDuplexChannel.h"
 #include "share/qzDataLog.h"
@@ -37,6 +38,22 @@ struct DispatchMark
     DispatchMark(qzLibraryCore& c, qzCmdMsgDuplexChannel* channel) : core(c) { core.dispatchingChannel = channel; }
     ~DispatchMark() { core.dispatchingChannel = nullptr; }
 };
+
+// The user hears once of a damaged file that was moved aside (the next program finds the new one), and
+// of a file the library refuses to touch, since every program then runs without its widgets.
+void tellUserAboutLibraryFile(EnumDatabaseOpenResult state, const qzDatabase& db)
+{
+    const std::wstring caption = L"澄屿桌面";
+    const std::wstring path = qzDatabase::defaultPath();
+    if (!db.movedAsidePath().empty())
+        CShareInfo::MessageText(L"组件库文件已损坏，已移到：\n" + db.movedAsidePath() + L"\n并新建了一个空的组件库。", caption,
+                                MB_OK | MB_ICONWARNING);
+    else if (state == EDOR_NEWER_SCHEMA)
+        CShareInfo::MessageText(L"组件库文件由更新的版本创建，本程序不会修改它：\n" + path + L"\n请安装最新版本。", caption,
+                                MB_OK | MB_ICONERROR);
+    else if (state == EDOR_NOT_OUR_FILE)
+        CShareInfo::MessageText(L"此文件不是组件库，本程序不会修改它：\n" + path, caption, MB_OK | MB_ICONERROR);
+}
 
 }  // namespace
 
@@ -79,6 +96,7 @@ bool qzLibrary::initialize(int role, const char* channel)
         m_core->role = role;
         m_core->dbState = m_core->db.open(qzDatabase::defaultPath());
     }
+    tellUserAboutLibraryFile(m_core->dbState, m_core->db);
     openChannels(role, channel);
     qzDefaultThumbnail::ensureInFolder();
     if (role == ELR_MANAGER && m_core->isDatabaseReady())
@@ -371,12 +389,20 @@ qzIGroup* qzLibrary::createNewWidgetGroup()
         if (insert.run())
             id = static_cast<int>(m_core->db.lastInsertId());
     }
+    qzIGroup* created = id > 0 ? m_core->group(id) : nullptr;
+    if (created) {
+        // Inside a caller's bracket the row may still be rolled back, and its id handed out again.
+        std::shared_ptr<qzLibraryCore> core = m_core;
+        m_core->whenRolledBack([core, id] { core->forgetGroup(id); });
+    }
     bool committed = m_core->endWrite();
-    if (id <= 0 || !committed) {
+    if (!created || !committed) {
         QZ_DATA_LOG("A new group could not be stored.");
+        if (created)
+            created->Release();
         return nullptr;
     }
-    return m_core->group(id);
+    return created;
 }
 
 bool qzLibrary::moveIGroupDisplayOrder(qzIGroup* group, int order, std::vector<qzIGroup*> allGroups)

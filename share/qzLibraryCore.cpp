@@ -9,6 +9,8 @@
 #include "share/qzWidgetGroup.h"
 #include "share/qzWidgetView.h"
 
+#include <algorithm>
+
 namespace {
 
 // The cached object of that row with one more reference for the caller, or null.
@@ -159,9 +161,16 @@ void qzLibraryCore::forgetWidget(int id)
     forget(widgets, id);
 }
 
+void qzLibraryCore::forgetGroup(int id)
+{
+    forget(groups, id);
+}
+
 bool qzLibraryCore::beginWrite()
 {
     qzLibraryLock lock(mutex);
+    if (db.depth() == 0)
+        m_pendingBeforeTransaction = m_pending.size();
     return db.begin();
 }
 
@@ -170,19 +179,66 @@ bool qzLibraryCore::endWrite()
     bool committed;
     {
         qzLibraryLock lock(mutex);
+        if (db.depth() == 0)
+            return db.commit();  // a stray end: logged, and no transaction of ours ended
         committed = db.commit();
         if (db.depth() > 0)
             return committed;
     }
+    endTransactionInMemory(committed);
     flushCommands();
     return committed;
+}
+
+void qzLibraryCore::endTransactionInMemory(bool committed)
+{
+    std::vector<std::function<void()>> actions;
+    {
+        qzLibraryLock lock(mutex);
+        if (committed) {
+            actions.swap(m_onCommit);
+        } else {
+            actions.swap(m_onRollback);
+            std::reverse(actions.begin(), actions.end());
+            // Peers are not told of changes that never reached the file.
+            if (m_pending.size() > m_pendingBeforeTransaction)
+                m_pending.resize(m_pendingBeforeTransaction);
+        }
+        m_onCommit.clear();
+        m_onRollback.clear();
+    }
+    for (const std::function<void()>& action : actions)
+        action();
+}
+
+void qzLibraryCore::whenCommitted(const std::function<void()>& action)
+{
+    {
+        qzLibraryLock lock(mutex);
+        if (db.depth() > 0) {
+            m_onCommit.push_back(action);
+            return;
+        }
+    }
+    action();
+}
+
+void qzLibraryCore::whenRolledBack(const std::function<void()>& undo)
+{
+    qzLibraryLock lock(mutex);
+    if (db.depth() > 0)
+        m_onRollback.push_back(undo);
 }
 
 bool qzLibraryCore::write(const char* operation, const std::function<bool()>& change)
 {
     if (!mayWrite(operation))
         return false;
-    beginWrite();
+    if (!beginWrite()) {
+        endWrite();
+        QZ_DATA_LOG(std::string(operation) + " failed: the library is locked by another program.");
+        return false;
+    }
     bool ok;
     {
         qzLibraryLock lock(mutex);
@@ -343,10 +399,13 @@ int qzLibraryCore::deleteWidgetsIfUnused(const std::vector<int>& ids)
         if (!remove.bind(id).bind(id).bind(id).run() || db.changes() == 0)
             continue;
         ++deleted;
-        auto found = widgets.find(id);
-        if (found != widgets.end())
-            found->second->markDeleted();
-        forgetWidget(id);
+        whenCommitted([this, id] {
+            qzLibraryLock lock(mutex);
+            auto found = widgets.find(id);
+            if (found != widgets.end())
+                found->second->markDeleted();
+            forgetWidget(id);
+        });
     }
     return deleted;
 }

@@ -83,10 +83,16 @@ public:
     void forgetInstance(int id);
     void forgetView(int id);
     void forgetWidget(int id);
+    void forgetGroup(int id);
 
     // A write bracket of its own when the caller has none; commands flushed after the outermost commit.
+    // False from beginWrite when the write lock could not be had: the change must not be made.
     bool beginWrite();
     bool endWrite();
+    // Memory follows the file: what to do once the outermost transaction committed (at once outside one),
+    // and what undoes a change in memory when it was rolled back instead (nothing outside one).
+    void whenCommitted(const std::function<void()>& action);
+    void whenRolledBack(const std::function<void()>& undo);
     // One change under the lock, in the caller's bracket or one of its own; false (logged) when refused.
     bool write(const char* operation, const std::function<bool()>& change);
     void queueCommand(int kind, int number, EnumCommandTarget target);
@@ -113,5 +119,10 @@ private:
     template <class Map> void forget(Map& map, int id);
     bool sendCommand(const _qzPendingCommand& command);
     bool sendToPeers(int kind, int number);
+    void endTransactionInMemory(bool committed);
+
     std::vector<_qzPendingCommand> m_pending;
+    size_t m_pendingBeforeTransaction = 0;
+    std::vector<std::function<void()>> m_onCommit;
+    std::vector<std::function<void()>> m_onRollback;
 };

@@ -49,6 +49,14 @@ protected:
         field = value;
         m_dirty = true;
     }
+    // A save whose transaction was rolled back: the fields are unsaved again, and a row that was new has no id.
+    void unsaveAfterRollback(bool wasNew)
+    {
+        qzLibraryLock lock(m_core->mutex);
+        m_dirty = true;
+        if (wasNew)
+            m_rec.id = 0;
+    }
     // True (and logged) for a copy of an earlier state, which answers getters only.
     bool refuseChange(const char* operation)
     {

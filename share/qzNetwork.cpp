@@ -226,7 +226,7 @@ int qzNetwork::performRequest(const char* verb, const std::wstring& url, const s
             return inflater.feed(data, size, [this](const char* out, size_t n) { return appendBody(out, n); });
         };
     }
-    bool ok = readBody(*transfer, waits, head.length);
+    bool ok = readBody(*transfer, waits, head.length, started);
     if (ok && head.gzip && !inflater.finished()) {
         ok = false;
         fail("The compressed reply is broken or incomplete.");
@@ -241,7 +241,8 @@ int qzNetwork::performRequest(const char* verb, const std::wstring& url, const s
     return head.status;
 }
 
-bool qzNetwork::readBody(qzHttpTransfer& transfer, void* const* waits, unsigned long long length)
+bool qzNetwork::readBody(qzHttpTransfer& transfer, void* const* waits, unsigned long long length,
+                         unsigned long started)
 {
     unsigned long long received = 0;
     std::deque<std::string> chunks;
@@ -273,11 +274,21 @@ bool qzNetwork::readBody(qzHttpTransfer& transfer, void* const* waits, unsigned 
             }
             break;
         }
-        DWORD result = WaitForMultipleObjects(2, const_cast<HANDLE*>(waits), FALSE, m_receiveTimeoutMs);
+        // A server that drips its reply must not hold a worker or the updater for hours.
+        const DWORD deadline = m_transferDeadlineMs ? m_transferDeadlineMs : defaultTransferDeadlineMs();
+        DWORD elapsed = GetTickCount() - started;
+        if (elapsed >= deadline) {
+            fail("The transfer took longer than allowed (" + std::to_string(deadline / 1000) + " s).");
+            return false;
+        }
+        DWORD wait = std::min<DWORD>(m_receiveTimeoutMs, deadline - elapsed);
+        DWORD result = WaitForMultipleObjects(2, const_cast<HANDLE*>(waits), FALSE, wait);
         if (result == WAIT_OBJECT_0 + 1) {
             fail("The request was aborted.");
             return false;
         }
+        if (result == WAIT_TIMEOUT && wait < m_receiveTimeoutMs)
+            continue;  // the deadline, reported above
         if (result == WAIT_TIMEOUT) {
             fail("The server stopped sending in time.");
             return false;

@@ -42,11 +42,14 @@ public:
     void abort();
 
     void setTimeouts(unsigned long connectMs, unsigned long receiveMs);
+    // The longest a whole request may take, however steadily the server drips; 0: the default for its cap.
+    void setTransferDeadline(unsigned long ms) { m_transferDeadlineMs = ms; }
     void setMaxBodyBytes(size_t maxBytes) { m_maxBodyBytes = maxBytes; }
 
     static constexpr size_t DefaultMaxBodyBytes = 8u * 1024u * 1024u;
     static constexpr size_t MaxInflatedBytes = 16u * 1024u * 1024u;
     static constexpr size_t MaxHeaderBytes = 64u * 1024u;
+    static constexpr unsigned long DefaultTransferDeadlineMs = 10ul * 60ul * 1000ul;
 
 protected:
     // Where the body goes while it arrives; the default keeps it in memory.
@@ -57,6 +60,7 @@ protected:
     void fail(const std::string& error);
     // The most wire bytes one reply may bring.
     virtual unsigned long long wireCap() const;
+    virtual unsigned long defaultTransferDeadlineMs() const { return DefaultTransferDeadlineMs; }
     // Set while a gzip reply is read: wire bytes go through it into appendBody.
     std::function<bool(const char*, size_t)> m_inflate;
 
@@ -66,7 +70,7 @@ protected:
     size_t m_maxBodyBytes = DefaultMaxBodyBytes;
 
 private:
-    bool readBody(qzHttpTransfer& transfer, void* const* waits, unsigned long long length);
+    bool readBody(qzHttpTransfer& transfer, void* const* waits, unsigned long long length, unsigned long started);
     int performRequest(const char* verb, const std::wstring& url, const std::string* body, const char* contentType);
 
     void* m_abortEvent;  // manual-reset event, set by abort()
@@ -76,6 +80,7 @@ private:
     bool m_verifyPeer = true;
     unsigned long m_connectTimeoutMs = 15000;
     unsigned long m_receiveTimeoutMs = 30000;
+    unsigned long m_transferDeadlineMs = 0;
     qzNetworkProgress m_progress = nullptr;
     std::atomic<bool> m_aborted{false};
 };

@@ -172,8 +172,12 @@ AutoCleanComInterface<qzObjectIns> qzObjectIns::save(bool notify)
             previous.attach(copy);
         }
         ok = writeRow();
-        if (!ok)
+        if (ok) {
+            AutoCleanComInterface<qzObjectIns> self(this, true);
+            m_core->whenRolledBack([self] { self->unsaveAfterRollback(false); });
+        } else {
             QZ_DATA_LOG("Instance " + std::to_string(m_rec.id) + " could not be written: " + m_core->db.lastError());
+        }
     }
     if (ok && notify)
         m_core->queueCommand(QZCMD_UPDATE_OBJECT_INS, getDatabaseID(), ECT_PEERS);
@@ -191,6 +195,12 @@ bool qzObjectIns::storeShown(bool shown)
         qzSqlStatement update(m_core->db, "UPDATE instance SET shown = ? WHERE id = ?");
         if (!update.bind(shown ? 1 : 0).bind(m_rec.id).run() || m_core->db.changes() != 1)
             return false;
+        bool before = m_rec.shown;
+        AutoCleanComInterface<qzObjectIns> self(this, true);
+        m_core->whenRolledBack([self, before] {
+            qzLibraryLock lock(self->m_core->mutex);
+            self->m_rec.shown = before;
+        });
         m_rec.shown = shown;
         return true;
     });

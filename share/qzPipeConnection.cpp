@@ -148,6 +148,7 @@ qzPipeConnection::State qzPipeConnection::pollConnect(uint32_t localRole)
 
 void qzPipeConnection::start(uint32_t localRole)
 {
+    m_connectedTick = GetTickCount();
     if (m_state != Connected || m_helloSent)
         return;
     m_helloSent = true;
@@ -256,12 +257,19 @@ bool qzPipeConnection::acceptHello(const qzCmdFrame& frame)
     DWORD actual = m_serverEnd ? qzPipeSecurity::clientProcessId(m_pipe) : qzPipeSecurity::serverProcessId(m_pipe);
     if (actual != 0 && actual != claimed)
         return false;
-    // The DACL keeps other users from a server; a client checks that the server runs as this user.
-    if (!m_serverEnd && !qzPipeSecurity::isSameUser(claimed))
+    // The DACL keeps other users from a server; a client checks that the pipe belongs to this user (a pipe
+    // another user created first under our name) and that the server runs as this user.
+    if (!m_serverEnd && (!qzPipeSecurity::isOwnedByCurrentUser(m_pipe) || !qzPipeSecurity::isSameUser(claimed)))
         return false;
     m_peerRole = role;
     m_peerPid = claimed;
     return true;
+}
+
+void qzPipeConnection::dropIfSilentFor(DWORD boundMs)
+{
+    if (m_state == Connected && m_helloSent && !m_helloReceived && GetTickCount() - m_connectedTick > boundMs)
+        breakConnection("No hello within the time allowed", boundMs);
 }
 
 void qzPipeConnection::breakConnection(const char* why, DWORD code)

@@ -46,6 +46,8 @@ public:
     bool write(const qzCmdFrame& frame, DWORD timeoutMs);
     // Sends the goodbye (briefly waited for) and closes the handle; written frames stay readable.
     void closeWithGoodbye();
+    // A connected peer that did not say hello within the bound: the connection ends (logged).
+    void dropIfSilentFor(DWORD boundMs);
 
     State state() const { return m_state; }
     bool helloReceived() const { return m_helloReceived; }
@@ -67,6 +69,7 @@ private:
     bool handleFrame(const char* bytes, DWORD length, std::deque<qzCmdFrame>& out);
     bool acceptHello(const qzCmdFrame& frame);
     void breakConnection(const char* why, DWORD code);
+    DWORD m_connectedTick = 0;
     bool waitWrite(DWORD timeoutMs);
     void cancelWrite();
 

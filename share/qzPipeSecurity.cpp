@@ -2,6 +2,8 @@
 #include "share/CErrLog.h"
 #include "share/ShareEnv.h"
 
+#include <aclapi.h>
+
 
 namespace {
 
@@ -53,10 +55,10 @@ DWORD pipeEndProcessId(HANDLE pipe, const char* function)
 
 qzPipeSecurity::qzPipeSecurity()
 {
-    std::vector<BYTE> me = tokenUserOf(GetCurrentProcess());
+    m_user = tokenUserOf(GetCurrentProcess());
     std::vector<BYTE> system = wellKnownSid(WinLocalSystemSid);
     std::vector<BYTE> network = wellKnownSid(WinNetworkSid);
-    PSID user = sidOf(me);
+    PSID user = sidOf(m_user);
     if (!user || system.empty() || network.empty()) {
         CErrLog::Write(LogSource, __LINE__, GetLastError(), "Cannot read the SIDs for the channel's DACL");
         return;
@@ -71,7 +73,9 @@ qzPipeSecurity::qzPipeSecurity()
                  AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, user) &&
                  AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, system.data()) &&
                  InitializeSecurityDescriptor(&m_descriptor, SECURITY_DESCRIPTOR_REVISION) &&
-                 SetSecurityDescriptorDacl(&m_descriptor, TRUE, acl, FALSE);
+                 SetSecurityDescriptorDacl(&m_descriptor, TRUE, acl, FALSE) &&
+                 // An elevated creator would otherwise give the pipe to the Administrators group.
+                 SetSecurityDescriptorOwner(&m_descriptor, user, FALSE);
     if (!built) {
         CErrLog::Write(LogSource, __LINE__, GetLastError(), "Cannot build the channel's DACL");
         return;
@@ -101,6 +105,23 @@ bool qzPipeSecurity::isSameUser(DWORD pid)
     PSID a = sidOf(other);
     PSID b = sidOf(me);
     return a && b && EqualSid(a, b);
+}
+
+bool qzPipeSecurity::isOwnedByCurrentUser(HANDLE pipe)
+{
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    DWORD error = GetSecurityInfo(pipe, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                                  nullptr, &descriptor);
+    if (error != ERROR_SUCCESS) {
+        CErrLog::Write(LogSource, __LINE__, error, "Cannot read the owner of the channel's pipe");
+        return false;
+    }
+    std::vector<BYTE> me = tokenUserOf(GetCurrentProcess());
+    PSID mine = sidOf(me);
+    bool same = owner && mine && EqualSid(owner, mine);
+    LocalFree(descriptor);
+    return same;
 }
 
 DWORD qzPipeSecurity::serverProcessId(HANDLE pipe)

@@ -113,6 +113,11 @@ unsigned long long qzStreamNetwork::wireCap() const
     return m_bodyFile.empty() ? qzNetwork::wireCap() : MaxFileBodyBytes;
 }
 
+unsigned long qzStreamNetwork::defaultTransferDeadlineMs() const
+{
+    return m_bodyFile.empty() ? qzNetwork::defaultTransferDeadlineMs() : FileTransferDeadlineMs;
+}
+
 bool qzStreamNetwork::beginBody()
 {
     m_haveBody = false;

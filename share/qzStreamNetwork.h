@@ -24,12 +24,15 @@ public:
     std::istream* getBodyStream();
 
     static constexpr unsigned long long MaxFileBodyBytes = 256ull * 1024ull * 1024ull;
+    // Enough for the largest file at about 75 KB/s.
+    static constexpr unsigned long FileTransferDeadlineMs = 60ul * 60ul * 1000ul;
 
 protected:
     bool beginBody() override;
     bool appendBody(const char* data, size_t size) override;
     bool endBody() override;
     unsigned long long wireCap() const override;
+    unsigned long defaultTransferDeadlineMs() const override;
 
 private:
     int finish(int status);

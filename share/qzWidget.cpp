@@ -264,7 +264,11 @@ bool qzWidget::save(AutoCleanComInterface<qzIWidget>& previous, bool notify)
         QZ_DATA_LOG("Widget " + std::to_string(getDatabaseID()) + " was deleted and is not written again.");
         return false;
     }
-    m_core->beginWrite();
+    if (!m_core->beginWrite()) {
+        m_core->endWrite();
+        QZ_DATA_LOG("Widget " + std::to_string(getDatabaseID()) + " was not saved: the library is locked.");
+        return false;
+    }
     bool ok;
     bool inserted = false;
     {
@@ -285,6 +289,13 @@ bool qzWidget::save(AutoCleanComInterface<qzIWidget>& previous, bool notify)
             m_dirty = false;
             if (inserted)
                 m_core->adoptWidget(this);
+            AutoCleanComInterface<qzWidget> self(this, true);
+            int id = row.id;
+            m_core->whenRolledBack([self, inserted, id] {
+                self->unsaveAfterRollback(inserted);
+                if (inserted)
+                    self->m_core->forgetWidget(id);
+            });
         } else {
             QZ_DATA_LOG("Widget " + std::to_string(row.id) + " could not be written: " + m_core->db.lastError());
         }
@@ -371,17 +382,25 @@ qzObjectIns* qzWidget::createShownInstance()
     row.filterStatus = w.filterStatus;
     row.filterColor = w.filterColor;
     row.shown = true;
-    m_core->beginWrite();
     qzObjectIns* created = new qzObjectIns(m_core, row);
-    bool ok = created->writeRow();
+    bool ok = m_core->beginWrite() && created->writeRow();
     if (ok) {
         m_core->adoptInstance(created);
+        AutoCleanComInterface<qzObjectIns> held(created, true);
+        int id = created->getDatabaseID();
+        std::shared_ptr<qzLibraryCore> core = m_core;
+        m_core->whenRolledBack([held, core, id] {
+            held->markDeleted();
+            core->forgetInstance(id);
+        });
         AutoCleanComInterface<qzWidgetGroup> desktopGroup(m_core->group(qzWidgetGroup::DesktopGroupId));
         AutoCleanComInterface<qzWidgetView> placed(
             desktopGroup ? desktopGroup->insertView(w.id, created->getDatabaseID(), m_core->endOfGroup(qzWidgetGroup::DesktopGroupId))
                          : nullptr);
         ok = placed != nullptr;
     }
+    if (!ok)
+        m_core->db.abandon();  // no instance without its desktop view
     if (!m_core->endWrite() || !ok) {
         QZ_DATA_LOG("A new instance of widget " + std::to_string(w.id) + " could not be stored.");
         m_core->forgetInstance(created->getDatabaseID());

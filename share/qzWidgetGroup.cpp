@@ -194,6 +194,10 @@ qzWidgetView* qzWidgetGroup::insertView(int widgetId, int instanceId, long long 
             id = static_cast<int>(m_core->db.lastInsertId());
     }
     qzWidgetView* view = id > 0 ? m_core->adoptViewRow(id, m_id, widgetId, instanceId, position) : nullptr;
+    if (view) {
+        AutoCleanComInterface<qzWidgetView> held(view, true);
+        m_core->whenRolledBack([held] { held->invalidate(); });
+    }
     if (!m_core->endWrite() && view) {
         view->invalidate();
         view->Release();
@@ -247,7 +251,11 @@ bool qzWidgetGroup::deleteViewsAndMembers(bool deleteUnusedMembers)
         qzSqlStatement drop(m_core->db, "DELETE FROM view WHERE group_id = ?");
         ok = drop.bind(m_id).run();
         int groupId = m_id;
-        m_core->invalidateViewsWhere([groupId](qzWidgetView* view) { return view->groupId() == groupId; });
+        std::shared_ptr<qzLibraryCore> core = m_core;
+        if (ok)
+            m_core->whenCommitted([core, groupId] {
+                core->invalidateViewsWhere([groupId](qzWidgetView* view) { return view->groupId() == groupId; });
+            });
         if (ok && deleteUnusedMembers)
             m_core->deleteWidgetsIfUnused(members);
     }

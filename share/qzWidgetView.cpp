@@ -83,6 +83,15 @@ bool qzWidgetView::isValid()
     return m_valid;
 }
 
+void qzWidgetView::forgetRemovedRows()
+{
+    if (m_instance) {
+        m_instance->markDeleted();
+        m_core->forgetInstance(m_instance->getDatabaseID());
+    }
+    invalidate();
+}
+
 void qzWidgetView::invalidate()
 {
     {
@@ -115,10 +124,8 @@ bool qzWidgetView::remove()
         QZ_DATA_LOG("View " + std::to_string(m_id) + " could not be removed.");
         return false;
     }
-    if (m_instance) {
-        m_instance->markDeleted();
-        m_core->forgetInstance(m_instance->getDatabaseID());
-    }
-    invalidate();
+    // Inside a caller's bracket the rows are gone only once the outermost commit succeeds.
+    AutoCleanComInterface<qzWidgetView> held(this, true);
+    m_core->whenCommitted([held] { held->forgetRemovedRows(); });
     return true;
 }

@@ -32,6 +32,8 @@ public:
     void takePosition(long long position, bool force);
     // The row is gone (removed here, or with its group, widget or instance).
     void invalidate();
+    // After its removal was committed: the view and its instance leave memory.
+    void forgetRemovedRows();
     bool storePosition(long long position);
 
 private:

@@ -70,7 +70,7 @@ const wchar_t* PackVerifier::describe(Result result)
     return L"unknown";
 }
 
-PackVerifier::Result PackVerifier::verify(const std::wstring& path, std::wstring& detail) const
+PackVerifier::Result PackVerifier::verify(const std::wstring& path, std::wstring& detail, void* handle) const
 {
     detail.clear();
     if (publisher_.size() != 40)
@@ -79,6 +79,7 @@ PackVerifier::Result PackVerifier::verify(const std::wstring& path, std::wstring
     WINTRUST_FILE_INFO file = {};
     file.cbStruct = sizeof(file);
     file.pcwszFilePath = path.c_str();
+    file.hFile = static_cast<HANDLE>(handle);
 
     WINTRUST_DATA data = {};
     data.cbStruct = sizeof(data);

@@ -13,7 +13,8 @@ public:
     // case, spaces and colons are ignored.
     explicit PackVerifier(const std::wstring& publisherThumbprint);
 
-    Result verify(const std::wstring& path, std::wstring& detail) const;
+    // file: an open handle of the same file, read instead of opening the path again (may be null).
+    Result verify(const std::wstring& path, std::wstring& detail, void* file = nullptr) const;
 
     static std::wstring normaliseThumbprint(const std::wstring& text);
     static const wchar_t* describe(Result result);

@@ -6,6 +6,7 @@
 #include "share/Utf8StringRet.h"
 #include "share/qzStatistic.h"
 #include "share/qzStreamNetwork.h"
+#include "upgrader/PackLock.h"
 #include "upgrader/PackVerifier.h"
 #include "upgrader/UpdateReply.h"
 #include "upgrader/UpgraderLog.h"
@@ -23,8 +24,7 @@ const char* const kSource = "UpdateCheck";
 const int kDownloadTries = 3;
 const wchar_t* const kProductKey = L"Software\\deskhub";
 const wchar_t* const kLastUpdateValue = L"LastSuccessUpdateVersion";
-const wchar_t* const kUpdateSection = L"UPDATE";
-const wchar_t* const kPublisherKey = L"PublisherThumbprint";
+const wchar_t* const kPublisherValue = L"PublisherThumbprint";
 
 void log(int line, const std::string& message)
 {
@@ -107,7 +107,10 @@ void UpdateCheck::run()
     bool installed = false;
     if (queryUpdateServer(estimate, reply)) {
         log(__LINE__, "Need to download new pack from server");
-        if (downloadUpdatePack(reply.version, reply.downloadFile, reply.extension)) {
+        if (readPublisherPin().empty())
+            failed(__LINE__, "No publisher is set under HKEY_LOCAL_MACHINE\\Software\\deskhub: a pack could"
+                             " never be installed, so none is downloaded");
+        else if (downloadUpdatePack(reply.version, reply.downloadFile, reply.extension)) {
             log(__LINE__, "Install new update pack now.");
             installUpdatePack(reply.version);
             installed = true;
@@ -156,6 +159,17 @@ qzCVersion UpdateCheck::readLastSuccessUpdateVersion()
         return qzCVersion();
     }
     return qzCVersion(text);
+}
+
+std::wstring UpdateCheck::readPublisherPin()
+{
+    wchar_t text[128] = {};
+    DWORD type = 0;
+    DWORD size = sizeof(text) - sizeof(wchar_t);
+    const LSTATUS status = SHGetValueW(HKEY_LOCAL_MACHINE, kProductKey, kPublisherValue, &type, text, &size);
+    if (status != ERROR_SUCCESS || type != REG_SZ)
+        return std::wstring();
+    return text;
 }
 
 qzCVersion UpdateCheck::newestDownloadedPackVersion()
@@ -218,6 +232,12 @@ bool UpdateCheck::queryUpdateServer(const qzCVersion& estimate, UpdateReply& rep
     }
     if (reply.kind == UpdateReply::Kind::NoUpdate) {
         log(__LINE__, reply.problem);
+        return false;
+    }
+    // A replayed or forged reply could otherwise offer an older signed installer and freeze updates.
+    if (!(estimate < reply.version)) {
+        failed(__LINE__, "The server offered version " + reply.version.getStr() + ", not newer than " +
+                             estimate.getStr() + "; it is not downloaded");
         return false;
     }
     return true;
@@ -292,15 +312,14 @@ void UpdateCheck::installUpdatePack(const qzCVersion& version)
         clearPackFolder();
         return;
     }
-    if (!verifyPack(installer))
+    PackLock lock(installer);
+    if (!verifyPack(installer, lock))
         return;
     if (!askToInstall(newest)) {
         log(__LINE__, "The installation was put off; the pack stays for a later run");
         return;
     }
-    // Checked again: the question may have stood open for a long time.
-    if (verifyPack(installer))
-        startInstaller(installer);
+    startInstaller(installer);
 }
 
 bool UpdateCheck::askToInstall(const qzCVersion& newest)
@@ -310,19 +329,21 @@ bool UpdateCheck::askToInstall(const qzCVersion& newest)
                               L"\n新版本号为:\t" + displayVersion(newest) +
                               L"\n更新将修复软件中已发现的错误，我们强烈建议您进行更新。\n\n"
                               L"点击[是]将立即安装更新程序；\n点击[否]稍后再提醒；";
-    int answer = IDNO;
-    if (!CShareInfo::AnswerForTest(L"MessageBox", 0, 0, text.c_str(), answer))
-        answer = MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_YESNO);
-    return answer == IDYES;
+    return CShareInfo::MessageText(text, caption, MB_YESNO) == IDYES;
 }
 
-bool UpdateCheck::verifyPack(const std::wstring& path)
+bool UpdateCheck::verifyPack(const std::wstring& path, PackLock& lock)
 {
-    const PackVerifier verifier(CCfgFile::GetStringValue(kUpdateSection, kPublisherKey));
+    if (!lock.held()) {
+        failed(__LINE__, "The update pack could not be held for verification, error " + std::to_string(lock.error()));
+        return false;
+    }
+    const PackVerifier verifier(readPublisherPin());
     std::wstring detail;
-    const PackVerifier::Result result = verifier.verify(path, detail);
+    const PackVerifier::Result result = verifier.verify(path, detail, lock.handle());
     if (result == PackVerifier::Result::Trusted)
         return true;
+    lock.release();
     DeleteFileW(path.c_str());
     failed(__LINE__, L"The update pack was refused and deleted (" + std::wstring(PackVerifier::describe(result)) +
                          (detail.empty() ? L"" : L", " + detail) + L"): " + path);

@@ -8,6 +8,7 @@
 #include <istream>
 #include <string>
 
+class PackLock;
 class qzStatistic;
 struct UpdateReply;
 
@@ -22,6 +23,9 @@ public:
 
     static qzCVersion builtInVersion();
     static qzCVersion readLastSuccessUpdateVersion();
+    // The thumbprint of the publisher whose signed installers may run: the installer writes it to the
+    // product key under HKEY_LOCAL_MACHINE, which only an administrator can change. Empty when unset.
+    static std::wstring readPublisherPin();
     static qzCVersion newestDownloadedPackVersion();
     // The largest of the three.
     static qzCVersion estimateInstalledVersion(const qzCVersion& builtIn, const qzCVersion& registry,
@@ -35,7 +39,7 @@ private:
     bool storePack(std::istream& body, const std::string& stagedPath, const std::string& packPath);
     void installUpdatePack(const qzCVersion& version);
     bool askToInstall(const qzCVersion& newest);
-    bool verifyPack(const std::wstring& path);
+    bool verifyPack(const std::wstring& path, PackLock& lock);
     void startInstaller(const std::wstring& path);
     void offerStoredPackOrClear(const qzCVersion& estimate, const qzCVersion& registry, const qzCVersion& newestPack);
     static void clearDownloadFolder();

@@ -14,6 +14,19 @@ UpdateReply rejected(UpdateReply::Kind kind, const std::string& problem)
     return reply;
 }
 
+// Server text as it may enter the log: no line breaks or other control bytes (a reply could forge log lines
+// in a log that goes out with crash reports), and not more than a line's worth.
+std::string loggable(const std::string& text)
+{
+    const size_t limit = 200;
+    std::string out;
+    for (size_t i = 0; i < text.size() && i < limit; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+    }
+    return text.size() > limit ? out + "..." : out;
+}
+
 bool startsWithNoCase(const std::string& text, const char* prefix)
 {
     for (size_t i = 0; prefix[i]; ++i) {
@@ -69,8 +82,9 @@ bool UpdateReply::isAcceptedDownloadAddress(const std::string& address)
         return false;
     if (hostStart >= address.size() || address[hostStart] == '/' || address[hostStart] == ':')
         return false;
+    // An address is ASCII (anything else comes percent-encoded); other bytes may not even be UTF-8.
     for (unsigned char c : address) {
-        if (c <= ' ' || c == 127 || c == '\\')
+        if (c <= ' ' || c >= 127 || c == '\\')
             return false;
     }
     return true;
@@ -92,22 +106,22 @@ UpdateReply UpdateReply::parse(const std::string& body)
             return rejected(Kind::NoUpdate, "The server names no version");
         reply.version = qzCVersion::convertVersionFromStr(versionText.c_str());
         if (reply.version.isEmpty())
-            return rejected(Kind::NoUpdate, "The server's version is empty: " + versionText);
+            return rejected(Kind::NoUpdate, "The server's version is empty: " + loggable(versionText));
         if (!readScalar(root, "downloadFile", reply.downloadFile, reply.problem))
             return rejected(Kind::Invalid, reply.problem);
         if (!isAcceptedDownloadAddress(reply.downloadFile))
-            return rejected(Kind::Invalid, "Refused download address: " + reply.downloadFile);
+            return rejected(Kind::Invalid, "Refused download address: " + loggable(reply.downloadFile));
         if (root["extension"].IsDefined() && !readScalar(root, "extension", reply.extension, reply.problem))
             return rejected(Kind::Invalid, reply.problem);
         if (reply.extension.empty())
             reply.extension = ".exe";
         if (!isAcceptedExtension(reply.extension))
-            return rejected(Kind::Invalid, "Refused pack extension: " + reply.extension);
+            return rejected(Kind::Invalid, "Refused pack extension: " + loggable(reply.extension));
         reply.kind = Kind::Update;
         return reply;
     } catch (const YAML::ParserException&) {
         return rejected(Kind::Invalid, "Parse Update information from server error\n");
     } catch (const YAML::Exception& error) {
-        return rejected(Kind::Invalid, std::string("YAML excetion: ") + error.what());
+        return rejected(Kind::Invalid, "YAML excetion: " + loggable(error.what()));
     }
 }

@@ -26,6 +26,7 @@ const char* const kSource = "upgraderApp";
 const int kDeskhubMissingText = 110;
 const int kErrorCaption = 105;
 const DWORD kCrashReportedCode = 103;
+const size_t kKeptLogFiles = 10;
 
 }  // namespace
 
@@ -106,9 +107,11 @@ void UpgraderApp::runMessageLoop()
             DispatchMessageW(&message);
         }
     }
-    if (keepLog_)
+    if (keepLog_) {
         upgraderLog(kSource, __LINE__, "A step failed: this run's log is kept");
-    else
+        // An unreachable server fails every hour: only the newest logs are worth keeping.
+        CErrLog::PruneLogFolder(kKeptLogFiles);
+    } else
         CErrLog::DeleteLogFile(false);
     crUninstall();
 }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -68,6 +70,45 @@ TEST(ChannelFrame, RefusesMalformedBytes)
         qzCmdFrame out;
         EXPECT_EQ(c.expected, qzCmdFrame::decode(c.bytes.data(), c.bytes.size(), out)) << c.what;
     }
+}
+
+// Every cut and every changed header byte of a real frame: the decoder never reads past what it was given
+// and never accepts bytes that do not encode exactly the frame it returns.
+TEST(ChannelFrame, CutOrChangedFramesAreRefusedOrDecodeExactly)
+{
+    const std::string good = frameBytes(QZCMD_ADD_WIDGET_BY_LINK, 77, "QZ://\xE6\xBE\x84/\xff\xfe", true);
+    std::vector<std::pair<std::string, std::string>> inputs;
+    for (size_t cut = 0; cut < good.size(); ++cut)
+        inputs.emplace_back("cut to " + std::to_string(cut), good.substr(0, cut));
+    for (size_t at = 0; at < qzCmdFrame::HeaderBytes; ++at) {
+        for (unsigned char value : {0x00, 0xFF, 0x80, 0x01}) {
+            std::string changed = good;
+            changed[at] = static_cast<char>(value);
+            inputs.emplace_back("byte " + std::to_string(at) + " = " + std::to_string(value), changed);
+        }
+    }
+    for (uint32_t announced : {0xFFFFFFFFu, 0x80000000u, static_cast<uint32_t>(qzCmdMsg::MaxPayloadBytes + 1)}) {
+        std::string changed = good;
+        for (int i = 0; i < 4; ++i)
+            changed[12 + i] = static_cast<char>((announced >> (8 * i)) & 0xFF);
+        inputs.emplace_back("announces " + std::to_string(announced) + " bytes", changed);
+    }
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.first);
+        // A copy of exactly the given size, so a read past the end would touch memory nobody wrote.
+        std::vector<char> bytes(input.second.begin(), input.second.end());
+        qzCmdFrame out;
+        qzCmdFrame::DecodeResult result = qzCmdFrame::decode(bytes.data(), bytes.size(), out);
+        if (result == qzCmdFrame::Decoded) {
+            EXPECT_EQ(input.second, out.encode());
+            EXPECT_LE(out.payload.size(), qzCmdMsg::MaxPayloadBytes);
+        }
+        uint32_t role = 0, version = 0;
+        if (result == qzCmdFrame::Decoded && out.readHello(role, version))
+            EXPECT_EQ(8u, out.payload.size());
+    }
+    qzCmdFrame out;
+    EXPECT_EQ(qzCmdFrame::Decoded, qzCmdFrame::decode(good.data(), good.size(), out));
 }
 
 TEST(ChannelFrame, HelloCarriesRolePidAndVersion)

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "share/qzCmdFrame.h"
+#include "share/qzShareConstants.h"
+
+#include <atomic>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 using namespace chantest;
 
@@ -169,3 +175,140 @@ TEST(ChannelSetup, WithoutAPeerASendFailsAtOnceAndIsNotDeliveredLater)
 }
 
 }  // namespace
+
+namespace {
+
+// A pipe served under the channel's name by a plain server thread that speaks the hello correctly, with
+// the owner given: what another local user who took the name first would look like.
+class SquattedPipe
+{
+public:
+    SquattedPipe(const char* name, PSID owner)
+    {
+        std::vector<BYTE> acl(1024);
+        PACL list = reinterpret_cast<PACL>(acl.data());
+        SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+        PSID everyone = nullptr;
+        AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
+        SECURITY_DESCRIPTOR descriptor;
+        InitializeAcl(list, static_cast<DWORD>(acl.size()), ACL_REVISION);
+        AddAccessAllowedAce(list, ACL_REVISION, GENERIC_ALL, everyone);
+        InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+        SetSecurityDescriptorDacl(&descriptor, TRUE, list, FALSE);
+        SetSecurityDescriptorOwner(&descriptor, owner, FALSE);
+        SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
+        m_pipe = CreateNamedPipeW(qzCmdMsgDuplexChannel::pipePathForName(name).c_str(), PIPE_ACCESS_DUPLEX,
+                                  PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 65536, 65536, 0,
+                                  &attributes);
+        m_error = GetLastError();
+        FreeSid(everyone);
+        if (m_pipe != INVALID_HANDLE_VALUE)
+            m_thread = std::thread([this] { serve(); });
+    }
+    ~SquattedPipe()
+    {
+        if (m_pipe == INVALID_HANDLE_VALUE)
+            return;
+        // Unblocks a waiting ConnectNamedPipe; a connected client has closed its end already.
+        m_stop = true;
+        HANDLE poke = CreateFileW(m_path().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (poke != INVALID_HANDLE_VALUE)
+            CloseHandle(poke);
+        m_thread.join();
+        CloseHandle(m_pipe);
+    }
+    bool made() const { return m_pipe != INVALID_HANDLE_VALUE; }
+    DWORD error() const { return m_error; }
+
+private:
+    std::wstring m_path() const { return qzCmdMsgDuplexChannel::pipePathForName(HostChannelName); }
+    void serve()
+    {
+        if (!ConnectNamedPipe(m_pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED)
+            return;
+        if (m_stop)
+            return;
+        std::string hello = qzCmdFrame::makeHello(QZCR_DESKTOP, GetCurrentProcessId()).encode();
+        DWORD written = 0;
+        WriteFile(m_pipe, hello.data(), static_cast<DWORD>(hello.size()), &written, nullptr);
+        char buffer[70000];
+        DWORD read = 0;
+        while (!m_stop && ReadFile(m_pipe, buffer, sizeof buffer, &read, nullptr)) {
+        }
+    }
+
+    HANDLE m_pipe;
+    DWORD m_error = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+std::vector<BYTE> currentUserSid()
+{
+    std::vector<BYTE> user;
+    HANDLE token = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    user.resize(size);
+    GetTokenInformation(token, TokenUser, user.data(), size, &size);
+    CloseHandle(token);
+    return user;
+}
+
+}  // namespace
+
+// The client judges the server by the pipe object's owner, which the system reports on every version,
+// not only by the process id the server's hello states.
+TEST(ChannelSetup, AClientAcceptsOnlyAPipeOwnedByItsOwnUser)
+{
+    qztest::TestEnvironment env;
+    std::vector<BYTE> user = currentUserSid();
+    BYTE usersGroup[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof usersGroup;
+    ASSERT_TRUE(CreateWellKnownSid(WinBuiltinUsersSid, nullptr, usersGroup, &size));
+    struct Case
+    {
+        const char* what;
+        PSID owner;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"owned by this user", reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, true},
+        {"owned by another principal", usersGroup, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SquattedPipe squatter(HostChannelName, c.owner);
+        ASSERT_TRUE(squatter.made()) << squatter.error();
+        ChannelPtr client(qzCmdMsgDuplexChannel::createClient(HostChannelName, QZCR_HOST, QZCR_DESKTOP));
+        ASSERT_TRUE(client);
+        bool connected = pollUntil({client}, [&] { return client->isConnected(); }, c.accepted ? 10000 : 3000);
+        EXPECT_EQ(connected, c.accepted);
+        client->close();
+    }
+}
+
+// A peer that opens the hub's pipe and never says hello is dropped after the bound; a proper peer stays.
+TEST(ChannelSetup, AHubLinkThatNeverSaysHelloIsDropped)
+{
+    qztest::TestEnvironment env;
+    ChannelPtr hub(qzCmdMsgDuplexChannel::createHub(DESKTOP_TO_MANAGER_CHANNEL_NAME, QZCR_MANAGER));
+    ASSERT_TRUE(hub);
+    std::wstring path = qzCmdMsgDuplexChannel::pipePathForName(DESKTOP_TO_MANAGER_CHANNEL_NAME);
+    HANDLE silent = INVALID_HANDLE_VALUE;
+    ASSERT_TRUE(pollUntil({hub}, [&] {
+        silent = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        return silent != INVALID_HANDLE_VALUE;
+    }, 10000));
+    ChannelPtr desktop(qzCmdMsgDuplexChannel::createClient(DESKTOP_TO_MANAGER_CHANNEL_NAME, QZCR_DESKTOP, QZCR_MANAGER));
+    ASSERT_TRUE(desktop);
+    auto dropped = [&] {
+        DWORD available = 0;
+        return !PeekNamedPipe(silent, nullptr, 0, nullptr, &available, nullptr);
+    };
+    EXPECT_TRUE(pollUntil({hub, desktop}, dropped,
+                          static_cast<int>(qzCmdMsgDuplexChannel::HubHelloWaitMs) * 4));
+    EXPECT_TRUE(pollUntil({hub, desktop}, [&] { return hub->isConnected() && desktop->isConnected(); }, 5000));
+    CloseHandle(silent);
+}

@@ -183,6 +183,47 @@ TEST_F(CfgFileTest, NamesAndValuesTheFileCannotHoldAreRefusedAndChangeNothing)
     EXPECT_EQ(CCfgFile::GetIntValue(L"DSKICON", L"0\\a"), 3) << "the key that shares the prefix is untouched";
 }
 
+// Whatever bytes the file holds (another program or a disk fault may have written it), reads never crash,
+// every checked number stays in its range, and the file is not turned into something else by reading.
+TEST_F(CfgFileTest, AFileOfAnyBytesReadsAsDefaultsOrValidValues)
+{
+    const std::string utf16Bom = "\xff\xfe";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } files[] = {
+        {"empty", ""},
+        {"binary noise", std::string("\x00\x01\x02\xff\xfe\xfd\x80\x90", 8)},
+        {"invalid UTF-8 as ANSI", "[WORKSTATION]\r\nWorkstationCount=\xc3\x28\r\n[SERVER]\r\nHost=\xff\xfe\xfd\r\n"},
+        {"a UTF-16 marker and an odd byte count", utf16Bom + std::string("[\0W\0]\0\r", 7)},
+        {"a section that never closes", "[WORKSTATION\r\nWorkstationCount=3\r\n"},
+        {"huge numbers", "[WORKSTATION]\r\nWorkstationCount=99999999999999999999999\r\nIconSortType=-99999999999\r\n"},
+        {"a value far over the read buffer", "[SERVER]\r\nHost=" + std::string(20000, 'h') + "\r\n"},
+        {"NUL inside a line", std::string("[WORKSTATION]\r\nWorkstationCount=2\0" "5\r\n", 37)},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.what);
+        const std::wstring path = CCfgFile::GetCfgFileFullName();
+        HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, out);
+        DWORD written = 0;
+        WriteFile(out, file.bytes.data(), static_cast<DWORD>(file.bytes.size()), &written, nullptr);
+        CloseHandle(out);
+
+        const int count = CCfgFile::GetIntValue(L"WORKSTATION", L"WorkstationCount");
+        EXPECT_GE(count, 1);
+        EXPECT_LE(count, CCfgFile::MaxWorkstationCount);
+        const int sort = CCfgFile::GetIntValue(L"WORKSTATION", L"IconSortType");
+        EXPECT_GE(sort, 0);
+        EXPECT_LE(sort, 2);
+        // A value too long to read whole is no value, never a cut one.
+        const std::wstring host = CCfgFile::GetServerHost();
+        EXPECT_TRUE(host.empty() || host.size() < 4000u) << host.size();
+        EXPECT_EQ(std::wstring::npos, host.find_first_of(L"\r\n"));
+        CCfgFile::GetKeyNames(L"WORKSTATION");
+    }
+}
+
 TEST_F(CfgFileTest, WallpaperNamesOnlyForValidIndexes)
 {
     EXPECT_EQ(CCfgFile::GetWstWallpaperName(-1), L"");

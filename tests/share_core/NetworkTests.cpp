@@ -253,3 +253,26 @@ TEST(NetworkHelpers, LoopbackServerCountsAsConnectedAndBuffersInflate)
 }
 
 } // namespace
+
+// Each byte comes well within the receive time-out, yet the whole transfer has a deadline:
+// in memory and to a file (which is then removed).
+TEST_F(StreamNetworkTest, AServerThatDripsItsReplyMeetsTheOverallDeadline)
+{
+    qztest::HttpReply drip = qztest::HttpReply::text(200, std::string(400, 'd'));
+    drip.chunkBytes = 1;
+    drip.chunkDelayMs = 50;  // 20 s for the whole body
+    server.route("GET", "/drip", drip);
+    stream.init(false);
+    stream.setTimeouts(5000, 5000);
+    stream.setTransferDeadline(2000);
+    for (bool toFile : {false, true}) {
+        SCOPED_TRACE(toFile ? "to a file" : "in memory");
+        std::string temp = convertWstringToUtf8(env.path(L"drip.dat"));
+        stream.setBodyFile(toFile ? temp.c_str() : "");
+        DWORD start = GetTickCount();
+        EXPECT_EQ(stream.httpGet(url("/drip").c_str()), 0);
+        EXPECT_LT(GetTickCount() - start, 15000u);
+        EXPECT_NE(stream.getLastError().find("longer than allowed"), std::string::npos) << stream.getLastError();
+        EXPECT_FALSE(qztest::fileExists(env.path(L"drip.dat")));
+    }
+}

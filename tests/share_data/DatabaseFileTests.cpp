@@ -1,7 +1,10 @@
 // The database file: created with our schema in WAL mode, and never written when it is not ours.
 #include "LibraryFixture.h"
 
+#include "share/CShareInfo.h"
 #include "share/qzDatabase.h"
+
+#include <chrono>
 
 namespace {
 
@@ -22,6 +25,78 @@ void writeBytes(const std::wstring& path, const std::string& bytes)
     DWORD written = 0;
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(file);
+}
+
+// Records the boxes shown while it lives and answers OK.
+struct BoxRecorder
+{
+    std::vector<std::wstring> texts;
+    BoxRecorder() { CShareInfo::SetUiHook(&record, this); }
+    ~BoxRecorder() { CShareInfo::SetUiHook(nullptr); }
+    static int record(int, int, const wchar_t* text, void* self)
+    {
+        static_cast<BoxRecorder*>(self)->texts.push_back(text ? text : L"");
+        return IDOK;
+    }
+};
+
+// A second connection that holds a lock until it goes: "BEGIN; SELECT ..." a shared (reader's) lock,
+// "BEGIN IMMEDIATE" the write lock.
+struct OtherProgramLock
+{
+    sqlite3* db = nullptr;
+    OtherProgramLock(const std::wstring& path, const char* begin)
+    {
+        sqlite3_open(qztest::narrow(path).c_str(), &db);
+        sqlite3_exec(db, begin, nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "SELECT count(*) FROM widget", nullptr, nullptr, nullptr);
+    }
+    ~OtherProgramLock() { release(); }
+    void release()
+    {
+        if (!db)
+            return;
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        db = nullptr;
+    }
+};
+
+bool saved(qzWidget* widget)
+{
+    AutoCleanComInterface<qzIWidget> previous;
+    return widget->save(previous, false);
+}
+
+void makeLibraryFile(const std::wstring& path, const char* journalMode, int widgets)
+{
+    {
+        qzDatabase made;
+        ASSERT_EQ(made.open(path), EDOR_OK);
+        for (int i = 0; i < widgets; ++i) {
+            qzSqlStatement insert(made, "INSERT INTO widget(kind, name, code) VALUES(1, ?, ?)");
+            insert.bind("widget " + std::to_string(i)).bind(std::string(3000, 'c')).run();
+        }
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(qztest::narrow(path).c_str(), &db);
+    sqlite3_exec(db, (std::string("PRAGMA journal_mode=") + journalMode).c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// The names of the files in the environment's data folder that start with the prefix.
+std::vector<std::wstring> filesStartingWith(const qztest::TestEnvironment& env, const std::wstring& prefix)
+{
+    std::vector<std::wstring> found;
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW(env.path(prefix + L"*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return found;
+    do
+        found.push_back(data.cFileName);
+    while (FindNextFileW(search, &data));
+    FindClose(search);
+    return found;
 }
 
 }  // namespace
@@ -73,8 +148,6 @@ TEST(DatabaseFile, ForeignOrNewerFilesAreRefusedAndLeftAsTheyAre)
         const char* errorWord;
     };
     const Case cases[] = {
-        {"text file", [](const std::wstring& p) { std::string b(4096, 'x'); writeBytes(p, b); return b; },
-         EDOR_NOT_OUR_FILE, "not the widget library"},
         {"another program's sqlite file", [](const std::wstring& p) { return makeForeignSqlite(p, 3, 0); },
          EDOR_NOT_OUR_FILE, "not the widget library"},
         {"our file with a newer schema",
@@ -87,9 +160,12 @@ TEST(DatabaseFile, ForeignOrNewerFilesAreRefusedAndLeftAsTheyAre)
         std::wstring path = env.path(L"qzLibrary.db");
         std::string before = c.make(path);
         ASSERT_FALSE(before.empty());
+        BoxRecorder boxes;
         {
             qzLibrary library;
             EXPECT_FALSE(library.initialize(ELR_DESKTOP));
+            ASSERT_EQ(boxes.texts.size(), 1u);
+            EXPECT_NE(boxes.texts[0].find(path), std::wstring::npos) << qztest::narrow(boxes.texts[0]);
             EXPECT_EQ(library.getDatabaseState(), c.expected);
             EXPECT_NE(library.getDatabaseError().find(c.errorWord), std::string::npos) << library.getDatabaseError();
             // Nothing may write through a refused library.
@@ -160,4 +236,135 @@ TEST_F(LibraryTest, SettingsCrossConnectionsWithDefaults)
     EXPECT_EQ(other.getCurrentDesktopNo(), 3);
     EXPECT_GE(other.getLastCleanupTime(), before);
     EXPECT_LE(other.getLastCleanupTime(), _time64(nullptr));
+}
+
+// Damage at the header and damage further in: the file is kept under a dated name next to the library,
+// a new library takes its place, and only the program that moved it tells the user.
+TEST(DatabaseFile, DamagedFilesAreMovedAsideAndANewLibraryMade)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::wstring&)> damage;
+    };
+    const Case cases[] = {
+        {"not a database at all", [](const std::wstring& p) { writeBytes(p, std::string(4096, 'x')); }},
+        {"pages past the header overwritten",
+         [](const std::wstring& p) {
+             makeLibraryFile(p, "wal", 20);
+             std::string bytes = qztest::readFile(p).value_or("");
+             ASSERT_GT(bytes.size(), 4u * 4096u);
+             for (size_t i = 4096; i < 3 * 4096; ++i)
+                 bytes[i] = static_cast<char>(0xA5 ^ (i * 7));
+             writeBytes(p, bytes);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qztest::TestEnvironment env;
+        std::wstring path = env.path(L"qzLibrary.db");
+        c.damage(path);
+        std::string damaged = qztest::readFile(path).value_or("");
+        BoxRecorder boxes;
+        {
+            qzLibrary library;
+            ASSERT_TRUE(library.initialize(ELR_DESKTOP)) << library.getDatabaseError();
+            AutoCleanComInterface<qzEmbedWidget> widget(library.createNewEmbedWidget());
+            widget->setName("after the damage");
+            EXPECT_TRUE(saved(widget));
+        }
+        std::vector<std::wstring> aside = filesStartingWith(env, L"qzLibrary.db.damaged-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(qztest::readFile(env.path(aside[0])).value_or(""), damaged);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_NE(boxes.texts[0].find(aside[0]), std::wstring::npos) << qztest::narrow(boxes.texts[0]);
+        EXPECT_EQ(rawQueryInt(path, "SELECT count(*) FROM widget"), 1);
+
+        qzLibrary nextProgram;
+        EXPECT_TRUE(nextProgram.initialize(ELR_HOST));
+        EXPECT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(filesStartingWith(env, L"qzLibrary.db.damaged-").size(), 1u);
+    }
+}
+
+// A deferred check the file carries, met only at COMMIT: a widget of that name cannot be committed.
+void refuseAtCommit(const std::wstring& path, const char* name)
+{
+    sqlite3* raw = nullptr;
+    sqlite3_open(qztest::narrow(path).c_str(), &raw);
+    std::string sql = "CREATE TABLE audit(widget_id INTEGER REFERENCES grp(id) DEFERRABLE INITIALLY DEFERRED);"
+                      "CREATE TRIGGER audit_new AFTER INSERT ON widget WHEN NEW.name = '" + std::string(name) +
+                      "' BEGIN INSERT INTO audit VALUES(999999); END;";
+    ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+}
+
+// A failed commit leaves memory as the file is: the new widget has no id, and a later one is not handed
+// the same row.
+TEST(DatabaseFile, AFailedCommitRollsMemoryBackWithTheFile)
+{
+    qztest::TestEnvironment env;
+    std::wstring path = env.path(L"qzLibrary.db");
+    makeLibraryFile(path, "wal", 0);
+    refuseAtCommit(path, "refused at commit");
+
+    qzLibrary library;
+    ASSERT_TRUE(library.initialize(ELR_DESKTOP)) << library.getDatabaseError();
+    AutoCleanComInterface<qzEmbedWidget> refused(library.createNewEmbedWidget());
+    refused->setName("refused at commit");
+    EXPECT_FALSE(saved(refused));
+    EXPECT_EQ(refused->getDatabaseID(), 0);
+    EXPECT_EQ(rawQueryInt(path, "SELECT count(*) FROM widget"), 0);
+
+    AutoCleanComInterface<qzEmbedWidget> kept(library.createNewEmbedWidget());
+    kept->setName("kept");
+    ASSERT_TRUE(saved(kept));
+    refused->setName("stored on retry");
+    ASSERT_TRUE(saved(refused));
+    EXPECT_NE(refused->getDatabaseID(), kept->getDatabaseID());
+    AutoCleanComInterface<qzWidget> found(library.searchWidgetByID(kept->getDatabaseID()));
+    EXPECT_EQ(found.get(), static_cast<qzWidget*>(kept.get()));
+    EXPECT_EQ(rawQueryInt(path, "SELECT count(*) FROM widget"), 2);
+
+    // In a caller's bracket the whole bracket goes, and so does what memory made of it.
+    library.beginDatabase();
+    AutoCleanComInterface<qzIGroup> group(library.createNewWidgetGroup());
+    ASSERT_TRUE(group);
+    AutoCleanComInterface<qzEmbedWidget> alsoRefused(library.createNewEmbedWidget());
+    alsoRefused->setName("refused at commit");
+    saved(alsoRefused);
+    EXPECT_FALSE(library.commitDatabase());
+    EXPECT_EQ(alsoRefused->getDatabaseID(), 0);
+    AutoCleanComInterface<qzIGroup> next(library.createNewWidgetGroup());
+    ASSERT_TRUE(next);
+    EXPECT_NE(next.get(), group.get()) << "the rolled-back group's id went to a new row";
+}
+
+// Another program holding the write lock makes a save on this thread fail soon, not after a minute;
+// what was committed before stays, and the next save after the lock is free works.
+TEST(DatabaseFile, AWriteThatCannotGetTheLockFailsSoonAndVisibly)
+{
+    qztest::TestEnvironment env;
+    qzLibrary library;
+    ASSERT_TRUE(library.initialize(ELR_DESKTOP)) << library.getDatabaseError();
+    std::wstring path = env.path(L"qzLibrary.db");
+    AutoCleanComInterface<qzEmbedWidget> before(library.createNewEmbedWidget());
+    before->setName("before");
+    ASSERT_TRUE(saved(before));
+
+    OtherProgramLock writer(path, "BEGIN IMMEDIATE");
+    AutoCleanComInterface<qzEmbedWidget> blocked(library.createNewEmbedWidget());
+    blocked->setName("blocked");
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(saved(blocked));
+    EXPECT_FALSE(library.setCurrentDesktopNo(2));
+    auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(waited, std::chrono::seconds(30));  // the old wait was 60 s per write
+    EXPECT_EQ(blocked->getDatabaseID(), 0);
+    writer.release();
+
+    ASSERT_TRUE(saved(blocked));
+    EXPECT_TRUE(library.setCurrentDesktopNo(2));
+    EXPECT_EQ(rawQueryInt(path, "SELECT count(*) FROM widget"), 2);
+    EXPECT_EQ(library.getCurrentDesktopNo(), 2);
 }

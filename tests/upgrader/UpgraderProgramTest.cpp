@@ -178,12 +178,28 @@ protected:
         ASSERT_FALSE(installerBytes.empty());
     }
 
-    void TearDown() override { setRegistryVersion(nullptr); }
+    void TearDown() override
+    {
+        setRegistryVersion(nullptr);
+        setPublisher(L"");
+    }
 
     void setServerHost(const std::wstring& host) { CCfgFile::WriteValue(L"SERVER", L"Host", host.c_str()); }
+    // The machine-wide pin the installer writes (empty: none).
     void setPublisher(const std::wstring& thumbprint)
     {
-        CCfgFile::WriteValue(L"UPDATE", L"PublisherThumbprint", thumbprint.c_str());
+        if (thumbprint.empty())
+            SHDeleteValueW(HKEY_LOCAL_MACHINE, kProductKey, L"PublisherThumbprint");
+        else
+            SHSetValueW(HKEY_LOCAL_MACHINE, kProductKey, L"PublisherThumbprint", REG_SZ, thumbprint.c_str(),
+                        static_cast<DWORD>((thumbprint.size() + 1) * sizeof(wchar_t)));
+    }
+    size_t packDownloads() const
+    {
+        size_t count = 0;
+        for (const auto& request : server.requests())
+            count += request.path == "/packs/p" ? 1 : 0;
+        return count;
     }
 
     // The update description at "/updates/" and the pack at "/packs/<name>".
@@ -562,6 +578,82 @@ TEST_F(UpgraderProgramTest, DeletesTheLogOfARunThatWentWellAndKeepsAFailedOne)
     ASSERT_EQ(0, run());
     EXPECT_EQ(1u, filesIn(env.path(L"Logs")).size());
     EXPECT_NE(std::string::npos, logs().find("Start init of auto-update program"));
+}
+
+// A reply for a version that is not newer than the estimate (a replay, or a forged downgrade) is refused
+// before anything is downloaded.
+TEST_F(UpgraderProgramTest, RefusesAVersionThatIsNotNewerThanTheEstimate)
+{
+    const struct {
+        const char* name;
+        const wchar_t* registry;
+        const char* offered;
+    } cases[] = {
+        {"the built-in version again", nullptr, "0.9.5.1735"},
+        {"older than the built-in version", nullptr, "0.9.4.9000"},
+        {"older than the registry's", L"0.9.7.2000", "0.9.6.1800"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetRuns();
+        server.clearRequests();
+        setRegistryVersion(c.registry);
+        offerUpdate(c.offered, packReply());
+        ASSERT_EQ(0, run("yes"));
+        EXPECT_EQ(0u, packDownloads());
+        EXPECT_TRUE(offers().empty());
+        EXPECT_TRUE(filesIn(packFolder()).empty());
+        EXPECT_NE(std::string::npos, logs().find("not newer than")) << logs();
+    }
+}
+
+// The pin in the user's own configuration counts for nothing; without the machine-wide pin no pack is
+// downloaded, since none could be installed.
+TEST_F(UpgraderProgramTest, WithoutTheMachineWidePinNothingIsDownloaded)
+{
+    setPublisher(L"");
+    CCfgFile::WriteValue(L"UPDATE", L"PublisherThumbprint", upgradertest::publisherThumbprint().c_str());
+    offerUpdate("0.9.6.1800", packReply());
+    ASSERT_EQ(0, run("yes"));
+    EXPECT_EQ(1u, server.requestCount());  // the question only
+    EXPECT_EQ(0u, packDownloads());
+    EXPECT_TRUE(offers().empty());
+    EXPECT_TRUE(starts("0.9.6.1800.exe").empty());
+    EXPECT_NE(std::string::npos, logs().find("No publisher is set")) << logs();
+
+    // A pack stored earlier is not offered either.
+    forgetRuns();
+    storePack(L"0.9.6.1800.exe", installerBytes);
+    server.route("POST", "/updates/", HttpReply::text(500, "down"));
+    ASSERT_EQ(0, run("yes"));
+    EXPECT_TRUE(offers().empty());
+    EXPECT_TRUE(starts("0.9.6.1800.exe").empty());
+}
+
+// Failed runs keep their logs, but an unreachable server must not fill the folder: the newest few stay.
+TEST_F(UpgraderProgramTest, FailedRunsKeepOnlyTheNewestLogs)
+{
+    forgetRuns();
+    FILETIME old = {};
+    for (int i = 0; i < 14; ++i) {
+        const std::wstring name = L"Logs\\qzlog_2026010" + std::to_wstring(i % 9 + 1) + L"_1_" + std::to_wstring(i) + L".log";
+        const std::wstring path = env.writeFile(name, "an old run\n");
+        HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ULARGE_INTEGER when;
+        when.QuadPart = 132000000000000000ull + static_cast<ULONGLONG>(i) * 10000000ull;
+        old.dwLowDateTime = when.LowPart;
+        old.dwHighDateTime = when.HighPart;
+        SetFileTime(file, nullptr, nullptr, &old);
+        CloseHandle(file);
+    }
+    server.route("POST", "/updates/", HttpReply::text(500, "down"));
+    ASSERT_EQ(0, run());
+    const auto kept = filesIn(env.path(L"Logs"));
+    EXPECT_EQ(10u, kept.size());
+    EXPECT_NE(std::string::npos, logs().find("Start init of auto-update program"));
+    // The oldest went first.
+    for (const std::wstring& name : kept)
+        EXPECT_EQ(std::wstring::npos, name.find(L"_1_0.log")) << qztest::narrow(name);
 }
 
 }  // namespace
