@@ -223,15 +223,21 @@ bool CShareInfo::AnswerForTest(const wchar_t* kind, int textId, int captionId, c
     std::wstring mode = readEnvVar(L"QZSHARE_UI");
     if (mode.compare(0, 7, L"record:") != 0)
         return false;
+    std::wstring oneLine = text ? text : L"";
+    for (wchar_t& c : oneLine)
+        if (c == L'\r' || c == L'\n')
+            c = L' ';
     std::string line = convertWstringToUtf8(kind) + " " + std::to_string(textId) + " " + std::to_string(captionId) +
-                       " " + convertWstringToUtf8(text ? text : L"") + "\r\n";
+                       " " + convertWstringToUtf8(oneLine) + "\r\n";
     writeFileBytes(mode.substr(7), line, true);
     CErrLog::Write("Answered for test: " + line);
     answer = answerFromName(readEnvVar(L"QZSHARE_UI_ANSWER"));
     return true;
 }
 
-int CShareInfo::ErrMsg(int textId, int captionId)
+int CShareInfo::ErrMsg(int textId, int captionId) { return ErrMsg(textId, captionId, std::wstring()); }
+
+int CShareInfo::ErrMsg(int textId, int captionId, const std::wstring& detail)
 {
     std::wstring text = LoadStr(textId);
     if (text.empty()) {
@@ -239,6 +245,8 @@ int CShareInfo::ErrMsg(int textId, int captionId)
         swprintf(unknown, 32, L"错误 %d", textId);
         text = unknown;
     }
+    if (!detail.empty())
+        text += L"\r\n" + detail;
     std::wstring caption = LoadStr(captionId);
     if (caption.empty())
         caption = LoadStr(105);

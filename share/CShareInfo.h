@@ -5,7 +5,8 @@
 
 // How tests answer message boxes without a modal loop.
 //  - Environment QZSHARE_UI=record:<file>: ErrMsg (and share's dialogs) append one line
-//        "ErrMsg <text id> <caption id> <text>" (UTF-8) to <file>, log it, and return the answer given by
+//        "ErrMsg <text id> <caption id> <text>" (UTF-8; line breaks of the text as spaces) to <file>, log it,
+//    and return the answer given by
 //    QZSHARE_UI_ANSWER = ok | cancel | yes | no (default ok), as IDOK, IDCANCEL, IDYES or IDNO.
 //  - In-process: CShareInfo::SetUiHook(hook); the hook gets the ids and text and returns the answer;
 //    it takes precedence over the environment. Pass null to remove it.
@@ -31,6 +32,8 @@ public:
 
     // Modal error box, no owner, topmost; an unknown id shows "错误 %d". Returns the button pressed.
     static int ErrMsg(int textId, int captionId);
+    // The same box with what failed (a file, say) on a line of its own under the numbered text.
+    static int ErrMsg(int textId, int captionId, const std::wstring& detail);
     static std::wstring LoadStr(int id);
     static void SetUiHook(qzUiHook hook, void* context = nullptr);
     // The seam behind ErrMsg, for share's other dialogs: true when a test answers, with its answer.

@@ -22,9 +22,12 @@ private:
 
 // A PNG of one colour (ARGB).
 bool writePng(const std::wstring& path, int width, int height, Gdiplus::ARGB color);
-// The operation tips' pictures in imageFolder (ending in a backslash): title 240 x 30, tip n 240 x (60 + 4n),
-// bottom 240 x 20, close button 16 x 16, check faces 14 x 14 (ticked opaque red, unticked half-transparent blue).
-void writeTipSkin(const std::wstring& imageFolder);
+// The built skin's pictures (bin\Image) copied into imageFolder (ending in a backslash); false when one fails.
+bool copyBuiltSkin(const std::wstring& imageFolder);
+// Width and height of a picture of the built skin; 0 x 0 when it cannot be read.
+SIZE builtPictureSize(const wchar_t* name);
+// One pixel of a picture of the built skin (ARGB); 0 when it cannot be read.
+Gdiplus::ARGB builtPicturePixel(const wchar_t* name, int x, int y);
 
 // Copies the recording stand-in into folder under each name; false when one copy fails.
 bool placeRecorders(const std::wstring& folder, const std::vector<std::wstring>& names);

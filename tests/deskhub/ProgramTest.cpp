@@ -193,7 +193,7 @@ TEST_F(Program, ASecondStartShowsTheRunningOneAndEndsWithMessage104EvenWithABrok
 TEST_F(Program, AStartUpThatFailsAtTheShellHooksEndsInOrderWithMessage103)
 {
     dhtest::GdiplusSession gdiplus;
-    dhtest::writeTipSkin(folder + L"\\Image\\");
+    ASSERT_TRUE(dhtest::copyBuiltSkin(folder + L"\\Image\\"));
     qztest::StandInShell shell;
     qztest::StandInShellOptions shellOptions;
     shellOptions.ownDesktop = true;
@@ -211,10 +211,32 @@ TEST_F(Program, AStartUpThatFailsAtTheShellHooksEndsInOrderWithMessage103)
     shell.stop();
 }
 
+TEST_F(Program, AMissingPictureEndsTheStartWithBox111NamingIt)
+{
+    dhtest::GdiplusSession gdiplus;
+    ASSERT_TRUE(dhtest::copyBuiltSkin(folder + L"\\Image\\"));
+    const std::wstring missing = folder + L"\\Image\\OperTipWinBtnCloseHover.png";
+    ASSERT_TRUE(DeleteFileW(missing.c_str()));
+    qztest::StandInShell shell;
+    qztest::StandInShellOptions shellOptions;
+    shellOptions.ownDesktop = true;
+    ASSERT_TRUE(shell.start(shellOptions));
+    ASSERT_TRUE(start({}, shell.desktopName()));
+    const auto exitCode = child.waitForExit(60000);
+    if (!exitCode)
+        child.kill();
+    EXPECT_EQ(exitCode, std::optional<DWORD>(0));
+    const auto boxes = dhtest::readLines(uiRecord());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("ErrMsg 111 105 ", 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find(qztest::narrow(missing)), std::string::npos) << boxes[0];
+    shell.stop();
+}
+
 TEST_F(Program, AFullStartUpReachesTheMessageLoopWithTheTipShown)
 {
     dhtest::GdiplusSession gdiplus;
-    dhtest::writeTipSkin(folder + L"\\Image\\");
+    ASSERT_TRUE(dhtest::copyBuiltSkin(folder + L"\\Image\\"));
     ASSERT_TRUE(CopyFileW(qztest::binPath(L"shelltap.dll").c_str(), (folder + L"\\shelltap.dll").c_str(), FALSE));
     qztest::StandInShell shell;
     // The shell side and the program agree on Windows XP, whose task bar the stand-in has.
