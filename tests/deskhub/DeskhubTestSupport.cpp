@@ -116,6 +116,15 @@ std::vector<std::string> readLines(const std::wstring& path)
     return lines;
 }
 
+std::vector<std::string> recordedBoxes(const std::wstring& path)
+{
+    std::vector<std::string> boxes;
+    for (const std::string& line : readLines(path)) {
+        const size_t caption = line.find(' ', line.find(' ') + 1);
+        boxes.push_back(line.substr(0, caption == std::string::npos ? std::string::npos : line.find(' ', caption + 1)));
+    }
+    return boxes;
+}
 
 int subfolderCount(const std::wstring& folder)
 {

@@ -34,6 +34,9 @@ bool placeRecorders(const std::wstring& folder, const std::vector<std::wstring>&
 // The lines of a text file (a stand-in's record: "<file name>|<arguments>"); none when it is missing.
 std::vector<std::string> readLines(const std::wstring& path);
 
+// The message boxes recorded through QZSHARE_UI in file, each as "ErrMsg <text id> <caption id>".
+std::vector<std::string> recordedBoxes(const std::wstring& path);
+
 // Folders directly in folder (crash reports are one folder each).
 int subfolderCount(const std::wstring& folder);
 
