@@ -15,40 +15,6 @@ GdiplusSession::GdiplusSession()
 
 GdiplusSession::~GdiplusSession() { Gdiplus::GdiplusShutdown(token_); }
 
-namespace {
-
-bool pngEncoder(CLSID& clsid)
-{
-    UINT count = 0;
-    UINT bytes = 0;
-    Gdiplus::GetImageEncodersSize(&count, &bytes);
-    if (!bytes)
-        return false;
-    std::vector<BYTE> buffer(bytes);
-    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(count, bytes, encoders);
-    for (UINT i = 0; i < count; ++i)
-        if (wcscmp(encoders[i].MimeType, L"image/png") == 0) {
-            clsid = encoders[i].Clsid;
-            return true;
-        }
-    return false;
-}
-
-}  // namespace
-
-bool writePng(const std::wstring& path, int width, int height, Gdiplus::ARGB color)
-{
-    CLSID clsid;
-    if (!pngEncoder(clsid))
-        return false;
-    Gdiplus::Bitmap bitmap(width, height, PixelFormat32bppARGB);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            bitmap.SetPixel(x, y, Gdiplus::Color(color));
-    return bitmap.Save(path.c_str(), &clsid, nullptr) == Gdiplus::Ok;
-}
-
 bool copyBuiltSkin(const std::wstring& imageFolder)
 {
     qztest::makeDirs(imageFolder);

@@ -1,6 +1,6 @@
 #pragma once
-// What the desktop program's tests share: GDI+ for the test, skin pictures, a folder with a space holding copies
-// of the programs under the names the program starts, and the record the stand-ins write.
+// What the desktop program's tests share: GDI+ for the test, the built skin's pictures, a folder with a space
+// holding copies of the programs under the names the program starts, and the records of stand-ins and boxes.
 #include <windows.h>
 
 #include <string>
@@ -20,8 +20,6 @@ private:
     ULONG_PTR token_ = 0;
 };
 
-// A PNG of one colour (ARGB).
-bool writePng(const std::wstring& path, int width, int height, Gdiplus::ARGB color);
 // The built skin's pictures (bin\Image) copied into imageFolder (ending in a backslash); false when one fails.
 bool copyBuiltSkin(const std::wstring& imageFolder);
 // Width and height of a picture of the built skin; 0 x 0 when it cannot be read.
