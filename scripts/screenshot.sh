@@ -17,25 +17,9 @@ done
 . "$QZ_REPO/scripts/wine-env.sh"
 # Our own server, keeping its screen in a file that can be read while it runs.
 screen_dir=$(mktemp -d)
+trap 'qz_end_wine; rm -rf "$screen_dir"' EXIT  # like start.sh, ends every Wine process of the build's prefix
 unset DISPLAY
-for n in $(seq 150 199); do
-  [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -fbdir "$screen_dir" -nolisten tcp >/dev/null 2>&1 &
-  QZ_XVFB_PID=$!
-  for i in $(seq 1 50); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
-    sleep 0.1
-  done
-  if kill -0 "$QZ_XVFB_PID" 2>/dev/null; then
-    export DISPLAY=":$n"
-    break
-  fi
-done
-if [ -z "${DISPLAY:-}" ]; then
-  echo "screenshot: could not start Xvfb" >&2
-  exit 1
-fi
-trap 'qz_end_wine; rm -rf "$screen_dir"' EXIT
+QZ_XVFB_OPTIONS="-fbdir $screen_dir" qz_ensure_display
 qz_ensure_prefix
 
 desktop=$(wine cmd /c echo %USERPROFILE% 2>/dev/null | tr -d '\r')\\Desktop

@@ -127,6 +127,18 @@ protected:
         options.extraEnv.insert(options.extraEnv.end(), env.begin(), env.end());
         return child.start(folder + L"\\deskhub.exe", args, options);
     }
+    // Runs the program against a stand-in shell on a desktop of its own until it ends (killed after 60 s).
+    std::optional<DWORD> runAgainstOwnShell(qztest::StandInShell& shell)
+    {
+        qztest::StandInShellOptions shellOptions;
+        shellOptions.ownDesktop = true;
+        if (!shell.start(shellOptions) || !start({}, shell.desktopName()))
+            return std::nullopt;
+        const auto exitCode = child.waitForExit(60000);
+        if (!exitCode)
+            child.kill();
+        return exitCode;
+    }
     std::wstring uiRecord() const { return env.path(L"ui.txt"); }
     std::wstring programRecord() const { return env.path(L"programs.txt"); }
     std::vector<std::string> messageBoxes() const
@@ -195,15 +207,8 @@ TEST_F(Program, AStartUpThatFailsAtTheShellHooksEndsInOrderWithMessage103)
     dhtest::GdiplusSession gdiplus;
     ASSERT_TRUE(dhtest::copyBuiltSkin(folder + L"\\Image\\"));
     qztest::StandInShell shell;
-    qztest::StandInShellOptions shellOptions;
-    shellOptions.ownDesktop = true;
-    ASSERT_TRUE(shell.start(shellOptions));
     // No shelltap.dll beside the program: the hooks cannot be installed, after the clean-up program was started.
-    ASSERT_TRUE(start({}, shell.desktopName()));
-    const auto exitCode = child.waitForExit(60000);
-    if (!exitCode)
-        child.kill();
-    EXPECT_EQ(exitCode, std::optional<DWORD>(0));
+    EXPECT_EQ(runAgainstOwnShell(shell), std::optional<DWORD>(0));
     EXPECT_EQ(messageBoxes(), std::vector<std::string>{"ErrMsg 103 105"});
     // The stand-in may write its line after the program ended.
     qztest::waitFor([&] { return !dhtest::readLines(programRecord()).empty(); }, 10000);
@@ -218,14 +223,7 @@ TEST_F(Program, AMissingPictureEndsTheStartWithBox111NamingIt)
     const std::wstring missing = folder + L"\\Image\\OperTipWinBtnCloseHover.png";
     ASSERT_TRUE(DeleteFileW(missing.c_str()));
     qztest::StandInShell shell;
-    qztest::StandInShellOptions shellOptions;
-    shellOptions.ownDesktop = true;
-    ASSERT_TRUE(shell.start(shellOptions));
-    ASSERT_TRUE(start({}, shell.desktopName()));
-    const auto exitCode = child.waitForExit(60000);
-    if (!exitCode)
-        child.kill();
-    EXPECT_EQ(exitCode, std::optional<DWORD>(0));
+    EXPECT_EQ(runAgainstOwnShell(shell), std::optional<DWORD>(0));
     const auto boxes = dhtest::readLines(uiRecord());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("ErrMsg 111 105 ", 0), 0u) << boxes[0];
