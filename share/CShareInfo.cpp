@@ -223,12 +223,8 @@ bool CShareInfo::AnswerForTest(const wchar_t* kind, int textId, int captionId, c
     std::wstring mode = readEnvVar(L"QZSHARE_UI");
     if (mode.compare(0, 7, L"record:") != 0)
         return false;
-    std::wstring oneLine = text ? text : L"";
-    for (wchar_t& c : oneLine)
-        if (c == L'\r' || c == L'\n')
-            c = L' ';
     std::string line = convertWstringToUtf8(kind) + " " + std::to_string(textId) + " " + std::to_string(captionId) +
-                       " " + convertWstringToUtf8(oneLine) + "\r\n";
+                       " " + convertWstringToUtf8(text ? text : L"") + "\r\n";
     writeFileBytes(mode.substr(7), line, true);
     CErrLog::Write("Answered for test: " + line);
     answer = answerFromName(readEnvVar(L"QZSHARE_UI_ANSWER"));

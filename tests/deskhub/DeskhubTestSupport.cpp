@@ -1,6 +1,7 @@
 #include "DeskhubTestSupport.h"
 
 #include <memory>
+#include <regex>
 #include <sstream>
 
 #include "tests/support/TestEnvironment.h"
@@ -15,7 +16,7 @@ GdiplusSession::GdiplusSession()
 
 GdiplusSession::~GdiplusSession() { Gdiplus::GdiplusShutdown(token_); }
 
-bool copyBuiltSkin(const std::wstring& imageFolder)
+bool copySkin(const std::wstring& imageFolder)
 {
     qztest::makeDirs(imageFolder);
     const std::wstring built = qztest::binPath(L"Image") + L"\\";
@@ -84,11 +85,13 @@ std::vector<std::string> readLines(const std::wstring& path)
 
 std::vector<std::string> recordedBoxes(const std::wstring& path)
 {
+    // A box's text may run over several lines: its record starts with the kind of box and two numbers.
+    static const std::regex start("^([A-Za-z]+ -?[0-9]+ -?[0-9]+)( |\r|$)");
     std::vector<std::string> boxes;
-    for (const std::string& line : readLines(path)) {
-        const size_t caption = line.find(' ', line.find(' ') + 1);
-        boxes.push_back(line.substr(0, caption == std::string::npos ? std::string::npos : line.find(' ', caption + 1)));
-    }
+    std::smatch found;
+    for (const std::string& line : readLines(path))
+        if (std::regex_search(line, found, start))
+            boxes.push_back(found[1]);
     return boxes;
 }
 

@@ -20,8 +20,8 @@ private:
     ULONG_PTR token_ = 0;
 };
 
-// The built skin's pictures (bin\Image) copied into imageFolder (ending in a backslash); false when one fails.
-bool copyBuiltSkin(const std::wstring& imageFolder);
+// Copies the built skin (bin\Image) into imageFolder (ending in a backslash); false when a copy fails.
+bool copySkin(const std::wstring& imageFolder);
 // Width and height of a picture of the built skin; 0 x 0 when it cannot be read.
 SIZE builtPictureSize(const wchar_t* name);
 // One pixel of a picture of the built skin (ARGB); 0 when it cannot be read.
@@ -32,7 +32,8 @@ bool placeRecorders(const std::wstring& folder, const std::vector<std::wstring>&
 // The lines of a text file (a stand-in's record: "<file name>|<arguments>"); none when it is missing.
 std::vector<std::string> readLines(const std::wstring& path);
 
-// The message boxes recorded through QZSHARE_UI in file, each as "ErrMsg <text id> <caption id>".
+// The message boxes recorded through QZSHARE_UI in file, each as "<kind> <text id> <caption id>", e.g.
+// "ErrMsg 104 105".
 std::vector<std::string> recordedBoxes(const std::wstring& path);
 
 // Folders directly in folder (crash reports are one folder each).

@@ -22,7 +22,7 @@ protected:
     {
         ASSERT_EQ(CCfgFile::CheckConfigFile(), 1);
         images = env.makeFolder(L"Image") + L"\\";
-        ASSERT_TRUE(dhtest::copyBuiltSkin(images));
+        ASSERT_TRUE(dhtest::copySkin(images));
     }
     void TearDown() override { COperTipWnd::DeleteInstance(); }
 
@@ -197,7 +197,7 @@ TEST_F(OperTips, AMissingOrUnreadablePictureStopsWithCode111AndIsNamed)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(dhtest::copyBuiltSkin(images));
+        ASSERT_TRUE(dhtest::copySkin(images));
         c.damage();
         setExitErrorCode(0);
         forgetUnreadablePicture();

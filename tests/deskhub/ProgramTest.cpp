@@ -205,7 +205,7 @@ TEST_F(Program, ASecondStartShowsTheRunningOneAndEndsWithMessage104EvenWithABrok
 TEST_F(Program, AStartUpThatFailsAtTheShellHooksEndsInOrderWithMessage103)
 {
     dhtest::GdiplusSession gdiplus;
-    ASSERT_TRUE(dhtest::copyBuiltSkin(folder + L"\\Image\\"));
+    ASSERT_TRUE(dhtest::copySkin(folder + L"\\Image\\"));
     qztest::StandInShell shell;
     // No shelltap.dll beside the program: the hooks cannot be installed, after the clean-up program was started.
     EXPECT_EQ(runAgainstOwnShell(shell), std::optional<DWORD>(0));
@@ -219,22 +219,23 @@ TEST_F(Program, AStartUpThatFailsAtTheShellHooksEndsInOrderWithMessage103)
 TEST_F(Program, AMissingPictureEndsTheStartWithBox111NamingIt)
 {
     dhtest::GdiplusSession gdiplus;
-    ASSERT_TRUE(dhtest::copyBuiltSkin(folder + L"\\Image\\"));
+    ASSERT_TRUE(dhtest::copySkin(folder + L"\\Image\\"));
     const std::wstring missing = folder + L"\\Image\\OperTipWinBtnCloseHover.png";
     ASSERT_TRUE(DeleteFileW(missing.c_str()));
     qztest::StandInShell shell;
     EXPECT_EQ(runAgainstOwnShell(shell), std::optional<DWORD>(0));
-    const auto boxes = dhtest::readLines(uiRecord());
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].rfind("ErrMsg 111 105 ", 0), 0u) << boxes[0];
-    EXPECT_NE(boxes[0].find(qztest::narrow(missing)), std::string::npos) << boxes[0];
+    EXPECT_EQ(dhtest::recordedBoxes(uiRecord()), std::vector<std::string>{"ErrMsg 111 105"});
+    const std::string record = qztest::readFile(uiRecord()).value_or("");
+    const size_t named = record.find(qztest::narrow(missing));
+    EXPECT_NE(named, std::string::npos) << record;
+    EXPECT_LT(record.find("\r\n"), named) << "named on a line under the text: " << record;
     shell.stop();
 }
 
 TEST_F(Program, AFullStartUpReachesTheMessageLoopWithTheTipShown)
 {
     dhtest::GdiplusSession gdiplus;
-    ASSERT_TRUE(dhtest::copyBuiltSkin(folder + L"\\Image\\"));
+    ASSERT_TRUE(dhtest::copySkin(folder + L"\\Image\\"));
     ASSERT_TRUE(CopyFileW(qztest::binPath(L"shelltap.dll").c_str(), (folder + L"\\shelltap.dll").c_str(), FALSE));
     qztest::StandInShell shell;
     // The shell side and the program agree on Windows XP, whose task bar the stand-in has.

@@ -73,9 +73,9 @@ TEST_F(SuiteStart, TheDesktopProgramRunsWithItsWindowsAndNoBox)
             << "no window of class " << qztest::narrow(windowClass);
 
     // Whatever goes wrong at or after start-up shows a box or ends the program: neither happens for 30 s.
-    qztest::waitFor([&] { return !first.running() || !dhtest::recordedBoxes(boxes).empty(); }, 30000);
+    qztest::waitFor([&] { return !first.running() || !dhtest::readLines(boxes).empty(); }, 30000);
     EXPECT_TRUE(first.running()) << "ended with " << first.exitCode().value_or(0);
-    EXPECT_EQ(dhtest::recordedBoxes(boxes), std::vector<std::string>{});
+    EXPECT_EQ(dhtest::readLines(boxes), std::vector<std::string>{});
     for (const wchar_t* windowClass : WindowsOfARunningDesktopProgram)
         EXPECT_TRUE(hasWindowOfProcess(windowClass, first.pid())) << qztest::narrow(windowClass);
     EXPECT_TRUE(IsWindowVisible(FindWindowW(L"TLX Operation Tip", L""))) << "the first tip shows at start";
@@ -98,7 +98,7 @@ TEST_F(SuiteStart, ASecondDesktopProgramEndsByItselfAndTheFirstRunsOn)
     else
         EXPECT_EQ(dhtest::recordedBoxes(secondBoxes).size(), 1u);
     EXPECT_TRUE(first.running()) << "the first program runs on";
-    EXPECT_EQ(dhtest::recordedBoxes(firstBoxes), std::vector<std::string>{});
+    EXPECT_EQ(dhtest::readLines(firstBoxes), std::vector<std::string>{});
     for (const wchar_t* windowClass : WindowsOfARunningDesktopProgram)
         EXPECT_TRUE(hasWindowOfProcess(windowClass, first.pid())) << qztest::narrow(windowClass);
 }

@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         images = env.makeFolder(L"Image") + L"\\";
-        ASSERT_TRUE(dhtest::copyBuiltSkin(images));
+        ASSERT_TRUE(dhtest::copySkin(images));
         background = dhtest::builtPictureSize(Background);
         ASSERT_GT(background.cx, 0);
     }

@@ -66,7 +66,7 @@ TEST_F(ErrMsgRecordTest, RecordsEachBoxAndReturnsTheConfiguredAnswer)
         << "an unknown number shows its number";
 }
 
-TEST_F(ErrMsgRecordTest, ADetailShowsUnderTheTextAndIsRecordedOnTheSameLine)
+TEST_F(ErrMsgRecordTest, ADetailShowsOnALineUnderTheText)
 {
     qztest::ScopedEnvVar mode(L"QZSHARE_UI", L"record:" + env.path(L"ui.txt"));
     std::wstring shown;
@@ -82,7 +82,7 @@ TEST_F(ErrMsgRecordTest, ADetailShowsUnderTheTextAndIsRecordedOnTheSameLine)
 
     CShareInfo::ErrMsg(111, 105, L"C:\\skin\\Image\\a.png");
     EXPECT_EQ(qztest::readFile(env.path(L"ui.txt")).value_or(""),
-              "ErrMsg 111 105 " + convertWstringToUtf8(CShareInfo::LoadStr(111)) + "  C:\\skin\\Image\\a.png\r\n");
+              "ErrMsg 111 105 " + convertWstringToUtf8(CShareInfo::LoadStr(111)) + "\r\nC:\\skin\\Image\\a.png\r\n");
 }
 
 int hookAnswer(int textId, int captionId, const wchar_t* text, void* context)
