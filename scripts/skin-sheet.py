@@ -48,14 +48,19 @@ class Sheet:
         self.parts.append('<text x="%d" y="%d" font-family="DejaVu Sans" font-size="11">%s</text>'
                           % (x, y, html.escape(text)))
 
-    def composed(self, title, pieces, scale=2):
-        """pieces: (folder, name, x, y) in the window's pixels."""
+    def composed(self, title, pieces, scale=2, drawn=()):
+        """pieces: (folder, name, x, y) in the window's pixels; drawn: what the program draws over them,
+        (svg element, x, y) in the window's pixels, drawn after the piece of the same index."""
         self.label(title, 10, self.y + 12)
         top, bottom = self.y + 18, 0
-        for folder, name, x, y in pieces:
+        for index, (folder, name, x, y) in enumerate(pieces):
             path = picture_path(folder, name)
             self.image(path, 10 + x * scale, top + y * scale, scale)
             bottom = max(bottom, (y + size(path)[1]) * scale)
+            for after, element, dx, dy in drawn:
+                if after == index:
+                    self.parts.append('<g transform="translate(%d %d) scale(%d)">%s</g>'
+                                      % (10 + dx * scale, top + dy * scale, scale, element))
         self.y = top + bottom + 16
 
     def all_of(self, title, rows, scale=2):
@@ -98,7 +103,18 @@ def main():
     strip += [("Image", "ShrinkWstBkg_right.png", end, 0), ("Image", "wstcover.png", left[0] + centre[0], 7),
               ("Image", "btCloseHover.png", end + right[0] - park[0] - 3, 1),
               ("Image", "AddWstBtnUp.png", end + right[0] - park[0] - 3, park[1] + 1)]
-    sheet.composed("workstation strip: three tiles, the second current, park button hovered", strip)
+    # What the strip draws on each tile: the wallpaper (x 0, y 8, W - 1 x 74) and the name, white Arial 11 px,
+    # centred in (0, 82, W - 1, 22).
+    wallpaper = ('<rect width="%d" height="74" fill="#5B7FA6"/><circle cx="70" cy="22" r="9" fill="#F3D98B"/>'
+                 '<path d="M0 74 L0 50 L30 30 L55 52 L75 40 L%d 58 L%d 74 Z" fill="#3E6B45"/>' % (centre[0] - 1, centre[0] - 1, centre[0] - 1))
+    drawn = []
+    for i, name in enumerate(("工作台1", "工作", "写作与阅读")):
+        tile = left[0] + i * centre[0]
+        drawn.append((1 + i, wallpaper, tile, 8))
+        drawn.append((1 + i, '<text x="%g" y="97" text-anchor="middle" font-family="Arial, DejaVu Sans" font-size="11" '
+                             'fill="#FFFFFF">%s</text>' % ((centre[0] - 1) / 2, name), tile, 0))
+    sheet.composed("workstation strip: three tiles with wallpapers and names, the second current, park button hovered",
+                   strip, drawn=drawn)
     bar, x = [], 0
     for face, state in (("nav", "normal"), ("manager", "hover"), ("addWidget", "down"), ("desktopSearch", "normal"), ("option", "normal")):
         name = "%s_%s.png" % (face, state)
