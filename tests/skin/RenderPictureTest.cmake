@@ -23,6 +23,8 @@ function(render source params out result errors)
                           -DHEIGHT=3 -DOUT=${WORK}/out/${out} -DWORK=${WORK}/filled -DRSVG=${RSVG} -P ${render}
                   RESULT_VARIABLE code ERROR_VARIABLE text OUTPUT_QUIET)
   set(${result} ${code} PARENT_SCOPE)
+  # CMake wraps its error messages where it likes.
+  string(REGEX REPLACE "[ \n]+" " " text "${text}")
   set(${errors} "${text}" PARENT_SCOPE)
 endfunction()
 
