@@ -31,14 +31,15 @@ foreach(i RANGE ${last})
   endif()
 endforeach()
 
-# The quoted picture names in the files matching globs, sorted, without repeats.
+# The quoted picture names in the files matching globs, sorted, without repeats. A quoted
+# "_suffix.png" is the end of a name the code builds from a prefix, not a name of its own.
 function(picture_names_in outNames)
   file(GLOB_RECURSE sources ${ARGN})
   set(names "")
   foreach(source IN LISTS sources)
     file(STRINGS "${source}" lines REGEX "\\.(png|cur)\"")
     foreach(line IN LISTS lines)
-      string(REGEX MATCHALL "\"[A-Za-z0-9_.-]+\\.(png|cur)\"" found "${line}")
+      string(REGEX MATCHALL "\"[A-Za-z0-9][A-Za-z0-9_.-]*\\.(png|cur)\"" found "${line}")
       foreach(quoted IN LISTS found)
         string(REPLACE "\"" "" name "${quoted}")
         list(APPEND names "${name}")
