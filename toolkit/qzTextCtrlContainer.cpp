@@ -1,0 +1,129 @@
+#include "toolkit/qzTextCtrlContainer.h"
+
+#include <wx/dcmemory.h>
+#include <wx/log.h>
+#include <wx/toplevel.h>
+#include <wx/msw/wrapwin.h>
+
+#include "toolkit/qzRenderer.h"
+#include "toolkit/qzTransGeometry.h"
+
+namespace {
+
+const wxPoint kOffScreen(-10000, -10000);
+
+wxBitmap defaultSnapshot()
+{
+    wxLogNull quiet;
+    return wxBitmap(getImagePath(false, wxT("qzdefaultTumbnail.png")), wxBITMAP_TYPE_PNG);
+}
+
+}  // namespace
+
+qzTextCtrlContainer::qzTextCtrlContainer(qzITransObject* parentObject, wxWindow* parent, wxWindowID id,
+                                         const wxPoint& pos, const wxSize& size, long style)
+    : qzBitmapButton(parentObject, false, parent, id, wxNullBitmap, pos, size, style, wxDefaultValidator,
+                     wxT("qzBitmapButton")),
+      m_editFrame(new wxFrame(this, wxID_ANY, wxString(), pos, size, wxBORDER_NONE | wxFRAME_NO_TASKBAR)),
+      m_text(nullptr),
+      m_owned(false),
+      m_snapshot(defaultSnapshot())
+{
+    SetBitmapLabel(m_snapshot);
+    Bind(wxEVT_SET_FOCUS, &qzTextCtrlContainer::beginEdit, this);
+    Show();
+}
+
+qzTextCtrlContainer::~qzTextCtrlContainer()
+{
+    if (m_text)
+        m_text->Unbind(wxEVT_KILL_FOCUS, &qzTextCtrlContainer::endEdit, this);
+    if (m_owned)
+        m_editFrame->Destroy();
+}
+
+void qzTextCtrlContainer::setTextCtrl(wxTextCtrl* text, bool owned)
+{
+    m_text = text;
+    m_owned = owned;
+    updateSnapshot();
+}
+
+wxPoint qzTextCtrlContainer::screenPosition() const
+{
+    wxWindow* top = wxGetTopLevelParent(const_cast<qzTextCtrlContainer*>(this));
+    wxPoint position = GetPosition();
+    if (top && GetParent())
+        position += top->GetPosition() + getWindowOffset(GetParent(), top);
+    return position;
+}
+
+void qzTextCtrlContainer::setContainerSize(const wxSize& size)
+{
+    SetSize(size);
+    m_editFrame->SetSize(size);
+    if (m_text)
+        m_text->SetSize(size);
+}
+
+void qzTextCtrlContainer::setContainerPosition(const wxPoint& position)
+{
+    Move(position);
+    m_editFrame->Move(screenPosition());
+}
+
+void qzTextCtrlContainer::beginEdit(wxFocusEvent&)
+{
+    if (!m_text)
+        return;
+    m_editFrame->Move(screenPosition());
+    m_text->Bind(wxEVT_KILL_FOCUS, &qzTextCtrlContainer::endEdit, this);
+    m_editFrame->Show();
+    m_text->SetFocus();
+}
+
+void qzTextCtrlContainer::endEdit(wxFocusEvent& event)
+{
+    m_text->Unbind(wxEVT_KILL_FOCUS, &qzTextCtrlContainer::endEdit, this);
+    event.Skip();
+    updateSnapshot();
+    m_editFrame->Hide();
+}
+
+void qzTextCtrlContainer::onEditChanged() {}
+
+void qzTextCtrlContainer::printFrame(WXHDC dc)
+{
+    HDC hdc = static_cast<HDC>(dc);
+    const LPARAM flags = PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN | PRF_OWNED;
+    ::SendMessageW(static_cast<HWND>(m_editFrame->GetHWND()), WM_PRINT, reinterpret_cast<WPARAM>(hdc), flags);
+    // Some systems print only the frame itself: print each child at its place as well.
+    for (wxWindow* child : m_editFrame->GetChildren()) {
+        const wxPoint at = child->GetPosition();
+        POINT old;
+        ::OffsetViewportOrgEx(hdc, at.x, at.y, &old);
+        ::SendMessageW(static_cast<HWND>(child->GetHWND()), WM_PRINT, reinterpret_cast<WPARAM>(hdc),
+                       PRF_CLIENT | PRF_ERASEBKGND | PRF_NONCLIENT);
+        ::SetViewportOrgEx(hdc, old.x, old.y, nullptr);
+    }
+}
+
+void qzTextCtrlContainer::updateSnapshot()
+{
+    const bool wasHidden = !m_editFrame->IsShown();
+    if (wasHidden) {
+        m_editFrame->Move(kOffScreen);
+        m_editFrame->Show();
+    }
+    const wxSize size = m_editFrame->GetSize();
+    if (!m_snapshot.IsOk() || m_snapshot.GetSize() != size || m_snapshot.HasAlpha())
+        m_snapshot = wxBitmap(size.x, size.y, 32);
+    {
+        wxMemoryDC dc(m_snapshot);
+        printFrame(dc.GetHDC());
+    }
+    if (wasHidden)
+        m_editFrame->Hide();
+    SetBitmapLabel(m_snapshot);
+    Refresh();
+}
