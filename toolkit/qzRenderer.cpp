@@ -149,7 +149,7 @@ wxString getImagePath(bool asIs, const wxString& name)
 wxFont getDefaultFont()
 {
     static wxFont font;
-    font = wxSystemSettings::GetFont(wxSYS_SYSTEM_FONT);
+    font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     font.SetFaceName(wxString(L"\u5B8B\u4F53"));
     font.SetWeight(wxFONTWEIGHT_NORMAL);
     return font;
