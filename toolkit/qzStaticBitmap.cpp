@@ -46,6 +46,14 @@ bool hasNoArea(const wxSize& size)
     return size.x == 0 || size.y == 0;
 }
 
+void addOutline(wxGraphicsPath& path, const wxRect& rect, int radius)
+{
+    if (radius > 0)
+        path.AddRoundedRectangle(rect.x, rect.y, rect.width, rect.height, radius);
+    else
+        path.AddRectangle(rect.x, rect.y, rect.width, rect.height);
+}
+
 wxRegion roundedRegion(int left, int top, int right, int bottom, int radius)
 {
     return wxRegion(reinterpret_cast<WXHRGN>(::CreateRoundRectRgn(left, top, right, bottom, 2 * radius, 2 * radius)));
@@ -305,47 +313,36 @@ void qzStaticBitmap::onPaintAction(qzPaintActionEvent&)
     const bool drawPicture = paint->Contains(content) != wxOutRegion && GetBitmap().IsOk();
     dc.setClippingRegionOffset(*paint);
     dc.SetBackground(*wxTRANSPARENT_BRUSH);
-    {
-        std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
-        if (!gc)
-            return;
-        if (!isTransparent()) {
-            gc->SetPen(*wxTRANSPARENT_PEN);
-            gc->SetBrush(*wxBLACK_BRUSH);
-            gc->DrawRectangle(0, 0, client.x, client.y);
-        }
-        if (hasNoArea(m_frameSize))
-            gc->SetPen(*wxTRANSPARENT_PEN);
-        else
-            gc->SetPen(wxPen(frameColour(), m_frameSize.x, wxPENSTYLE_SOLID));
-        for (const wxBrush& brush : {m_backgroundBrush, *wxTRANSPARENT_BRUSH}) {
-            gc->SetBrush(brush);
-            if (m_roundCorner)
-                gc->DrawRoundedRectangle(0, 0, client.x - 1, client.y - 1, m_cornerRadius);
-            else
-                gc->DrawRectangle(0, 0, client.x - 1, client.y - 1);
-        }
+    std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
+    if (!gc)
+        return;
+    if (!isTransparent()) {
+        gc->SetPen(*wxTRANSPARENT_PEN);
+        gc->SetBrush(*wxBLACK_BRUSH);
+        gc->DrawRectangle(0, 0, client.x, client.y);
     }
+    // The ring is filled, not stroked: a stroke of the graphics context lands half a pixel off the edge.
+    gc->SetPen(*wxTRANSPARENT_PEN);
+    gc->SetBrush(m_backgroundBrush);
+    wxGraphicsPath outline = gc->CreatePath();
+    addOutline(outline, wxRect(client), m_roundCorner ? m_cornerRadius : 0);
+    gc->FillPath(outline);
     if (!hasNoArea(m_frameSize)) {
-        if (m_roundCorner) {
-            wxRegion inner = roundedRegion(1, 1, client.x - 3, client.y - 3, m_cornerRadius);
-            offsetRegion(inner, dc.getOrigin());
-            wxRegion clip(*paint);
-            clip.Intersect(inner);
-            dc.DestroyClippingRegion();
-            dc.SetDeviceClippingRegion(clip);
-        } else {
-            dc.SetClippingRegion(content);
-        }
+        wxGraphicsPath ring = gc->CreatePath();
+        addOutline(ring, wxRect(client), m_roundCorner ? m_cornerRadius : 0);
+        addOutline(ring, content, m_roundCorner ? std::max(m_cornerRadius - m_frameSize.x, 0) : 0);
+        gc->SetBrush(wxBrush(frameColour()));
+        gc->FillPath(ring, wxODDEVEN_RULE);
+        if (m_roundCorner)
+            gc->Clip(roundedRegion(1, 1, client.x - 3, client.y - 3, m_cornerRadius));
+        else
+            gc->Clip(content.x, content.y, content.width, content.height);
     }
     if (!drawPicture)
         return;
-    if (m_scale) {
-        qzGetRenderer().drawButton(dc, wxString(), m_display, content, GetFont(), GetForegroundColour(),
-                                   QZ_ALIGN_CENTRE, qzMargins(), m_alignment, false, false);
-        return;
-    }
-    std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
-    if (gc)
+    // Scaled, the picture keeps its prepared size and sits by the alignment; else it fills the content.
+    if (m_scale)
+        qzGetRenderer().drawBitmap(*gc, m_display, content, m_alignment, false);
+    else
         gc->DrawBitmap(m_display, content.x, content.y, content.width, content.height);
 }
