@@ -30,6 +30,7 @@ namespace {
 const int kScratchWidth = 820;
 const int kScratchHeight = 620;
 const int kFallbackSize = 1000;
+const std::wstring kToolkitFace(L"\u5B8B\u4F53");
 
 // GDI+ must run before the first measurement and until the renderer has freed its surfaces, which
 // happens when wx ends (RendererModule), not when the program's globals are destroyed.
@@ -68,13 +69,46 @@ long roundAway(double value)
 // One label's GDI+ font, brush and format, made for the call and gone at its end.
 struct TextStyle
 {
-    TextStyle(const wxFont& font, const wxColour& colour)
-        : font(font.GetFaceName().wc_str(), static_cast<Gdiplus::REAL>(font.GetFractionalPointSize()),
-               styleOf(font), Gdiplus::UnitPoint),
-          brush(Gdiplus::Color(colour.Alpha(), colour.Red(), colour.Green(), colour.Blue())),
+    TextStyle(const wxFont& wxfont, const wxColour& colour)
+        : brush(Gdiplus::Color(colour.Alpha(), colour.Red(), colour.Green(), colour.Blue())),
           format(Gdiplus::StringFormat::GenericTypographic())
     {
         format.SetAlignment(Gdiplus::StringAlignmentNear);
+        if (!wxfont.IsOk())
+            return;
+        const Gdiplus::REAL points = static_cast<Gdiplus::REAL>(wxfont.GetFractionalPointSize());
+        font.reset(new Gdiplus::Font(wxfont.GetFaceName().wc_str(), points, styleOf(wxfont), Gdiplus::UnitPoint));
+        // GDI+ knows no substitute names ("MS Shell Dlg", the controls' own font), and a face may be missing
+        // altogether: then the substitute, else the toolkit's own face, rather than no label at all.
+        if (!font->IsAvailable())
+            useFace(realFaceOf(wxfont), points, styleOf(wxfont));
+        if (!font->IsAvailable())
+            useFace(kToolkitFace, points, styleOf(wxfont));
+    }
+    void useFace(const std::wstring& face, Gdiplus::REAL points, INT style)
+    {
+        if (!face.empty())
+            font.reset(new Gdiplus::Font(face.c_str(), points, style, Gdiplus::UnitPoint));
+    }
+    // The face GDI puts in place of a substitute name, from the system's list of substitutes.
+    static std::wstring realFaceOf(const wxFont& wxfont)
+    {
+        const std::wstring name = wxfont.GetFaceName().ToStdWstring();
+        for (REGSAM view : {REGSAM(KEY_WOW64_64KEY), REGSAM(0)}) {
+            HKEY key = nullptr;
+            if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes", 0,
+                                KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
+                continue;
+            wchar_t face[LF_FACESIZE * 2] = L"";
+            DWORD size = sizeof(face) - sizeof(wchar_t), type = 0;
+            const LONG status = ::RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(face), &size);
+            ::RegCloseKey(key);
+            if (status == ERROR_SUCCESS && type == REG_SZ) {
+                const std::wstring real(face);
+                return real.substr(0, real.find(L','));  // "Face,charset"
+            }
+        }
+        return std::wstring();
     }
     static INT styleOf(const wxFont& font)
     {
@@ -87,9 +121,9 @@ struct TextStyle
             style |= Gdiplus::FontStyleUnderline;
         return style;
     }
-    bool usable() const { return font.IsAvailable(); }
+    bool usable() const { return font && font->IsAvailable(); }
 
-    Gdiplus::Font font;
+    std::unique_ptr<Gdiplus::Font> font;
     Gdiplus::SolidBrush brush;
     Gdiplus::StringFormat format;
 };
@@ -150,7 +184,7 @@ wxFont getDefaultFont()
 {
     static wxFont font;
     font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-    font.SetFaceName(wxString(L"\u5B8B\u4F53"));
+    font.SetFaceName(wxString(kToolkitFace));
     font.SetWeight(wxFONTWEIGHT_NORMAL);
     return font;
 }
@@ -266,18 +300,18 @@ void qzRenderer::drawTextGC(wxGraphicsContext& gc, const wxString& text, const w
     if (ellipsis) {
         Gdiplus::RectF bound;
         INT fitted = 0, lines = 0;
-        surface->graphics->MeasureString(shown.c_str(), static_cast<INT>(shown.size()), &style.font, layoutF,
+        surface->graphics->MeasureString(shown.c_str(), static_cast<INT>(shown.size()), style.font.get(), layoutF,
                                          &style.format, &bound, &fitted, &lines);
         shown = ellipsisText(text, fitted).ToStdWstring();
         surface->drawOnto(*target, extent, [&](Gdiplus::Graphics& g) {
-            g.DrawString(shown.c_str(), static_cast<INT>(shown.size()), &style.font, layoutF, &style.format,
+            g.DrawString(shown.c_str(), static_cast<INT>(shown.size()), style.font.get(), layoutF, &style.format,
                          &style.brush);
         });
         return;
     }
     const wxPoint2DDouble at = placeText(layout, getTextExtent(text, font, alignment, margins), alignment);
     surface->drawOnto(*target, extent, [&](Gdiplus::Graphics& g) {
-        g.DrawString(shown.c_str(), static_cast<INT>(shown.size()), &style.font,
+        g.DrawString(shown.c_str(), static_cast<INT>(shown.size()), style.font.get(),
                      Gdiplus::PointF(static_cast<Gdiplus::REAL>(at.m_x), static_cast<Gdiplus::REAL>(at.m_y)),
                      &style.format, &style.brush);
     });
@@ -292,7 +326,7 @@ wxSize qzRenderer::getTextExtent(const wxString& text, const wxFont& font, int, 
         const std::wstring measured = text.ToStdWstring();
         Gdiplus::RectF bound;
         if (style.usable() &&
-            surface->graphics->MeasureString(measured.c_str(), static_cast<INT>(measured.size()), &style.font,
+            surface->graphics->MeasureString(measured.c_str(), static_cast<INT>(measured.size()), style.font.get(),
                                              Gdiplus::PointF(0, 0), &style.format, &bound) == Gdiplus::Ok)
             size = wxSize(roundAway(bound.Width), roundAway(bound.Height));
     }

@@ -7,6 +7,7 @@
 #include <wx/window.h>
 #include <wx/msw/wrapwin.h>
 
+#include "tests/support/WaitFor.h"
 #include "toolkit/qzRenderer.h"
 #include "toolkit/qzTransGeometry.h"
 
@@ -35,17 +36,33 @@ wxBitmap skinBitmap(const wxString& name)
     return bitmap;
 }
 
+namespace {
+
+// The system may take a moment to report a cursor that was moved.
+void moveCursor(const wxPoint& screen)
+{
+    ::SetCursorPos(screen.x, screen.y);
+    EXPECT_TRUE(qztest::waitForPumping(
+        [&] {
+            POINT now;
+            return ::GetCursorPos(&now) && now.x == screen.x && now.y == screen.y;
+        },
+        5000))
+        << "the cursor did not move";
+}
+
+}  // namespace
+
 void hover(wxWindow* window, const wxPoint& at)
 {
-    const wxPoint screen = window->ClientToScreen(at);
-    ::SetCursorPos(screen.x, screen.y);
+    moveCursor(window->ClientToScreen(at));
     ::SendMessageW(hwndOf(window), WM_MOUSEMOVE, 0, pointParam(at));
     painttest::runPendingEvents();
 }
 
 void leave(wxWindow* window)
 {
-    ::SetCursorPos(2000, 1500);
+    moveCursor(wxPoint(1000, 700));
     ::SendMessageW(hwndOf(window), WM_MOUSELEAVE, 0, 0);
     painttest::runPendingEvents();
 }
