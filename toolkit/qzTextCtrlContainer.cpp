@@ -27,10 +27,12 @@ qzTextCtrlContainer::qzTextCtrlContainer(qzITransObject* parentObject, wxWindow*
       m_editFrame(new wxFrame(this, wxID_ANY, wxString(), pos, size, wxBORDER_NONE | wxFRAME_NO_TASKBAR)),
       m_text(nullptr),
       m_owned(false),
+      m_ending(false),
       m_snapshot(defaultSnapshot())
 {
     SetBitmapLabel(m_snapshot);
     Bind(wxEVT_SET_FOCUS, &qzTextCtrlContainer::beginEdit, this);
+    Bind(wxEVT_LEFT_DOWN, &qzTextCtrlContainer::onLeftDown, this);
     Show();
 }
 
@@ -74,7 +76,7 @@ void qzTextCtrlContainer::setContainerPosition(const wxPoint& position)
 
 void qzTextCtrlContainer::beginEdit(wxFocusEvent&)
 {
-    if (!m_text)
+    if (!m_text || m_ending || isEditing())
         return;
     m_editFrame->Move(screenPosition());
     m_text->Bind(wxEVT_KILL_FOCUS, &qzTextCtrlContainer::endEdit, this);
@@ -87,7 +89,20 @@ void qzTextCtrlContainer::endEdit(wxFocusEvent& event)
     m_text->Unbind(wxEVT_KILL_FOCUS, &qzTextCtrlContainer::endEdit, this);
     event.Skip();
     updateSnapshot();
+    // Hiding the active edit frame activates the window below, which gives the focus back to this box.
+    m_ending = true;
     m_editFrame->Hide();
+    m_ending = false;
+}
+
+void qzTextCtrlContainer::onLeftDown(wxMouseEvent& event)
+{
+    // A box that kept the focus after its editing ended starts again when clicked.
+    if (FindFocus() == this && !isEditing()) {
+        wxFocusEvent focus(wxEVT_SET_FOCUS, GetId());
+        beginEdit(focus);
+    }
+    event.Skip();
 }
 
 void qzTextCtrlContainer::onEditChanged() {}
@@ -113,7 +128,7 @@ void qzTextCtrlContainer::updateSnapshot()
     const bool wasHidden = !m_editFrame->IsShown();
     if (wasHidden) {
         m_editFrame->Move(kOffScreen);
-        m_editFrame->Show();
+        m_editFrame->ShowWithoutActivating();
     }
     const wxSize size = m_editFrame->GetSize();
     if (!m_snapshot.IsOk() || m_snapshot.GetSize() != size || m_snapshot.HasAlpha())

@@ -27,11 +27,13 @@ public:
     bool isEditing() const { return m_editFrame->IsShown(); }
 
 private:
+    void onLeftDown(wxMouseEvent& event);
     wxPoint screenPosition() const;
     void printFrame(WXHDC dc);
 
     wxFrame* m_editFrame;
     wxTextCtrl* m_text;
     bool m_owned;
+    bool m_ending;  // while the edit frame goes, the focus the system hands back must not start editing again
     wxBitmap m_snapshot;
 };

@@ -37,6 +37,19 @@ qzTransCheckBox::qzTransCheckBox(qzITransObject* parentObject, bool transparent,
 {
     checkBoxSkin();
     Bind(qzEVT_PAINT_ACTION, &qzTransCheckBox::onPaintAction, this);
+    Bind(wxEVT_CHECKBOX, &qzTransCheckBox::onClicked, this, GetId());
+}
+
+void qzTransCheckBox::SetValue(bool checked)
+{
+    wxCheckBox::SetValue(checked);
+    Refresh();
+}
+
+void qzTransCheckBox::onClicked(wxCommandEvent& event)
+{
+    Refresh();
+    event.Skip();
 }
 
 void qzTransCheckBox::onPaintAction(qzPaintActionEvent&)

@@ -14,6 +14,12 @@ public:
                     const wxString& name = wxCheckBoxNameStr,
                     int features = ETOF_PAINT_SCHEDULER | ETOF_PAINT_CONVERTOR);
 
+    void SetValue(bool checked) override;
+
 protected:
     virtual void onPaintAction(qzPaintActionEvent& event);
+
+private:
+    // Some systems redraw a ticked box themselves instead of asking for a paint: the buffer must follow.
+    void onClicked(wxCommandEvent& event);
 };

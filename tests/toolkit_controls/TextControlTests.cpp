@@ -118,9 +118,9 @@ TEST_F(TextControlTest, ComboNarrowsItsTextAndSwapsTheArrowWhileHovered)
     settle();
     const wxSize size = combo->GetSize();
     // The box draws one pixel right of and below its place.
+    const wxRect arrowPart(combo->getTextPartSize().x, 0, combo->getArrowPartSize().x, size.y);
     const wxPoint arrowAt = rectInTop(combo).GetPosition() + wxPoint(1, 1) +
-                            wxPoint(combo->getTextPartSize().x + (combo->getArrowPartSize().x - normal.GetWidth()) / 2,
-                                    (size.y - normal.GetHeight()) / 2);
+                            qzRenderer::placeBitmap(arrowPart, normal.GetSize(), 36, false).GetPosition();
     EXPECT_TRUE(bufferShows(top->buffer(), arrowAt, normal, 12)) << "the arrow while the cursor is elsewhere";
     hover(combo, wxPoint(10, 10));
     repaint(top);
@@ -187,7 +187,8 @@ TEST_F(TextControlTest, TextBoxEditsChineseAndLatinTextWithinItsLength)
     ASSERT_TRUE(text);
     text->SetMaxLength(12);
     settle();
-    const wxRect before = inkIn(box);
+    const auto isText = [](const Pixel& p) { return p.a > 200 && p.r < 110 && p.g < 110 && p.b < 110; };
+    const wxRect before = inkBox(top->buffer(), rectInTop(box), isText);
 
     box->SetFocus();
     ASSERT_TRUE(qztest::waitForPumping([&] { return box->isEditing(); }, 3000)) << "focus brings the real box up";
@@ -215,8 +216,12 @@ TEST_F(TextControlTest, TextBoxEditsChineseAndLatinTextWithinItsLength)
     focusElsewhere();
     ASSERT_TRUE(qztest::waitForPumping([&] { return !box->isEditing(); }, 3000)) << "losing the focus ends editing";
     settle();
-    const wxRect after = inkIn(box);
+    const wxRect after = inkBox(top->buffer(), rectInTop(box), isText);
     EXPECT_GT(after.width, before.width) << "the new snapshot shows the longer text";
+    click(box, wxPoint(5, 5));
+    EXPECT_TRUE(qztest::waitForPumping([&] { return box->isEditing(); }, 3000)) << "a click edits again";
+    focusElsewhere();
+    EXPECT_TRUE(qztest::waitForPumping([&] { return !box->isEditing(); }, 3000));
 }
 
 TEST_F(TextControlTest, LongTextScrollsToFollowTheCaret)
