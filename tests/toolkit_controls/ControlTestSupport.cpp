@@ -15,6 +15,14 @@ namespace controltest {
 
 namespace {
 
+// The programs register the image handlers first thing; the controls load their skins once, at their first use.
+class ImageHandlersEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { ::wxInitAllImageHandlers(); }
+};
+::testing::Environment* const imageHandlers = ::testing::AddGlobalTestEnvironment(new ImageHandlersEnvironment);
+
 HWND hwndOf(wxWindow* window)
 {
     return static_cast<HWND>(window->GetHWND());
@@ -29,7 +37,6 @@ LPARAM pointParam(const wxPoint& at)
 
 wxBitmap skinBitmap(const wxString& name)
 {
-    ::wxInitAllImageHandlers();
     wxLogNull quiet;  // a missing file is this test's failure, not a message box
     wxBitmap bitmap(getImagePath(false, name), wxBITMAP_TYPE_PNG);
     EXPECT_TRUE(bitmap.IsOk()) << "the built skin has no " << name;
