@@ -58,7 +58,7 @@ wxPoint centredIn(const wxSize& outer, const wxSize& inner)
 
 qzBusyWindow::qzBusyWindow(qzIBusyAction* owner, wxWindow* parent, wxWindowID id, const wxPoint& pos, long style)
     : wxFrame(parent, id, wxT("qzBusyWindow"), pos, kWindowSize, style | wxBORDER_NONE | wxFRAME_NO_TASKBAR),
-      qzTransWindow(this),
+      qzTransWindow(this, ETOF_PAINT_SCHEDULER | ETOF_SCREEN_PAINTER | ETOF_PAINT_CONVERTOR),
       m_owner(owner),
       m_animation(nullptr),
       m_cancel(nullptr)

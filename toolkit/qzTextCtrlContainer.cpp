@@ -110,15 +110,22 @@ void qzTextCtrlContainer::onEditChanged() {}
 void qzTextCtrlContainer::printFrame(WXHDC dc)
 {
     HDC hdc = static_cast<HDC>(dc);
-    const LPARAM flags = PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN | PRF_OWNED;
-    ::SendMessageW(static_cast<HWND>(m_editFrame->GetHWND()), WM_PRINT, reinterpret_cast<WPARAM>(hdc), flags);
-    // Some systems print only the frame itself: print each child at its place as well.
+    // The frame alone: systems differ in how they print children (some not at all, some with the client
+    // area over the border), so each child is printed here at its place, border first, then its client area.
+    ::SendMessageW(static_cast<HWND>(m_editFrame->GetHWND()), WM_PRINT, reinterpret_cast<WPARAM>(hdc),
+                   PRF_CLIENT | PRF_ERASEBKGND | PRF_OWNED);
     for (wxWindow* child : m_editFrame->GetChildren()) {
+        HWND hwnd = static_cast<HWND>(child->GetHWND());
+        RECT window;
+        POINT client = {0, 0};
+        ::GetWindowRect(hwnd, &window);
+        ::ClientToScreen(hwnd, &client);
         const wxPoint at = child->GetPosition();
         POINT old;
         ::OffsetViewportOrgEx(hdc, at.x, at.y, &old);
-        ::SendMessageW(static_cast<HWND>(child->GetHWND()), WM_PRINT, reinterpret_cast<WPARAM>(hdc),
-                       PRF_CLIENT | PRF_ERASEBKGND | PRF_NONCLIENT);
+        ::SendMessageW(hwnd, WM_PRINT, reinterpret_cast<WPARAM>(hdc), PRF_NONCLIENT);
+        ::OffsetViewportOrgEx(hdc, client.x - window.left, client.y - window.top, nullptr);
+        ::SendMessageW(hwnd, WM_PRINT, reinterpret_cast<WPARAM>(hdc), PRF_CLIENT | PRF_ERASEBKGND);
         ::SetViewportOrgEx(hdc, old.x, old.y, nullptr);
     }
 }

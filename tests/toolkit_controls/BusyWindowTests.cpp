@@ -17,6 +17,9 @@ using namespace controltest;
 
 namespace {
 
+// Not handed to a window manager, so hiding or destroying it never waits for one.
+const long kStyle = wxFRAME_TOOL_WINDOW;
+
 class CountingOwner : public qzIBusyAction
 {
 public:
@@ -65,7 +68,7 @@ protected:
 
 TEST_F(BusyWindowTest, CancelClosesItEnablesTheParentAndTellsTheOwnerOnce)
 {
-    qzBusyWindow* busy = new qzBusyWindow(&owner, parent, wxID_ANY, wxPoint(100, 100), wxFRAME_FLOAT_ON_PARENT);
+    qzBusyWindow* busy = new qzBusyWindow(&owner, parent, wxID_ANY, wxPoint(100, 100), kStyle | wxFRAME_FLOAT_ON_PARENT);
     busy->Show();
     EXPECT_FALSE(parent->IsEnabled()) << "the parent ignores input while the busy window lives";
     EXPECT_EQ(wxSize(200, 150), busy->GetSize());
@@ -73,6 +76,10 @@ TEST_F(BusyWindowTest, CancelClosesItEnablesTheParentAndTellsTheOwnerOnce)
     EXPECT_EQ(wxRect(57, 57, 86, 36), busy->getAnimation()->GetRect());
     EXPECT_EQ(wxRect(83, 65 + 42, 34, 19), busy->getCancelButton()->GetRect());
     EXPECT_TRUE(busy->getAnimation()->isPlaying());
+    runPendingEvents();
+    const wxBitmap& buffer = *busy->paintBuffer().bufferBitmap;
+    EXPECT_TRUE(bufferShows(buffer, wxPoint(83, 107), skinBitmap(wxT("cancel_normal.png")), 12)) << "the cancel button";
+    EXPECT_GT(pixelAt(buffer, 5, 75).a, 200) << "the background covers the window";
 
     const HWND hwnd = static_cast<HWND>(busy->GetHWND());
     click(busy->getCancelButton(), wxPoint(5, 5));
@@ -84,7 +91,7 @@ TEST_F(BusyWindowTest, CancelClosesItEnablesTheParentAndTellsTheOwnerOnce)
 
 TEST_F(BusyWindowTest, OwnerEndingTheWaitIsNotToldAndTheParentTakesInputAgain)
 {
-    qzBusyWindow* busy = new qzBusyWindow(&owner, parent);
+    qzBusyWindow* busy = new qzBusyWindow(&owner, parent, wxID_ANY, wxPoint(100, 100), kStyle);
     busy->Show();
     const HWND hwnd = static_cast<HWND>(busy->GetHWND());
     busy->Destroy();
@@ -95,7 +102,7 @@ TEST_F(BusyWindowTest, OwnerEndingTheWaitIsNotToldAndTheParentTakesInputAgain)
 
 TEST_F(BusyWindowTest, DestroyingTheParentEndsItWithoutTellingTheOwner)
 {
-    qzBusyWindow* busy = new qzBusyWindow(&owner, parent);
+    qzBusyWindow* busy = new qzBusyWindow(&owner, parent, wxID_ANY, wxPoint(100, 100), kStyle);
     busy->Show();
     const HWND hwnd = static_cast<HWND>(busy->GetHWND());
     parent->Destroy();
@@ -106,7 +113,7 @@ TEST_F(BusyWindowTest, DestroyingTheParentEndsItWithoutTellingTheOwner)
 
 TEST_F(BusyWindowTest, WithoutParentOrOwnerItAnimatesAndCloses)
 {
-    qzBusyWindow* busy = new qzBusyWindow(nullptr, nullptr, wxID_ANY, wxPoint(100, 100));
+    qzBusyWindow* busy = new qzBusyWindow(nullptr, nullptr, wxID_ANY, wxPoint(100, 100), kStyle);
     busy->Show();
     qzVectorAnimationBitmap* animation = busy->getAnimation();
     const HWND hwnd = static_cast<HWND>(busy->GetHWND());
@@ -118,7 +125,7 @@ TEST_F(BusyWindowTest, WithoutParentOrOwnerItAnimatesAndCloses)
 
 TEST_F(BusyWindowTest, AnimationCyclesTheLoadingPicturesAndStopsWhileHidden)
 {
-    qzBusyWindow* busy = new qzBusyWindow(&owner, parent, wxID_ANY, wxPoint(100, 100));
+    qzBusyWindow* busy = new qzBusyWindow(&owner, parent, wxID_ANY, wxPoint(100, 100), kStyle);
     busy->Show();
     qzVectorAnimationBitmap* animation = busy->getAnimation();
     const std::vector<wxBitmap> frames = animation->getFrames();
