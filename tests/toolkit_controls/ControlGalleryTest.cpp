@@ -201,6 +201,8 @@ TEST_F(ControlGallery, EveryControlInEveryStateIsWrittenToAPicture)
     const wxChar* values[] = {wxT(""), wxT("Latin text"), wxT("\u4E2D\u6587\u8F93\u5165"), wxT("a, b \u548C c")};
     for (int c = 0; c < 4; ++c) {
         qzTextCtrl* box = new qzTextCtrl(top, top, wxID_ANY, cellAt(9, c), wxSize(104, 22), 0, values[c], 0);
+        box->getTextCtrl()->SetFont(font);  // as the program's windows do: the toolkit's face, not the system's
+        box->updateSnapshot();
         cells.push_back({box, nullptr, nullptr});
     }
 
