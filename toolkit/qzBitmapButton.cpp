@@ -5,6 +5,7 @@
 
 #include "toolkit/qzCursorOver.h"
 #include "toolkit/qzPaintDC.h"
+#include "toolkit/qzSkinImage.h"
 
 qzBitmapButton::qzBitmapButton(qzITransObject* parentObject, bool transparent, wxWindow* parent, wxWindowID id,
                                const wxBitmap& bitmap, const wxPoint& pos, const wxSize& size, long style,
@@ -92,11 +93,8 @@ void qzBitmapButton::onPaintAction(qzPaintActionEvent&)
     if (!gc)
         return;
     const wxSize size = GetClientSize();
-    if (!isTransparent()) {
-        gc->SetPen(*wxTRANSPARENT_PEN);
-        gc->SetBrush(*wxBLACK_BRUSH);
-        gc->DrawRectangle(0, 0, size.x, size.y);
-    }
+    if (!isTransparent())
+        fillArea(*gc, wxRect(size), *wxBLACK);
     if (bitmap.IsOk())
         gc->DrawBitmap(bitmap, 0, 0, size.x, size.y);
 }

@@ -2,6 +2,7 @@
 
 #include "toolkit/qzPaintDC.h"
 #include "toolkit/qzRenderer.h"
+#include "toolkit/qzSkinImage.h"
 
 qzBitmapLabelButton::qzBitmapLabelButton(qzITransObject* parentObject, bool transparent, wxWindow* parent,
                                          wxWindowID id, const wxBitmap& bitmap, const wxPoint& pos,
@@ -68,11 +69,8 @@ void qzBitmapLabelButton::onPaintAction(qzPaintActionEvent&)
     const wxSize size = GetClientSize();
     if (!isTransparent()) {
         std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
-        if (gc) {
-            gc->SetPen(*wxTRANSPARENT_PEN);
-            gc->SetBrush(*wxBLACK_BRUSH);
-            gc->DrawRectangle(0, 0, size.x, size.y);
-        }
+        if (gc)
+            fillArea(*gc, wxRect(size), *wxBLACK);
     }
     qzGetRenderer().drawButton(dc, m_label, stateBitmap(), wxRect(0, 0, size.x, size.y), m_font, labelColour(),
                                m_textAlignment, m_textMargins, m_bitmapAlignment, false, true);

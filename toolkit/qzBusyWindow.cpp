@@ -8,7 +8,7 @@
 #include "toolkit/qzBitmapButton.h"
 #include "toolkit/qzIBusyAction.h"
 #include "toolkit/qzPaintDC.h"
-#include "toolkit/qzRenderer.h"
+#include "toolkit/qzSkinImage.h"
 #include "toolkit/qzStaticBitmap.h"
 #include "toolkit/qzVectorAnimationBitmap.h"
 
@@ -29,23 +29,17 @@ struct BusySkin
 
 wxBitmap loadPng(const wxString& name)
 {
-    return wxBitmap(getImagePath(false, name), wxBITMAP_TYPE_PNG);
+    return loadSkinImage(name, wxBITMAP_TYPE_PNG);
 }
 
 const BusySkin& busySkin()
 {
-    static BusySkin skin;
-    static bool loaded = false;
-    if (!loaded) {
-        loaded = true;
-        wxLogNull quiet;
-        skin.background = scaleBitmap(loadPng(wxT("AddToFolderWindowBackground.png")), kWindowSize, false);
-        for (const wxChar* name : {wxT("loading1.png"), wxT("loading2.png"), wxT("loading3.png")})
-            skin.frames.push_back(loadPng(name));
-        skin.cancelNormal = loadPng(wxT("cancel_normal.png"));
-        skin.cancelHover = loadPng(wxT("cancel_hover.png"));
-        skin.cancelDown = loadPng(wxT("cancel_down.png"));
-    }
+    static const BusySkin skin{
+        scaleBitmap(loadPng(wxT("AddToFolderWindowBackground.png")), kWindowSize, false),
+        {loadPng(wxT("loading1.png")), loadPng(wxT("loading2.png")), loadPng(wxT("loading3.png"))},
+        loadPng(wxT("cancel_normal.png")),
+        loadPng(wxT("cancel_hover.png")),
+        loadPng(wxT("cancel_down.png"))};
     return skin;
 }
 

@@ -1,11 +1,11 @@
 #include "toolkit/qzCombobox.h"
 
 #include <wx/graphics.h>
-#include <wx/log.h>
 
 #include "toolkit/qzCursorOver.h"
 #include "toolkit/qzPaintDC.h"
 #include "toolkit/qzRenderer.h"
+#include "toolkit/qzSkinImage.h"
 
 namespace {
 
@@ -17,14 +17,8 @@ struct ComboSkin
 
 const ComboSkin& comboSkin()
 {
-    static ComboSkin skin;
-    static bool loaded = false;
-    if (!loaded) {
-        loaded = true;
-        wxLogNull quiet;
-        skin.normal = wxBitmap(getImagePath(false, wxT("comboNormal.png")), wxBITMAP_TYPE_PNG);
-        skin.down = wxBitmap(getImagePath(false, wxT("comboDown.png")), wxBITMAP_TYPE_PNG);
-    }
+    static const ComboSkin skin{loadSkinImage(wxT("comboNormal.png"), wxBITMAP_TYPE_PNG),
+                                loadSkinImage(wxT("comboDown.png"), wxBITMAP_TYPE_PNG)};
     return skin;
 }
 
@@ -68,11 +62,8 @@ void qzCombobox::onPaintAction(qzPaintActionEvent&)
     if (!gc)
         return;
     const wxSize size = GetSize();
-    if (!isTransparent()) {
-        gc->SetPen(*wxTRANSPARENT_PEN);
-        gc->SetBrush(*wxWHITE_BRUSH);
-        gc->DrawRectangle(0, 0, size.x, size.y);
-    }
+    if (!isTransparent())
+        fillArea(*gc, wxRect(size), *wxWHITE);
     qzRenderer& renderer = qzGetRenderer();
     renderer.drawTextGC(*gc, GetValue(), textRect(hovered), GetFont(), GetForegroundColour(),
                         QZ_ALIGN_LEFT | QZ_ALIGN_VCENTRE, qzMargins(2, 0, 0, 0), false);

@@ -18,6 +18,7 @@ using std::min;
 
 #include "share/GlobalPath.h"
 #include "toolkit/qzPaintDC.h"
+#include "toolkit/qzSkinImage.h"
 #include "toolkit/qzToolkitLog.h"
 
 wxBitmap btnAddNormal, btnAddHover, btnAddDown;
@@ -229,39 +230,38 @@ wxString qzRenderer::ellipsisText(const wxString& text, int fitted)
     return text.substr(0, static_cast<size_t>(std::max(fitted - 2, 0))) + wxT("...");
 }
 
+namespace {
+
+// Where a box of size starts on one axis of [start, start + length), by the first of its flags that is set:
+// near, far (farInset further in) or centre. A box larger than the length stays at start; no flag gives 0.
+double placeOnAxis(int start, int length, int size, int alignment, int nearFlag, int farFlag, int centreFlag,
+                   int farInset)
+{
+    if (alignment & nearFlag)
+        return start;
+    if (alignment & farFlag)
+        return size < length ? start + length - farInset - size : start;
+    if (alignment & centreFlag)
+        return size < length ? start + (length - size) / 2.0 : start;
+    return 0;
+}
+
+}  // namespace
+
 wxPoint2DDouble qzRenderer::placeText(const wxRect& layout, const wxSize& box, int alignment)
 {
-    wxPoint2DDouble at(0, 0);
-    if (alignment & QZ_ALIGN_LEFT)
-        at.m_x = layout.x;
-    else if (alignment & QZ_ALIGN_RIGHT)
-        at.m_x = box.x < layout.width ? layout.x + layout.width - box.x : layout.x;
-    else if (alignment & QZ_ALIGN_HCENTRE)
-        at.m_x = box.x < layout.width ? layout.x + (layout.width - box.x) / 2.0 : layout.x;
-    if (alignment & QZ_ALIGN_TOP)
-        at.m_y = layout.y;
-    else if (alignment & QZ_ALIGN_BOTTOM)
-        at.m_y = box.y < layout.height ? layout.y + layout.height - box.y : layout.y;
-    else if (alignment & QZ_ALIGN_VCENTRE)
-        at.m_y = box.y < layout.height ? layout.y + (layout.height - box.y) / 2.0 : layout.y;
-    return at;
+    return wxPoint2DDouble(
+        placeOnAxis(layout.x, layout.width, box.x, alignment, QZ_ALIGN_LEFT, QZ_ALIGN_RIGHT, QZ_ALIGN_HCENTRE, 0),
+        placeOnAxis(layout.y, layout.height, box.y, alignment, QZ_ALIGN_TOP, QZ_ALIGN_BOTTOM, QZ_ALIGN_VCENTRE, 0));
 }
 
 wxRect qzRenderer::placeBitmap(const wxRect& rect, const wxSize& size, int alignment, bool stretch)
 {
-    double x = 0, y = 0;
-    if (alignment & QZ_ALIGN_LEFT)
-        x = rect.x;
-    else if (alignment & QZ_ALIGN_RIGHT)
-        x = size.x < rect.width ? rect.x + rect.width - 1 - size.x : rect.x;
-    else if (alignment & QZ_ALIGN_HCENTRE)
-        x = size.x < rect.width ? rect.x + (rect.width - size.x) / 2.0 : rect.x;
-    if (alignment & QZ_ALIGN_TOP)
-        y = rect.y;
-    else if (alignment & QZ_ALIGN_BOTTOM)
-        y = size.y < rect.height ? rect.y + rect.height - 1 - size.y : rect.y;
-    else if (alignment & QZ_ALIGN_VCENTRE)
-        y = size.y < rect.height ? rect.y + (rect.height - size.y) / 2.0 : rect.y;
+    // A bitmap aligned right or bottom ends on the rectangle's last pixel, one further in than text.
+    const double x = placeOnAxis(rect.x, rect.width, size.x, alignment, QZ_ALIGN_LEFT, QZ_ALIGN_RIGHT,
+                                 QZ_ALIGN_HCENTRE, 1);
+    const double y = placeOnAxis(rect.y, rect.height, size.y, alignment, QZ_ALIGN_TOP, QZ_ALIGN_BOTTOM,
+                                 QZ_ALIGN_VCENTRE, 1);
     double width = size.x, height = size.y;
     if (stretch) {
         width = rect.width - 2 * (x - rect.x);
@@ -371,11 +371,6 @@ wxBitmap qzRenderer::composeBitmap(const wxBitmap& background, const wxBitmap& o
 
 namespace {
 
-wxBitmap loadSkin(const wxString& name)
-{
-    return wxBitmap(getImagePath(false, name), wxBITMAP_TYPE_ANY);
-}
-
 struct ComposedAction
 {
     const wchar_t* label;
@@ -390,9 +385,8 @@ void qzRenderer::loadButtonImages()
     if (tried)
         return;
     tried = true;
-    wxLogNull quiet;
-    const wxBitmap backgrounds[3] = {loadSkin(wxT("btnBgNormal.png")), loadSkin(wxT("btnBgHover.png")),
-                                     loadSkin(wxT("btnBgDown.png"))};
+    const wxBitmap backgrounds[3] = {loadSkinImage(wxT("btnBgNormal.png")), loadSkinImage(wxT("btnBgHover.png")),
+                                     loadSkinImage(wxT("btnBgDown.png"))};
     if (!backgrounds[0].IsOk() || !backgrounds[1].IsOk() || !backgrounds[2].IsOk()) {
         QZ_TOOLKIT_LOG(L"Init some button images failed, Image not found");
         return;
@@ -407,7 +401,7 @@ void qzRenderer::loadButtonImages()
     for (const ComposedAction& action : actions) {
         wxBitmap labels[3];
         for (int i = 0; i < 3; ++i)
-            labels[i] = loadSkin(wxString::Format(wxT("btnText%s_%s.png"), action.label, states[i]));
+            labels[i] = loadSkinImage(wxString::Format(wxT("btnText%s_%s.png"), action.label, states[i]));
         if (!labels[0].IsOk() || !labels[1].IsOk() || !labels[2].IsOk())
             continue;
         for (int i = 0; i < 3; ++i)

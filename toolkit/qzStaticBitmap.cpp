@@ -8,6 +8,7 @@
 #include "toolkit/qzPaintDC.h"
 #include "toolkit/qzPaintScheduleEvent.h"
 #include "toolkit/qzRenderer.h"
+#include "toolkit/qzSkinImage.h"
 #include "toolkit/qzTransGeometry.h"
 
 const wxColour qzDefaultFrameColour(0, 0, 0, 0);
@@ -316,11 +317,8 @@ void qzStaticBitmap::onPaintAction(qzPaintActionEvent&)
     std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
     if (!gc)
         return;
-    if (!isTransparent()) {
-        gc->SetPen(*wxTRANSPARENT_PEN);
-        gc->SetBrush(*wxBLACK_BRUSH);
-        gc->DrawRectangle(0, 0, client.x, client.y);
-    }
+    if (!isTransparent())
+        fillArea(*gc, wxRect(client), *wxBLACK);
     // The ring is filled, not stroked: a stroke of the graphics context lands half a pixel off the edge.
     gc->SetPen(*wxTRANSPARENT_PEN);
     gc->SetBrush(m_backgroundBrush);

@@ -5,7 +5,7 @@
 #include <wx/toplevel.h>
 #include <wx/msw/wrapwin.h>
 
-#include "toolkit/qzRenderer.h"
+#include "toolkit/qzSkinImage.h"
 #include "toolkit/qzTransGeometry.h"
 
 namespace {
@@ -14,8 +14,7 @@ const wxPoint kOffScreen(-10000, -10000);
 
 wxBitmap defaultSnapshot()
 {
-    wxLogNull quiet;
-    return wxBitmap(getImagePath(false, wxT("qzdefaultTumbnail.png")), wxBITMAP_TYPE_PNG);
+    return loadSkinImage(wxT("qzdefaultTumbnail.png"), wxBITMAP_TYPE_PNG);
 }
 
 }  // namespace

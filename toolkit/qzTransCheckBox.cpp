@@ -1,10 +1,9 @@
 #include "toolkit/qzTransCheckBox.h"
 
 #include <wx/graphics.h>
-#include <wx/log.h>
 
 #include "toolkit/qzPaintDC.h"
-#include "toolkit/qzRenderer.h"
+#include "toolkit/qzSkinImage.h"
 
 namespace {
 
@@ -16,14 +15,7 @@ struct CheckBoxSkin
 
 const CheckBoxSkin& checkBoxSkin()
 {
-    static CheckBoxSkin skin;
-    static bool loaded = false;
-    if (!loaded) {
-        loaded = true;
-        wxLogNull quiet;
-        skin.box = wxBitmap(getImagePath(false, wxT("checkBox.png")), wxBITMAP_TYPE_ANY);
-        skin.tick = wxBitmap(getImagePath(false, wxT("frmTickSyb.png")), wxBITMAP_TYPE_ANY);
-    }
+    static const CheckBoxSkin skin{loadSkinImage(wxT("checkBox.png")), loadSkinImage(wxT("frmTickSyb.png"))};
     return skin;
 }
 
