@@ -94,6 +94,7 @@ TEST_F(ButtonTest, StatePictureFollowsTheMouseAndRepaintsOnlyTheButton)
         {"enabled", [&] { button->Enable(true); }, skin.normal},
     };
     for (const auto& s : steps) {
+        repaint(top);  // what the system still asked for, before this step's change
         PushCounter pushes;
         s.act();
         button->Refresh();

@@ -4,6 +4,7 @@
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 #include <wx/msw/wrapwin.h>
 
@@ -88,6 +89,10 @@ void releaseLeft(wxWindow* window, const wxPoint& at)
 
 void click(wxWindow* window, const wxPoint& at)
 {
+    // A click first activates the window it lands in; activation coming between press and release would
+    // take the button's capture and lose the click.
+    ::SetActiveWindow(hwndOf(wxGetTopLevelParent(window)));
+    painttest::runPendingEvents();
     pressLeft(window, at);
     releaseLeft(window, at);
 }
