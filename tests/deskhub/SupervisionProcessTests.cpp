@@ -314,7 +314,7 @@ TEST(Supervision, EveryHostEndsWhenTheDesktopProgramIsKilled)
     }
     const std::wstring pidFile = env.path(L"hosts.txt");
     qztest::ChildProcess driver;
-    ASSERT_TRUE(driver.start(qztest::binPath(L"tilehost_desk_driver.exe"), {pidFile}));
+    ASSERT_TRUE(driver.start(qztest::binPath(L"deskhub_desk_driver.exe"), {pidFile}));
     ASSERT_TRUE(qztest::waitFor([&] { return qztest::fileExists(pidFile); }, 90000));
     std::vector<HANDLE> hosts;
     std::istringstream lines(qztest::readFile(pidFile).value_or(""));
