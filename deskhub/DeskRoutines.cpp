@@ -25,7 +25,8 @@ std::wstring folderOverride;
 
 HWND findCached(HWND& cache, const wchar_t* className)
 {
-    if (!cache)
+    // A window that is gone may have passed its handle on to another.
+    if (!cache || !IsWindow(cache))
         cache = FindWindowW(className, L"");
     return cache;
 }
