@@ -66,6 +66,22 @@ void writeTipSkin(const std::wstring& imageFolder)
     writePng(imageFolder + L"OperTipWinBtnUnCheck.png", 14, 14, 0x800000FF);
 }
 
+bool copySkin(const std::wstring& imageFolder)
+{
+    qztest::makeDirs(imageFolder);
+    const std::wstring skin = qztest::binDir() + L"\\Image\\";
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((skin + L"*.png").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    bool copied = true;
+    do {
+        copied = CopyFileW((skin + found.cFileName).c_str(), (imageFolder + found.cFileName).c_str(), FALSE) && copied;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return copied;
+}
+
 bool placeRecorders(const std::wstring& folder, const std::vector<std::wstring>& names)
 {
     const std::wstring recorder = qztest::binPath(L"deskhub_standin_recorder.exe");

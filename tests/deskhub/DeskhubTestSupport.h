@@ -26,6 +26,9 @@ bool writePng(const std::wstring& path, int width, int height, Gdiplus::ARGB col
 // bottom 240 x 20, close button 16 x 16, check faces 14 x 14 (ticked opaque red, unticked half-transparent blue).
 void writeTipSkin(const std::wstring& imageFolder);
 
+// Copies the built skin (bin\Image) into imageFolder (ending in a backslash); false when a copy fails.
+bool copySkin(const std::wstring& imageFolder);
+
 // Copies the recording stand-in into folder under each name; false when one copy fails.
 bool placeRecorders(const std::wstring& folder, const std::vector<std::wstring>& names);
 // The lines of a text file (a stand-in's record: "<file name>|<arguments>"); none when it is missing.
