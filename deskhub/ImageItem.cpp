@@ -1,6 +1,7 @@
 #include "deskhub/ImageItem.h"
 
 #include "deskhub/DeskRoutines.h"
+#include "share/CErrLog.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ bool loadPicture(const wchar_t* path, Gdiplus::Bitmap*& slot)
     if (!loaded || loaded->GetLastStatus() != Gdiplus::Ok) {
         delete loaded;
         setExitErrorCode(111);
-        logText(L".\\LayeredWnd", __LINE__, L"code: 111 The picture could not be loaded: " + std::wstring(path));
+        CErrLog::Write(L".\\LayeredWnd", __LINE__, L"code: 111 The picture could not be loaded: " + std::wstring(path));
         return false;
     }
     slot = loaded;

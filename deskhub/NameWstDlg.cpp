@@ -1,9 +1,8 @@
 #include "deskhub/NameWstDlg.h"
 
-#include <exception>
-
 #include "deskhub/DeskRoutines.h"
 #include "deskhub/resource.h"
+#include "share/CErrLog.h"
 
 namespace {
 const wchar_t* const Source = L".\\NameWstDlg";
@@ -20,7 +19,7 @@ INT_PTR CNameWstDlg::Run(HWND owner)
     const INT_PTR result =
         DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_NAME_WORKSTATION), owner, &DialogProc, 0);
     if (result == -1)
-        logFailedCall(Source, __LINE__, L"DialogBoxParamW", GetLastError());
+        CErrLog::Write(Source, __LINE__, GetLastError(), L"DialogBoxParamW");
     return result == 1 ? 1 : 0;
 }
 
@@ -51,8 +50,7 @@ void CNameWstDlg::OnInitDialog(HWND dialog)
 
 INT_PTR CALLBACK CNameWstDlg::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
-    // A dialog procedure is called by the system's dialog manager: nothing may unwind into it.
-    try {
+    return callGuarded(Source, __LINE__, static_cast<INT_PTR>(FALSE), [&]() -> INT_PTR {
         switch (message) {
         case WM_INITDIALOG:
             OnInitDialog(dialog);
@@ -70,13 +68,8 @@ INT_PTR CALLBACK CNameWstDlg::DialogProc(HWND dialog, UINT message, WPARAM wPara
                 EndDialog(dialog, 0);
                 return TRUE;
             }
-            break;
-        default: break;
+            return FALSE;
+        default: return FALSE;
         }
-    } catch (const std::exception& error) {
-        reportCaughtException(Source, __LINE__, error.what());
-    } catch (...) {
-        reportCaughtException(Source, __LINE__, "unknown exception");
-    }
-    return FALSE;
+    });
 }

@@ -49,7 +49,7 @@ CShrinkWstWnd::CShrinkWstWnd()
     progman = CShareInfo::GetProgmanWnd();
     menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_STRIP_MENU));
     if (!menu)
-        logFailedCall(Source, __LINE__, L"LoadMenuW", GetLastError());
+        CErrLog::Write(Source, __LINE__, GetLastError(), L"LoadMenuW");
     moveCursor = LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_STRIP_MOVE));
     if (!moveCursor)
         moveCursor = LoadCursorW(nullptr, IDC_SIZEALL);
@@ -119,7 +119,7 @@ bool CShrinkWstWnd::CreateStrip(qzLibrary* library)
                                    windowClass.lpszClassName, L"", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
                                    CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, windowClass.hInstance, this);
     if (!created) {
-        logFailedCall(Source, __LINE__, L"CreateWindowExW", GetLastError());
+        CErrLog::Write(Source, __LINE__, GetLastError(), L"CreateWindowExW");
         return false;
     }
     ShowWindow(hwnd, SW_SHOW);

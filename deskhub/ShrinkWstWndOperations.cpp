@@ -284,7 +284,7 @@ bool CShrinkWstWnd::ImportWallpaper(const std::wstring& path, int index)
         return false;
     CLSID encoder;
     if (!bmpEncoder(encoder) || canvas.Save(target.c_str(), &encoder, nullptr) != Gdiplus::Ok) {
-        logText(Source, __LINE__, L"The wallpaper could not be written: " + target);
+        CErrLog::Write(Source, __LINE__, L"The wallpaper could not be written: " + target);
         return false;
     }
     return true;

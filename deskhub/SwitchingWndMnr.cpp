@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "deskhub/DeskRoutines.h"
+#include "share/CErrLog.h"
 #include "share/CShareInfo.h"
 #include "shelltap/DeskMessages.h"
 
@@ -49,7 +50,7 @@ CSwitchingWndMnr::CSwitchingWndMnr()
     created = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CSwitchingWndMnr::ThreadProc, this, 0, nullptr));
     if (!thread)
-        logFailedCall(Source, __LINE__, L"_beginthreadex", GetLastError());
+        CErrLog::Write(Source, __LINE__, GetLastError(), L"_beginthreadex");
 }
 
 CSwitchingWndMnr::~CSwitchingWndMnr()
@@ -83,15 +84,10 @@ bool CSwitchingWndMnr::QuitAndWait(DWORD timeoutMs)
 
 unsigned __stdcall CSwitchingWndMnr::ThreadProc(void* self)
 {
-    // A thread entry: nothing may unwind out of it.
-    try {
+    return callGuarded(Source, __LINE__, 0u, [&] {
         static_cast<CSwitchingWndMnr*>(self)->runThread();
-    } catch (const std::exception& error) {
-        reportCaughtException(Source, __LINE__, error.what());
-    } catch (...) {
-        reportCaughtException(Source, __LINE__, "unknown exception");
-    }
-    return 0;
+        return 0u;
+    });
 }
 
 void CSwitchingWndMnr::runThread()
@@ -103,7 +99,7 @@ void CSwitchingWndMnr::runThread()
         return;
     ShowWindow(hwnd, SW_HIDE);
     if (!RegisterShellHookWindow(hwnd))
-        logFailedCall(Source, __LINE__, L"RegisterShellHookWindow", GetLastError());
+        CErrLog::Write(Source, __LINE__, GetLastError(), L"RegisterShellHookWindow");
     HACCEL accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(AcceleratorTable));
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

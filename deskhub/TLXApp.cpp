@@ -88,7 +88,7 @@ bool TLXApp::Initialize()
 
     HCURSOR previousCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     if (!previousCursor)
-        logFailedCall(AppLogSource, __LINE__, L"SetCursor", GetLastError());
+        CErrLog::Write(AppLogSource, __LINE__, GetLastError(), L"SetCursor");
 
     if (!createTipWindow())
         return failStartup();
@@ -118,7 +118,7 @@ bool TLXApp::installCrashReporter()
                             &TLXApp::crashCallback) != 0) {
         wchar_t reason[256] = {};
         crGetLastErrorMsgW(reason, 256);
-        logText(AppLogSource, __LINE__, std::wstring(L"crInstallW failed: ") + reason);
+        CErrLog::Write(AppLogSource, __LINE__, std::wstring(L"crInstallW failed: ") + reason);
         return false;
     }
     return true;
@@ -249,17 +249,15 @@ void TLXApp::Quit()
 
 void TLXApp::runOneMessage(MSG& message, HACCEL accelerators)
 {
-    try {
+    callGuarded(AppLogSource, __LINE__, false, [&] {
         if (!accelerators || !TranslateAcceleratorW(message.hwnd, accelerators, &message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
         if (library_)
             library_->dispatchCmdMsgs(false);
-    } catch (const std::exception& error) {
-        // The system's exceptions derive from the standard one.
-        reportCaughtException(AppLogSource, __LINE__, error.what());
-    }
+        return true;
+    });
     if (hooks_)
         hooks_->installAltTabHookIfMissing();
 }
@@ -283,7 +281,7 @@ void TLXApp::stopSwitchingThread()
     if (!switching_)
         return;
     if (!switching_->QuitAndWait(SwitchingThreadWaitMs)) {
-        logText(AppLogSource, __LINE__, L"The switching-window manager's thread did not end in time.");
+        CErrLog::Write(AppLogSource, __LINE__, L"The switching-window manager's thread did not end in time.");
         switching_.release();
         return;
     }
@@ -317,8 +315,11 @@ void TLXApp::Cleanup()
 
 void CALLBACK TLXApp::onDispatchTimer(HWND, UINT, UINT_PTR, DWORD)
 {
-    if (qzLibrary* library = Instance().library_)
-        library->dispatchCmdMsgs(false);
+    callGuarded(AppLogSource, __LINE__, false, [] {
+        if (qzLibrary* library = Instance().library_)
+            library->dispatchCmdMsgs(false);
+        return true;
+    });
 }
 
 unsigned long TLXApp::usageMilliseconds(DWORD now, DWORD start)
@@ -328,16 +329,22 @@ unsigned long TLXApp::usageMilliseconds(DWORD now, DWORD start)
 
 void CALLBACK TLXApp::onUsageTimer(HWND, UINT, UINT_PTR, DWORD)
 {
-    TLXApp& app = Instance();
-    if (app.statistic_)
-        app.statistic_->addLastUpTime(usageMilliseconds(GetTickCount(), app.usageStartTick_));
+    callGuarded(AppLogSource, __LINE__, false, [] {
+        TLXApp& app = Instance();
+        if (app.statistic_)
+            app.statistic_->addLastUpTime(usageMilliseconds(GetTickCount(), app.usageStartTick_));
+        return true;
+    });
 }
 
 void CALLBACK TLXApp::onHourlyTimer(HWND, UINT, UINT_PTR, DWORD)
 {
-    if (qzStatistic* statistic = Instance().statistic_)
-        statistic->changeTheKeyIfNeeded();
-    launchUpgrader();
+    callGuarded(AppLogSource, __LINE__, false, [] {
+        if (qzStatistic* statistic = Instance().statistic_)
+            statistic->changeTheKeyIfNeeded();
+        launchUpgrader();
+        return true;
+    });
 }
 
 void TLXApp::SetHourlyTimer() { SetTimer(nullptr, 0, HourlyIntervalMs, &TLXApp::onHourlyTimer); }

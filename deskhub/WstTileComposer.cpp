@@ -4,6 +4,7 @@
 
 #include "deskhub/DeskRoutines.h"
 #include "deskhub/ImageItem.h"
+#include "share/CErrLog.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ Gdiplus::Bitmap* CWstTileComposer::Compose(const wchar_t* wallpaperPath, const w
                                 static_cast<INT>(wallpaper->GetWidth()), static_cast<INT>(wallpaper->GetHeight()),
                                 Gdiplus::UnitPixel);
         else
-            logText(Source, __LINE__, L"The wallpaper could not be read: " + std::wstring(wallpaperPath));
+            CErrLog::Write(Source, __LINE__, L"The wallpaper could not be read: " + std::wstring(wallpaperPath));
     }
     if (name)
         drawName(name, *background);

@@ -1,6 +1,5 @@
 #include "deskhub/qzDskTimerTask.h"
 
-#include <exception>
 #include <map>
 
 #include "deskhub/DeskRoutines.h"
@@ -55,12 +54,6 @@ void CALLBACK qzDskTimerTask::taskTimerProc(HWND, UINT, UINT_PTR id, DWORD)
     const auto task = taskMap().find(id);
     if (task == taskMap().end())
         return;
-    // A timer procedure is called by the system's dispatch: nothing may unwind into it.
-    try {
-        task->second->Run();
-    } catch (const std::exception& error) {
-        reportCaughtException(Source, __LINE__, error.what());
-    } catch (...) {
-        reportCaughtException(Source, __LINE__, "unknown exception");
-    }
+    qzDskTimerTask* running = task->second;
+    callGuarded(Source, __LINE__, false, [&] { return running->Run(); });
 }
