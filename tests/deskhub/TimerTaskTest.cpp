@@ -3,7 +3,10 @@
 
 #include "deskhub/qzDskTimerTask.h"
 #include "deskhub/qzDskTwoPointMovingTask.h"
+#include "share/CErrLog.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitFor.h"
+#include "toolkit/qzException.h"
 
 namespace {
 
@@ -70,6 +73,31 @@ TEST(TimerTask, AThreadTimerRunsTheTaskUntilStopped)
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&message);
     EXPECT_EQ(task.runs, stoppedAt) << "no tick after Stop";
+}
+
+class ThrowingTask : public qzDskTimerTask
+{
+public:
+    bool Run() override
+    {
+        ++runs;
+        throw qzException(L"the task's own words", L".\\TimerTaskTest", __LINE__);
+    }
+    int runs = 0;
+};
+
+TEST(TimerTask, AFaultInATaskIsLoggedWithItsOwnMessageAndTheTimerGoesOn)
+{
+    qztest::TestEnvironment env;
+    CErrLog::AutoGenRandomFileName(nullptr);
+    ThrowingTask task;
+    task.SetInterval(10);
+    ASSERT_TRUE(task.Start());
+    EXPECT_TRUE(qztest::waitForPumping([&] { return task.runs >= 2; }, 10000));
+    task.Stop();
+    const auto log = qztest::readFile(CErrLog::GetLogFileName());
+    ASSERT_TRUE(log.has_value());
+    EXPECT_NE(log->find(qztest::narrow(L"the task's own words")), std::string::npos);
 }
 
 TEST_F(Slide, WithoutAWindowNothingStarts)
