@@ -3,7 +3,8 @@
 #
 # manifest.tsv: one picture per line, seven fields separated by tabs; "#" starts a comment line.
 #   name      file name the programs load, e.g. nav_hover.png
-#   folder    Image (beside deskhub and tilehost) or Images (beside share's module: toolkit, manager)
+#   folder    Image (beside deskhub and tilehost), Images (beside share's module: toolkit, manager) or res
+#             (built into a program as a resource, from the build's skin/res folder)
 #   width     pixels
 #   height    pixels
 #   source    SVG source in skin/src
@@ -33,7 +34,7 @@ function(qz_skin_read_manifest manifest prefix)
     list(GET fields 4 source)
     list(GET fields 5 params)
     list(GET fields 6 programs)
-    if(NOT folder MATCHES "^Images?$" OR NOT width MATCHES "^[1-9][0-9]*$" OR NOT height MATCHES "^[1-9][0-9]*$"
+    if(NOT folder MATCHES "^(Images?|res)$" OR NOT width MATCHES "^[1-9][0-9]*$" OR NOT height MATCHES "^[1-9][0-9]*$"
        OR NOT name MATCHES "^[A-Za-z0-9_.-]+\\.(png|cur)$")
       message(FATAL_ERROR "${manifest}:${lineNo}: bad name, folder or size: ${line}")
     endif()

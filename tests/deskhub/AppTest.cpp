@@ -13,10 +13,14 @@
 
 #include "deskhub/AboutDlg.h"
 #include "deskhub/IWidgetHostSupervision.h"
+#include "deskhub/ShrinkWstWnd.h"
 #include "deskhub/SwitchingWndMnr.h"
 #include "shelltap/DeskMessages.h"
 #include "deskhub/TLXApp.h"
 #include "deskhub/resource.h"
+#include "DeskhubTestSupport.h"
+#include "share/CCfgFile.h"
+#include "share/GlobalPath.h"
 #include "share/qzCmdMsg.h"
 #include "share/qzCmdMsgDuplexChannel.h"
 #include "share/qzLibrary.h"
@@ -77,6 +81,29 @@ TEST(Application, TheDispatchTimerHandsManagerCommandsToTheSupervision)
     TLXApp::SetWidgetHostSupervision(nullptr);
     manager->close();
     manager->Release();
+}
+
+TEST(Application, WidgetsLandOnTheStripsCurrentWorkstation)
+{
+    qztest::TestEnvironment env;
+    ASSERT_EQ(CCfgFile::CheckConfigFile(), 1);
+    CCfgFile::WriteValue(L"WORKSTATION", L"WorkstationCount", 3);
+    GlobalPath::setShareModulePathForTest(qztest::binDir());
+    dhtest::GdiplusSession gdiplus;
+    FakeSupervision supervision;
+    TLXApp::SetWidgetHostSupervision(&supervision);
+    TLXApp& app = TLXApp::Instance();
+    ASSERT_TRUE(app.CreateStrip());
+    ASSERT_TRUE(supervision.workstation) << "the supervision asks the strip";
+    EXPECT_EQ(supervision.workstation(), 0);
+    app.strip()->SwitchTo(2, 0);
+    EXPECT_EQ(supervision.workstation(), 2);
+    SendMessageW(app.strip()->GetHwnd(), WM_DESK_SWITCH_DONE, 0, 0);
+    EXPECT_EQ(supervision.shownWorkstations, std::vector<int>{2});
+    app.Cleanup();
+    EXPECT_FALSE(supervision.workstation) << "no strip, no workstation";
+    TLXApp::SetWidgetHostSupervision(nullptr);
+    GlobalPath::setShareModulePathForTest(L"");
 }
 
 TEST(Application, TheCleanUpEndsTheSwitchingManagersThreadBeforeFreeingIt)

@@ -2,7 +2,7 @@
 // painting, the shell side's requests, the workstation operations and the quit.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <vector>
 
 #include "DeskhubTestSupport.h"
 #include "StripRig.h"
@@ -26,6 +26,27 @@ std::vector<ReceivedMessage> only(const std::vector<ReceivedMessage>& messages, 
         if (received.message == message)
             kept.push_back(received);
     return kept;
+}
+
+// A picture for a wallpaper: a gradient whose colours tell the pictures apart.
+bool writeGradient(const std::wstring& path, int width, int height, BYTE blue)
+{
+    UINT count = 0, bytes = 0;
+    Gdiplus::GetImageEncodersSize(&count, &bytes);
+    std::vector<BYTE> buffer(bytes);
+    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    Gdiplus::GetImageEncoders(count, bytes, encoders);
+    for (UINT i = 0; i < count; ++i) {
+        if (wcscmp(encoders[i].MimeType, L"image/png") != 0)
+            continue;
+        Gdiplus::Bitmap picture(width, height, PixelFormat32bppARGB);
+        Gdiplus::Graphics graphics(&picture);
+        Gdiplus::LinearGradientBrush brush(Gdiplus::Point(0, 0), Gdiplus::Point(width, height),
+                                           Gdiplus::Color(255, 20, 120, blue), Gdiplus::Color(255, 230, 200, blue));
+        graphics.FillRectangle(&brush, 0, 0, width, height);
+        return picture.Save(path.c_str(), &encoders[i].Clsid, nullptr) == Gdiplus::Ok;
+    }
+    return false;
 }
 
 class Strip : public ::testing::Test
@@ -192,7 +213,7 @@ TEST_F(Strip, DeletingTheFirstOfThreeRenumbersTheWallpapersAndNames)
     // Each workstation's wallpaper is told apart by its colour.
     for (int i = 0; i < 3; ++i) {
         const std::wstring picture = rig.environment().path(L"pic" + std::to_wstring(i) + L".png");
-        ASSERT_TRUE(dhtest::writePng(picture, 640, 480, 0xFF000000u | (0x40u * (i + 1))));
+        ASSERT_TRUE(writeGradient(picture, 640, 480, static_cast<BYTE>(0x40 * (i + 1))));
         bool imported = false;
         rig.call([&] { imported = rig.strip().ImportWallpaper(picture, i); });
         ASSERT_TRUE(imported);
