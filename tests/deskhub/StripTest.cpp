@@ -2,6 +2,8 @@
 // painting, the shell side's requests, the workstation operations and the quit.
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include <vector>
 
 #include "DeskhubTestSupport.h"
@@ -47,6 +49,22 @@ bool writeGradient(const std::wstring& path, int width, int height, BYTE blue)
         return picture.Save(path.c_str(), &encoders[i].Clsid, nullptr) == Gdiplus::Ok;
     }
     return false;
+}
+
+// A drop handle as the shell makes it: DROPFILES, then the wide file names, each ended, and one more end.
+HDROP makeDrop(const std::vector<std::wstring>& files)
+{
+    std::wstring names;
+    for (const std::wstring& file : files)
+        names += file + L'\0';
+    names += L'\0';
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+    auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    memcpy(header + 1, names.data(), names.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
 }
 
 class Strip : public ::testing::Test
@@ -301,6 +319,49 @@ TEST_F(Strip, ALostShellEndsTheProgramWithCode102)
     EXPECT_TRUE(qztest::waitFor([&] { return quits == 1; }, 10000));
     EXPECT_EQ(getExitErrorCode(), 102u);
     setExitErrorCode(0);
+}
+
+TEST_F(Strip, DropsOnATileChangeItsWallpaperOrAreRefusedAndTheHandleIsAlwaysFreed)
+{
+    // The drop lands on the tile under the cursor: tile 1 is brought there.
+    POINT cursor;
+    ASSERT_TRUE(GetCursorPos(&cursor));
+    rig.call([&] {
+        const RECT thumb = rig.strip().Tile(1).thumbRect;
+        SetWindowPos(rig.strip().GetHwnd(), nullptr, cursor.x - (thumb.left + thumb.right) / 2,
+                     cursor.y - (thumb.top + thumb.bottom) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    });
+    const std::wstring picture = rig.environment().path(L"holiday.png");
+    ASSERT_TRUE(writeGradient(picture, 800, 600, 0x90));
+    struct
+    {
+        const char* name;
+        std::vector<std::wstring> files;
+        std::vector<std::string> boxes;
+        bool reloaded;
+    } cases[] = {
+        {"one picture from elsewhere", {picture}, {}, true},
+        {"several files from elsewhere", {picture, picture}, {"107 105"}, false},
+        {"a picture too small", {rig.environment().path(L"small.png")}, {"152 105"}, false},
+    };
+    ASSERT_TRUE(writeGradient(rig.environment().path(L"small.png"), 319, 1000, 0x20));
+    size_t boxesBefore = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.clearListViewMessages();
+        HDROP drop = makeDrop(c.files);
+        send(WM_DROPFILES, reinterpret_cast<WPARAM>(drop));
+        EXPECT_EQ(GlobalSize(drop), 0u) << "the drop handle is freed";
+        const auto boxes = rig.boxes();
+        EXPECT_EQ(std::vector<std::string>(boxes.begin() + boxesBefore, boxes.end()), c.boxes);
+        boxesBefore = boxes.size();
+        EXPECT_EQ(only(rig.listViewMessages(), WM_DESK_RELOAD_WALLPAPER).size(), c.reloaded ? 1u : 0u);
+    }
+    const std::wstring written = CCfgFile::GetWstWallpaperFullName(1);
+    Gdiplus::Bitmap wallpaper(written.c_str());
+    ASSERT_EQ(wallpaper.GetLastStatus(), Gdiplus::Ok);
+    EXPECT_EQ(static_cast<int>(wallpaper.GetWidth()), GetSystemMetrics(SM_CXSCREEN)) << "fitted to the screen";
+    EXPECT_EQ(static_cast<int>(wallpaper.GetHeight()), GetSystemMetrics(SM_CYSCREEN));
 }
 
 }  // namespace
