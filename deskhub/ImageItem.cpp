@@ -5,21 +5,6 @@
 
 namespace {
 
-class HighQualitySmoothing
-{
-public:
-    explicit HighQualitySmoothing(Gdiplus::Graphics& graphics)
-        : graphics_(graphics), previous_(graphics.GetSmoothingMode())
-    {
-        graphics_.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-    }
-    ~HighQualitySmoothing() { graphics_.SetSmoothingMode(previous_); }
-
-private:
-    Gdiplus::Graphics& graphics_;
-    Gdiplus::SmoothingMode previous_;
-};
-
 std::wstring& firstUnreadablePicture()
 {
     static std::wstring path;

@@ -10,21 +10,6 @@ namespace {
 
 const wchar_t* const Source = L".\\ShrinkWstWnd";
 
-class HighQualitySmoothing
-{
-public:
-    explicit HighQualitySmoothing(Gdiplus::Graphics& graphics)
-        : graphics_(graphics), previous_(graphics.GetSmoothingMode())
-    {
-        graphics_.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-    }
-    ~HighQualitySmoothing() { graphics_.SetSmoothingMode(previous_); }
-
-private:
-    Gdiplus::Graphics& graphics_;
-    Gdiplus::SmoothingMode previous_;
-};
-
 std::unique_ptr<Gdiplus::Bitmap> loadBitmap(const std::wstring& path)
 {
     std::unique_ptr<Gdiplus::Bitmap> bitmap(Gdiplus::Bitmap::FromFile(path.c_str()));
