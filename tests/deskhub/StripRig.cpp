@@ -25,20 +25,21 @@ ATOM registerClass(const wchar_t* name, WNDPROC procedure)
     return RegisterClassW(&windowClass);
 }
 
-// One desktop for every rig of the process, kept open to the end: under Wine, each further desktop of a process
-// (and closing one) can break the drawing of layered windows on the next.
+// One desktop for every rig of the process, kept to the end: under Wine, each further desktop of a process (and
+// closing one) can break the drawing of layered windows on the next. This handle keeps it; each rig's thread
+// gets a handle of its own, which Wine closes when the thread ends.
 HDESK rigDesktop(std::wstring& shortName)
 {
     static std::wstring name;
-    static HDESK desktop = nullptr;
-    if (!desktop) {
+    static HDESK keeper = nullptr;
+    if (!keeper) {
         wchar_t made[64] = {};
         swprintf(made, 64, L"qzt-strip-%lx-%lx", GetCurrentProcessId(), GetTickCount());
         name = made;
-        desktop = CreateDesktopW(made, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+        keeper = CreateDesktopW(made, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
     }
     shortName = name;
-    return desktop;
+    return keeper ? OpenDesktopW(name.c_str(), 0, FALSE, GENERIC_ALL) : nullptr;
 }
 
 }  // namespace
