@@ -41,6 +41,12 @@ CAboutDlg::CAboutDlg(HWND parent)
 
 INT_PTR CALLBACK CAboutDlg::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    return callGuarded(L".\\AboutDlg", __LINE__, static_cast<INT_PTR>(FALSE),
+                       [&] { return HandleMessage(dialog, message, wParam, lParam); });
+}
+
+INT_PTR CAboutDlg::HandleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
     switch (message) {
     case WM_INITDIALOG: {
         SetWindowTextW(dialog, L"关于澄屿桌面");

@@ -10,6 +10,11 @@ public:
     virtual ~CAboutDlg() = default;
 
     static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    static INT_PTR HandleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+public:
     // The support site; a setting of the installation (section SERVER, key Support), with this default.
     static const wchar_t* const DefaultSupportSite;
 };

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "deskhub/DeskRoutines.h"
+#include "share/CErrLog.h"
 
 namespace {
 const wchar_t* const Source = L".\\BaseWnd";
@@ -42,7 +43,7 @@ bool CBaseWnd::RegisterWindowClass()
         return true;
     if (RegisterClassExW(&windowClass))
         return true;
-    logFailedCall(Source, __LINE__, L"RegisterClassExW", GetLastError());
+    CErrLog::Write(Source, __LINE__, GetLastError(), L"RegisterClassExW");
     return false;
 }
 
@@ -58,7 +59,7 @@ bool CBaseWnd::CreateShown(HWND parent, const wchar_t* title, DWORD exStyle, DWO
     HWND created = CreateWindowExW(exStyle, windowClass.lpszClassName, title, style, x, y, width, height, parent,
                                    nullptr, windowClass.hInstance, this);
     if (!created) {
-        logFailedCall(logSource, __LINE__, L"CreateWindowExW", GetLastError());
+        CErrLog::Write(logSource, __LINE__, GetLastError(), L"CreateWindowExW");
         return false;
     }
     ShowWindow(created, SW_SHOWNORMAL);
@@ -83,15 +84,12 @@ LRESULT CALLBACK CBaseWnd::StaticWindowProc(HWND window, UINT message, WPARAM wP
         object->hwnd = nullptr;
         return DefWindowProcW(window, message, wParam, lParam);
     }
-    // An exception cannot unwind through the system's frames: it is logged and reported here.
-    try {
-        return object->WindowProc(window, message, wParam, lParam);
-    } catch (const std::exception& error) {
-        reportCaughtException(Source, __LINE__, error.what());
-    } catch (...) {
-        reportCaughtException(Source, __LINE__, "unknown exception");
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
+    LRESULT result = 0;
+    const bool handled = callGuarded(Source, __LINE__, false, [&] {
+        result = object->WindowProc(window, message, wParam, lParam);
+        return true;
+    });
+    return handled ? result : DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT CBaseWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -6,6 +6,7 @@
 #include <boost/program_options.hpp>
 
 #include "deskhub/DeskRoutines.h"
+#include "share/CErrLog.h"
 #include "share/Utf8StringRet.h"
 
 namespace po = boost::program_options;
@@ -48,7 +49,7 @@ DeskCommandLine DeskCommandLine::parse(const std::vector<std::wstring>& args)
         }
     } catch (const std::exception& error) {
         // A broken line (an option without its value, an ambiguous prefix) must not keep the program from starting.
-        logText(L".\\deskhubMain", __LINE__,
+        CErrLog::Write(L".\\deskhubMain", __LINE__,
                 L"The command line was not understood and is ignored: " + convertUtf8ToWstring(error.what()));
         result = DeskCommandLine();
         result.rejected_ = true;

@@ -3,8 +3,10 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include "crashrpt/CrashRpt.h"
+#include "crashrpt/crReportWithoutException.h"
 #include "share/CErrLog.h"
+#include "toolkit/qzException.h"
+#include "share/GlobalPath.h"
 #include "share/Utf8StringRet.h"
 #include "share/CShareInfo.h"
 
@@ -21,11 +23,11 @@ HWND desktopListView = nullptr;
 int captionHeight = -1;
 int osVersion = 0;
 unsigned int exitErrorCode = 0;
-std::wstring folderOverride;
 
 HWND findCached(HWND& cache, const wchar_t* className)
 {
-    if (!cache)
+    // A window that is gone may have passed its handle on to another.
+    if (!cache || !IsWindow(cache))
         cache = FindWindowW(className, L"");
     return cache;
 }
@@ -88,7 +90,7 @@ int getCaptionHeight(bool enable)
     if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, buffer.metrics.cbSize, &buffer, 0)) {
         captionHeight = buffer.metrics.iCaptionHeight;
     } else {
-        logFailedCall(Source, __LINE__, L"SystemParametersInfo", GetLastError());
+        CErrLog::Write(Source, __LINE__, GetLastError(), L"SystemParametersInfo");
         captionHeight = 0;
     }
     return captionHeight;
@@ -122,27 +124,17 @@ bool ensureFolder(const wchar_t* path)
         const DWORD now = GetFileAttributesW(path);
         return now != INVALID_FILE_ATTRIBUTES && (now & FILE_ATTRIBUTE_DIRECTORY);
     }
-    logFailedCall(Source, __LINE__, L"CreateDirectory", error);
+    CErrLog::Write(Source, __LINE__, error, L"CreateDirectory");
     return false;
 }
 
-const std::wstring& programFolder()
+std::wstring programFolder()
 {
-    static std::wstring folder;
-    if (!folderOverride.empty())
-        return folderOverride;
-    if (folder.empty()) {
-        wchar_t path[1024] = {};
-        GetModuleFileNameW(nullptr, path, 1024);
-        folder = path;
-        const size_t slash = folder.find_last_of(L'\\');
-        if (slash != std::wstring::npos)
-            folder.resize(slash);
-    }
+    std::wstring folder = GlobalPath::getShareModulePath();
+    if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/'))
+        folder.pop_back();
     return folder;
 }
-
-void setProgramFolderForTest(const std::wstring& folder) { folderOverride = folder; }
 
 std::wstring updaterPath() { return programFolder() + L"\\upgrader.exe"; }
 
@@ -161,7 +153,7 @@ bool autoStartAtLogon(bool enable, bool apply)
         const DWORD bytes = static_cast<DWORD>((quoted.size() + 1) * sizeof(wchar_t));
         const LSTATUS status = SHSetValueW(HKEY_CURRENT_USER, RunKey, RunValueName, REG_SZ, quoted.c_str(), bytes);
         if (status != ERROR_SUCCESS)
-            logFailedCall(Source, __LINE__, L"SHSetValueW", status);
+            CErrLog::Write(Source, __LINE__, status, L"SHSetValueW");
         return status == ERROR_SUCCESS;
     }
     if (apply) {
@@ -180,28 +172,14 @@ bool autoStartAtLogon(bool enable, bool apply)
 unsigned int getExitErrorCode() { return exitErrorCode; }
 void setExitErrorCode(unsigned int code) { exitErrorCode = code; }
 
-void logFailedCall(const wchar_t* source, int line, const wchar_t* call, DWORD error)
+void reportCaughtException(const wchar_t* source, int line, const std::exception& error)
 {
-    logText(source, line, std::wstring(call) + L" failed, error " + std::to_wstring(error));
+    CErrLog::Write(source, line, qzExceptionText(error));
+    crReportWithoutException();
 }
 
-void logText(const wchar_t* source, int line, const std::wstring& text)
+void reportUnknownException(const wchar_t* source, int line)
 {
-    CErrLog::Write(qzGetLogString(L"File msg: %s line: %d - ", source, line) + text);
-}
-
-int generateCrashReport()
-{
-    CR_EXCEPTION_INFO info = {};
-    info.cb = sizeof(info);
-    info.exctype = 0;
-    info.pexcptrs = nullptr;
-    info.code = 1234;
-    return crGenerateErrorReport(&info);
-}
-
-void reportCaughtException(const wchar_t* source, int line, const char* what)
-{
-    logText(source, line, convertUtf8ToWstring(what ? what : ""));
-    generateCrashReport();
+    CErrLog::Write(source, line, std::wstring(L"unknown exception"));
+    crReportWithoutException();
 }

@@ -20,10 +20,8 @@ bool isInDesktopFolder(const wchar_t* path);
 // True when the folder exists or was made; a file of that name is not a folder.
 bool ensureFolder(const wchar_t* path);
 
-// The folder of the running program, without a trailing backslash.
-const std::wstring& programFolder();
-// Tests run the program's routines as if it lay in another folder; empty restores the real one.
-void setProgramFolderForTest(const std::wstring& folder);
+// The folder of the running program (share's module folder, which tests can move), without a trailing backslash.
+std::wstring programFolder();
 
 // The Run value "deskhub": written (quoted, so a folder with spaces cannot start another program), deleted, or
 // with apply false, whether it names this program's updater.
@@ -35,11 +33,25 @@ bool runValueNamesUpdater(const std::wstring& stored, const std::wstring& update
 unsigned int getExitErrorCode();
 void setExitErrorCode(unsigned int code);
 
-// "File msg: <source> line: <line> - <call> failed, error <code>" into share's log.
-void logFailedCall(const wchar_t* source, int line, const wchar_t* call, DWORD error);
-void logText(const wchar_t* source, int line, const std::wstring& text);
+#include <exception>
 
-// A crash report of a caught exception (code 1234, no exception record); the program goes on.
-int generateCrashReport();
-// Logs an exception caught where it could not go on (a window procedure, the message loop) and reports it.
-void reportCaughtException(const wchar_t* source, int line, const char* what);
+// Logs an exception caught where it could not go on (a window procedure, the message loop, a timer or dialog
+// procedure, a thread entry) with its own message, and reports it; the program goes on.
+void reportCaughtException(const wchar_t* source, int line, const std::exception& error);
+// The same for an exception of no known type.
+void reportUnknownException(const wchar_t* source, int line);
+
+// Runs work where no exception may unwind into the caller (the system's frames: window, dialog, timer and hook
+// procedures, thread entries): a fault is logged and reported, and fallback returned.
+template <typename Result, typename Work>
+Result callGuarded(const wchar_t* source, int line, Result fallback, Work&& work)
+{
+    try {
+        return work();
+    } catch (const std::exception& error) {
+        reportCaughtException(source, line, error);
+    } catch (...) {
+        reportUnknownException(source, line);
+    }
+    return fallback;
+}

@@ -1,6 +1,8 @@
 #pragma once
 // What the desktop program's start-up and shutdown need of the widget host supervision, which lives in a library
 // of its own. Until one is registered the program shows no widgets and handles no host commands.
+#include <functional>
+
 class qzCmdMsg;
 class qzIShowWidget;
 class qzLibrary;
@@ -18,4 +20,8 @@ public:
     virtual void showFirstWorkstation(qzLibrary& library) = 0;
     // Exit: every supervised instance set hidden in one transaction.
     virtual void saveShownInstances(qzLibrary& library) = 0;
+    // The strip's current workstation, where shown widgets land; empty: the strip is gone.
+    virtual void setWorkstationSource(std::function<int()> source) = 0;
+    // After a switch: the instances placed on that workstation get their hosts.
+    virtual void showWorkstation(int index) = 0;
 };

@@ -1,23 +1,9 @@
 #include "deskhub/ImageItem.h"
 
 #include "deskhub/DeskRoutines.h"
+#include "share/CErrLog.h"
 
 namespace {
-
-class HighQualitySmoothing
-{
-public:
-    explicit HighQualitySmoothing(Gdiplus::Graphics& graphics)
-        : graphics_(graphics), previous_(graphics.GetSmoothingMode())
-    {
-        graphics_.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-    }
-    ~HighQualitySmoothing() { graphics_.SetSmoothingMode(previous_); }
-
-private:
-    Gdiplus::Graphics& graphics_;
-    Gdiplus::SmoothingMode previous_;
-};
 
 std::wstring& firstUnreadablePicture()
 {
@@ -26,10 +12,10 @@ std::wstring& firstUnreadablePicture()
 }
 
 // Code 111, the picture named in the log, and kept for the box shown at the end when it is the first.
-void pictureFailed(const wchar_t* path, const wchar_t* why)
+void pictureFailed(int line, const wchar_t* path, const wchar_t* why)
 {
     setExitErrorCode(111);
-    logText(L".\\LayeredWnd", __LINE__, std::wstring(L"code: 111 ") + why + path);
+    CErrLog::Write(L".\\ImageItem", line, std::wstring(L"code: 111 ") + why + path);
     if (firstUnreadablePicture().empty())
         firstUnreadablePicture() = path;
 }
@@ -45,12 +31,12 @@ bool loadPicture(const wchar_t* path, Gdiplus::Bitmap*& slot)
     Gdiplus::Bitmap* loaded = Gdiplus::Bitmap::FromFile(path);
     if (!loaded || loaded->GetLastStatus() != Gdiplus::Ok) {
         delete loaded;
-        pictureFailed(path, L"The picture could not be loaded: ");
+        pictureFailed(__LINE__, path, L"The picture could not be loaded: ");
         return false;
     }
     slot = loaded;
     if (loaded->GetWidth() == 0 || loaded->GetHeight() == 0) {
-        pictureFailed(path, L"The picture is empty: ");
+        pictureFailed(__LINE__, path, L"The picture is empty: ");
         return false;
     }
     return true;

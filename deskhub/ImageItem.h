@@ -4,6 +4,22 @@
 
 #include "deskhub/GdiplusFwd.h"
 
+// Every drawing of the program's windows smooths in high quality and gives the previous mode back afterwards.
+class HighQualitySmoothing
+{
+public:
+    explicit HighQualitySmoothing(Gdiplus::Graphics& graphics)
+        : graphics_(graphics), previous_(graphics.GetSmoothingMode())
+    {
+        graphics_.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
+    }
+    ~HighQualitySmoothing() { graphics_.SetSmoothingMode(previous_); }
+
+private:
+    Gdiplus::Graphics& graphics_;
+    Gdiplus::SmoothingMode previous_;
+};
+
 struct _imageItem
 {
     Gdiplus::Bitmap* image = nullptr;  // owned

@@ -1,6 +1,7 @@
 #include "deskhub/LayeredWnd.h"
 
 #include "deskhub/DeskRoutines.h"
+#include "share/CErrLog.h"
 
 namespace {
 const wchar_t* const Source = L".\\LayeredWnd";
@@ -37,7 +38,7 @@ void CLayeredWnd::SetBackground(const wchar_t* path)
     Gdiplus::Bitmap* loaded = Gdiplus::Bitmap::FromFile(path);
     if (!loaded || loaded->GetLastStatus() != Gdiplus::Ok) {
         delete loaded;
-        logText(Source, __LINE__, L"code: 109 The background picture could not be loaded: " + std::wstring(path));
+        CErrLog::Write(Source, __LINE__, L"code: 109 The background picture could not be loaded: " + std::wstring(path));
         return;
     }
     background = loaded;
@@ -83,7 +84,7 @@ void CLayeredWnd::OnWindowPosChanged(WPARAM, WINDOWPOS* position)
     if (IsIconic(hwnd) || !IsWindowVisible(hwnd))
         return;
     if (!RebuildBackBuffer(position->cx, position->cy, PixelFormat32bppARGB)) {
-        logText(Source, __LINE__, L"code: 109 The back buffer could not be made.");
+        CErrLog::Write(Source, __LINE__, L"code: 109 The back buffer could not be made.");
         PostMessageW(hwnd, WM_DESTROY, 0, 0);
         return;
     }
@@ -118,13 +119,13 @@ BOOL CLayeredWnd::PushBitmap(Gdiplus::Bitmap* source, const POINT& position, con
 {
     HDC windowDc = GetWindowDC(hwnd);
     if (!windowDc) {
-        logFailedCall(Source, __LINE__, L"GetWindowDC", GetLastError());
+        CErrLog::Write(Source, __LINE__, GetLastError(), L"GetWindowDC");
         return 0;
     }
     BOOL pushed = 0;
     HDC memoryDc = CreateCompatibleDC(windowDc);
     if (!memoryDc) {
-        logFailedCall(Source, __LINE__, L"CreateCompatibleDC", GetLastError());
+        CErrLog::Write(Source, __LINE__, GetLastError(), L"CreateCompatibleDC");
         ReleaseDC(hwnd, windowDc);
         return 0;
     }
@@ -138,7 +139,7 @@ BOOL CLayeredWnd::PushBitmap(Gdiplus::Bitmap* source, const POINT& position, con
     void* bits = nullptr;
     HBITMAP dib = CreateDIBSection(memoryDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!dib) {
-        logFailedCall(Source, __LINE__, L"CreateDIBSection", GetLastError());
+        CErrLog::Write(Source, __LINE__, GetLastError(), L"CreateDIBSection");
     } else {
         HGDIOBJ previous = SelectObject(memoryDc, dib);
         {

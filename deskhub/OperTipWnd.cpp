@@ -6,6 +6,7 @@
 
 #include "deskhub/DeskRoutines.h"
 #include "share/CCfgFile.h"
+#include "share/CErrLog.h"
 #include "share/CShareInfo.h"
 
 namespace {
@@ -96,7 +97,7 @@ bool COperTipWnd::CreateTipWindow()
                                    windowClass.lpszClassName, L"", WS_POPUP, 0, 0, width, windowHeight(currentTip),
                                    nullptr, nullptr, windowClass.hInstance, this);
     if (!created) {
-        logFailedCall(Source, __LINE__, L"CreateWindowExW", GetLastError());
+        CErrLog::Write(Source, __LINE__, GetLastError(), L"CreateWindowExW");
         return false;
     }
     ReadConfiguration();

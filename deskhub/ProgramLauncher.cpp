@@ -4,6 +4,7 @@
 
 #include "deskhub/AppLogSource.h"
 #include "deskhub/DeskRoutines.h"
+#include "share/CErrLog.h"
 
 std::wstring quotedProgramCommandLine(const std::wstring& fullPath) { return L"\"" + fullPath + L"\""; }
 
@@ -19,7 +20,7 @@ bool launchProgram(const wchar_t* executable)
                         &startup, &process)) {
         const DWORD error = GetLastError();
         printf("CreateProcess failed (%lu).\n", error);
-        logFailedCall(AppLogSource, __LINE__, (std::wstring(L"CreateProcessW ") + executable).c_str(), error);
+        CErrLog::Write(AppLogSource, __LINE__, error, (std::wstring(L"CreateProcessW ") + executable).c_str());
         return false;
     }
     CloseHandle(process.hThread);

@@ -12,6 +12,9 @@
 #include "deskhub/ProgramLauncher.h"
 #include "deskhub/ShellChecks.h"
 #include "deskhub/ShellHooks.h"
+#include "deskhub/ShrinkWstWnd.h"
+#include "deskhub/SwitchingWndMnr.h"
+#include "deskhub/WstTileComposer.h"
 #include "deskhub/SystemShellActions.h"
 #include "share/CCfgFile.h"
 #include "share/CErrLog.h"
@@ -28,19 +31,6 @@ namespace {
 
 const int AcceleratorTable = 109;
 
-// The class is looked up by other programs of the session too; only this process's window has our thread.
-HWND findOwnWindow(const wchar_t* windowClass)
-{
-    for (HWND window = FindWindowExW(nullptr, nullptr, windowClass, nullptr); window;
-         window = FindWindowExW(nullptr, window, windowClass, nullptr)) {
-        DWORD processId = 0;
-        GetWindowThreadProcessId(window, &processId);
-        if (processId == GetCurrentProcessId())
-            return window;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 TLXApp& TLXApp::Instance()
@@ -50,7 +40,12 @@ TLXApp& TLXApp::Instance()
 }
 
 TLXApp::TLXApp() = default;
-TLXApp::~TLXApp() = default;
+TLXApp::~TLXApp()
+{
+    // A manager whose thread never ended is left to the process's end rather than freed under it.
+    if (switching_ && switching_->GetThread() && WaitForSingleObject(switching_->GetThread(), 0) != WAIT_OBJECT_0)
+        switching_.release();
+}
 
 void TLXApp::SetWidgetHostSupervision(IWidgetHostSupervision* supervision) { Instance().supervision_ = supervision; }
 
@@ -93,11 +88,14 @@ bool TLXApp::Initialize()
 
     HCURSOR previousCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     if (!previousCursor)
-        logFailedCall(AppLogSource, __LINE__, L"SetCursor", GetLastError());
+        CErrLog::Write(AppLogSource, __LINE__, GetLastError(), L"SetCursor");
 
     if (!createTipWindow())
         return failStartup();
-    // The button bar, the workstation strip and the switching-window manager join here once they are built.
+    if (!CreateStrip())
+        return failStartup();
+    if (!CreateSwitchingManager())
+        return failStartup();
     if (getCachedWinOSVer() != 1 && !ShellChecks::allowPrivateMessages())
         return failStartup();
     if (supervision_)
@@ -120,9 +118,41 @@ bool TLXApp::installCrashReporter()
                             &TLXApp::crashCallback) != 0) {
         wchar_t reason[256] = {};
         crGetLastErrorMsgW(reason, 256);
-        logText(AppLogSource, __LINE__, std::wstring(L"crInstallW failed: ") + reason);
+        CErrLog::Write(AppLogSource, __LINE__, std::wstring(L"crInstallW failed: ") + reason);
         return false;
     }
+    return true;
+}
+
+bool TLXApp::CreateStrip()
+{
+    strip_.reset(new (std::nothrow) CShrinkWstWnd());
+    if (!strip_) {
+        setExitErrorCode(111);
+        return false;
+    }
+    if (!strip_->LoadSkin(skinFolder()) || !strip_->AddConfiguredTiles() || !strip_->CreateStrip(library_))
+        return false;
+    strip_->SetQuitRoutine([this] { Quit(); });
+    CShrinkWstWnd* strip = strip_.get();
+    if (supervision_) {
+        IWidgetHostSupervision* supervision = supervision_;
+        supervision->setWorkstationSource([strip] { return strip->Current(); });
+        strip_->SetWorkstationShown([supervision](int index) { supervision->showWorkstation(index); });
+    }
+    return true;
+}
+
+bool TLXApp::CreateSwitchingManager()
+{
+    if (!switching_)
+        switching_.reset(new (std::nothrow) CSwitchingWndMnr());
+    if (!switching_ || !switching_->WaitUntilCreated(SwitchingThreadWaitMs)) {
+        setExitErrorCode(111);
+        return false;
+    }
+    if (strip_)
+        strip_->SetSwitchingManager(switching_.get());
     return true;
 }
 
@@ -197,7 +227,8 @@ bool TLXApp::failStartup()
 
 void TLXApp::destroyWindows()
 {
-    // The desktop search window, the button bar and the strip go first once they are built.
+    if (strip_ && strip_->GetHwnd())
+        DestroyWindow(strip_->GetHwnd());
     if (COperTipWnd* tip = COperTipWnd::Instance())
         if (tip->GetHwnd())
             DestroyWindow(tip->GetHwnd());
@@ -218,17 +249,15 @@ void TLXApp::Quit()
 
 void TLXApp::runOneMessage(MSG& message, HACCEL accelerators)
 {
-    try {
+    callGuarded(AppLogSource, __LINE__, false, [&] {
         if (!accelerators || !TranslateAcceleratorW(message.hwnd, accelerators, &message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
         if (library_)
             library_->dispatchCmdMsgs(false);
-    } catch (const std::exception& error) {
-        // The system's exceptions derive from the standard one.
-        reportCaughtException(AppLogSource, __LINE__, error.what());
-    }
+        return true;
+    });
     if (hooks_)
         hooks_->installAltTabHookIfMissing();
 }
@@ -247,24 +276,25 @@ void TLXApp::Run()
 
 void TLXApp::stopSwitchingThread()
 {
-    // The switching-window manager runs a thread of its own; its object must not be freed while it runs, also
-    // after a start-up that failed before it was asked to quit.
-    HWND window = findOwnWindow(SWITCHING_MANAGER_CLASS);
-    const DWORD threadId = window ? GetWindowThreadProcessId(window, nullptr) : 0;
-    if (!threadId || threadId == GetCurrentThreadId())
+    // The manager's object must not be freed while its thread runs, also after a start-up that failed before the
+    // strip asked it to quit.
+    if (!switching_)
         return;
-    HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, threadId);
-    PostMessageW(window, WM_DESK_QUIT, 0, 0);
-    if (thread) {
-        if (WaitForSingleObject(thread, SwitchingThreadWaitMs) != WAIT_OBJECT_0)
-            logText(AppLogSource, __LINE__, L"The switching-window manager's thread did not end in time.");
-        CloseHandle(thread);
+    if (!switching_->QuitAndWait(SwitchingThreadWaitMs)) {
+        CErrLog::Write(AppLogSource, __LINE__, L"The switching-window manager's thread did not end in time.");
+        switching_.release();
+        return;
     }
+    switching_.reset();
 }
 
 void TLXApp::Cleanup()
 {
     stopSwitchingThread();
+    if (supervision_)
+        supervision_->setWorkstationSource(nullptr);
+    strip_.reset();
+    CWstTileComposer::Instance().Release();
     COperTipWnd::DeleteInstance();
     if (dispatchTimer_) {
         KillTimer(nullptr, dispatchTimer_);
@@ -285,8 +315,11 @@ void TLXApp::Cleanup()
 
 void CALLBACK TLXApp::onDispatchTimer(HWND, UINT, UINT_PTR, DWORD)
 {
-    if (qzLibrary* library = Instance().library_)
-        library->dispatchCmdMsgs(false);
+    callGuarded(AppLogSource, __LINE__, false, [] {
+        if (qzLibrary* library = Instance().library_)
+            library->dispatchCmdMsgs(false);
+        return true;
+    });
 }
 
 unsigned long TLXApp::usageMilliseconds(DWORD now, DWORD start)
@@ -296,16 +329,22 @@ unsigned long TLXApp::usageMilliseconds(DWORD now, DWORD start)
 
 void CALLBACK TLXApp::onUsageTimer(HWND, UINT, UINT_PTR, DWORD)
 {
-    TLXApp& app = Instance();
-    if (app.statistic_)
-        app.statistic_->addLastUpTime(usageMilliseconds(GetTickCount(), app.usageStartTick_));
+    callGuarded(AppLogSource, __LINE__, false, [] {
+        TLXApp& app = Instance();
+        if (app.statistic_)
+            app.statistic_->addLastUpTime(usageMilliseconds(GetTickCount(), app.usageStartTick_));
+        return true;
+    });
 }
 
 void CALLBACK TLXApp::onHourlyTimer(HWND, UINT, UINT_PTR, DWORD)
 {
-    if (qzStatistic* statistic = Instance().statistic_)
-        statistic->changeTheKeyIfNeeded();
-    launchUpgrader();
+    callGuarded(AppLogSource, __LINE__, false, [] {
+        if (qzStatistic* statistic = Instance().statistic_)
+            statistic->changeTheKeyIfNeeded();
+        launchUpgrader();
+        return true;
+    });
 }
 
 void TLXApp::SetHourlyTimer() { SetTimer(nullptr, 0, HourlyIntervalMs, &TLXApp::onHourlyTimer); }

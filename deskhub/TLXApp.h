@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+class CShrinkWstWnd;
+class CSwitchingWndMnr;
 class IWidgetHostSupervision;
 class qzLibrary;
 class qzStatistic;
@@ -19,7 +21,7 @@ public:
     static constexpr UINT DispatchIntervalMs = 50;
     static constexpr UINT UsageIntervalMs = 300000;
     static constexpr UINT HourlyIntervalMs = 3600000;
-    // How long the clean-up waits for the switching-window manager's thread.
+    // How long the start-up waits for the switching-window manager's window, and the clean-up for its thread.
     static constexpr DWORD SwitchingThreadWaitMs = 5000;
 
     static TLXApp& Instance();
@@ -53,6 +55,13 @@ public:
     // "<program folder>\Image\"
     static std::wstring skinFolder();
 
+    // The strip with its skin and the configured workstations; false: the start-up fails (code 111 or logged).
+    bool CreateStrip();
+    // The switching-window manager with its thread and window; false: code 111.
+    bool CreateSwitchingManager();
+    CShrinkWstWnd* strip() const { return strip_.get(); }
+    CSwitchingWndMnr* switchingManager() const { return switching_.get(); }
+
     HINSTANCE instance = nullptr;
     qzLibrary* library() const { return library_; }
     qzStatistic* statistic() const { return statistic_; }
@@ -73,6 +82,8 @@ private:
     qzLibrary* library_ = nullptr;
     qzStatistic* statistic_ = nullptr;
     std::unique_ptr<ShellHooks> hooks_;
+    std::unique_ptr<CShrinkWstWnd> strip_;
+    std::unique_ptr<CSwitchingWndMnr> switching_;
     UINT_PTR dispatchTimer_ = 0;
     UINT_PTR usageTimer_ = 0;
     DWORD usageStartTick_ = 0;

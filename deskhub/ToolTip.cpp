@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "deskhub/DeskRoutines.h"
+#include "share/CErrLog.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ bool CToolTip::Create(HWND parent, DWORD style, DWORD exStyle)
     hwnd = CreateWindowExW(exStyle, TOOLTIPS_CLASSW, nullptr, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                            CW_USEDEFAULT, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!hwnd) {
-        logFailedCall(Source, __LINE__, L"CreateWindowExW", GetLastError());
+        CErrLog::Write(Source, __LINE__, GetLastError(), L"CreateWindowExW");
         return false;
     }
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -48,7 +49,7 @@ bool CToolTip::Create(HWND parent, DWORD style, DWORD exStyle)
     previousProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CToolTip::SubclassProc)));
     if (!previousProc) {
-        logFailedCall(Source, __LINE__, L"SetWindowLongW", GetLastError());
+        CErrLog::Write(Source, __LINE__, GetLastError(), L"SetWindowLongW");
         return false;
     }
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
@@ -56,6 +57,12 @@ bool CToolTip::Create(HWND parent, DWORD style, DWORD exStyle)
 }
 
 LRESULT CALLBACK CToolTip::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return callGuarded(Source, __LINE__, static_cast<LRESULT>(0),
+                       [&] { return HandleMessage(window, message, wParam, lParam); });
+}
+
+LRESULT CToolTip::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* self = reinterpret_cast<CToolTip*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     WNDPROC previous = self ? self->previousProc : nullptr;

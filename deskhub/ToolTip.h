@@ -21,6 +21,7 @@ public:
 
 private:
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND hwnd = nullptr;
     WNDPROC previousProc = nullptr;

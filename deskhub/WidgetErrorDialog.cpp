@@ -1,5 +1,7 @@
 #include "deskhub/WidgetErrorDialog.h"
 
+#include "deskhub/DeskRoutines.h"
+
 #include "deskhub/WidgetHostRules.h"
 #include "deskhub/qzShowWidget.h"
 #include "deskhub/qzWidgetProcessControl.h"
@@ -128,6 +130,12 @@ void WidgetErrorDialog::place(HWND dialog, qzWidgetProcessControl* control)
 
 INT_PTR CALLBACK WidgetErrorDialog::dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    return callGuarded(L".\\WidgetErrorDialog", __LINE__, static_cast<INT_PTR>(FALSE),
+                       [&] { return handleMessage(dialog, message, wParam, lParam); });
+}
+
+INT_PTR WidgetErrorDialog::handleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
     auto* control = reinterpret_cast<qzWidgetProcessControl*>(GetWindowLongPtrW(dialog, DWLP_USER));
     switch (message) {
     case WM_INITDIALOG:
@@ -149,8 +157,12 @@ INT_PTR CALLBACK WidgetErrorDialog::dialogProc(HWND dialog, UINT message, WPARAM
         return TRUE;
     case WM_DESTROY:
         SetWindowLongPtrW(dialog, DWLP_USER, 0);
-        if (control)
+        if (control) {
+            // The handle dies here: nobody may destroy it again once the system hands it to another window.
+            if (control->dialog == dialog)
+                control->dialog = nullptr;
             control->Release();
+        }
         return TRUE;
     default:
         return FALSE;

@@ -22,5 +22,6 @@ public:
 
 private:
     static INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    static INT_PTR handleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     static void place(HWND dialog, qzWidgetProcessControl* control);
 };

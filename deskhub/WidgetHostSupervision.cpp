@@ -24,3 +24,10 @@ void WidgetHostSupervision::saveShownInstances(qzLibrary& library)
     qzShowWidget::instance().setLibrary(&library);
     qzShowWidget::instance().saveShownInstances();
 }
+
+void WidgetHostSupervision::setWorkstationSource(std::function<int()> source)
+{
+    qzShowWidget::instance().setWorkstationSource(std::move(source));
+}
+
+void WidgetHostSupervision::showWorkstation(int index) { qzShowWidget::instance().showWorkstationWidgets(index); }

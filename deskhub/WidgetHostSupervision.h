@@ -10,4 +10,6 @@ public:
     void onDesktopCommand(qzCmdMsg* msg) override;
     void showFirstWorkstation(qzLibrary& library) override;
     void saveShownInstances(qzLibrary& library) override;
+    void setWorkstationSource(std::function<int()> source) override;
+    void showWorkstation(int index) override;
 };

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "deskhub/DeskCommandLine.h"
+#include "share/CErrLog.h"
 #include "deskhub/DeskRoutines.h"
 #include "deskhub/GdiplusFwd.h"
 #include "deskhub/ImageItem.h"
@@ -38,7 +39,7 @@ bool forwardLink(const std::string& link)
     if (channel) {
         msg->AddRef();
         if (!channel->sendMsg(msg, true))
-            logText(Source, __LINE__, L"The link could not be handed to the manager.");
+            CErrLog::Write(Source, __LINE__, L"The link could not be handed to the manager.");
         channel->Release();
     }
     if (findShrinkWindow()) {
@@ -80,7 +81,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     ULONG_PTR gdiplusToken = 0;
     const Gdiplus::Status status = Gdiplus::GdiplusStartup(&gdiplusToken, &input, nullptr);
     if (status != Gdiplus::Ok) {
-        logFailedCall(Source, __LINE__, L"Gdiplus::GdiplusStartup", static_cast<DWORD>(status));
+        CErrLog::Write(Source, __LINE__, static_cast<DWORD>(status), L"Gdiplus::GdiplusStartup");
     } else {
         if (app.Initialize())
             app.Run();

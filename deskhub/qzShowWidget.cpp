@@ -4,6 +4,7 @@
 #include "deskhub/qzWidgetProcessControl.h"
 
 #include "share/AutoCleanComInterface.h"
+#include "toolkit/qzException.h"
 #include "share/CErrLog.h"
 #include "share/Utf8StringRet.h"
 #include "share/qzCmdMsg.h"
@@ -45,11 +46,6 @@ private:
     std::vector<qzWidgetProcessControl*> m_controls;
 };
 
-void logFailure(const wchar_t* what, const char* detail)
-{
-    CErrLog::Write(qzGetLogString(L"File msg: %s line: %d - ", kSource, __LINE__) + what +
-                   convertUtf8ToWstring(detail ? detail : ""));
-}
 }  // namespace
 
 qzShowWidget& qzShowWidget::instance()
@@ -86,9 +82,9 @@ void CALLBACK qzShowWidget::timerProc(HWND, UINT, UINT_PTR id, DWORD)
         else if (id == s_active->m_watchdogTimer)
             s_active->onWatchdogTimer();
     } catch (const std::exception& e) {
-        logFailure(L"Widget host supervision failed: ", e.what());
+        CErrLog::Write(kSource, __LINE__, L"Widget host supervision failed: " + qzExceptionText(e));
     } catch (...) {
-        logFailure(L"Widget host supervision failed", nullptr);
+        CErrLog::Write(kSource, __LINE__, std::wstring(L"Widget host supervision failed"));
     }
 }
 
@@ -161,9 +157,11 @@ bool qzShowWidget::closeWidget(qzObjectIns* shown, bool notify)
         qzWidgetProcessControl* control = found->second;
         m_hosts.erase(found);
         const bool alive = !control->hasEnded();
+        // Waiting is only for a host that has attached: one still starting would block the GUI thread for the
+        // whole connect time, and the closing timer ends it if it never reads the command.
         if (control->channel)
             qzSendCmdMsg(control->channel, notify ? QZCMD_CLOSE_WIDGET : QZCMD_REMOVE_WIDGET, shown->getDatabaseID(),
-                        alive);  // no wait for a host that has already ended
+                        alive && control->channel->isConnected());
         if (control->channel && alive)
             moveToClosing(control);
         else
@@ -201,6 +199,15 @@ void qzShowWidget::onWatchdogTimer()
         auto current = m_hosts.find(control->instance);
         if (current == m_hosts.end() || current->second != control || control->dialogState != 0)
             continue;
+        // A host is given its first heartbeat's time from when it attached, however long its start took.
+        if (!control->attached) {
+            if (control->channel && control->channel->isConnected()) {
+                control->attached = true;
+                control->lastHeartbeat = GetTickCount();
+            } else if (control->isHostAlive()) {
+                continue;
+            }
+        }
         const DWORD since = GetTickCount() - control->lastHeartbeat;
         switch (watchdogDecision(since, !control->isHostAlive())) {
         case EWA_DIALOG_ENDED: showErrorDialog(control, 1); break;
@@ -283,6 +290,7 @@ void qzShowWidget::handleHeartbeat(qzCmdMsg* msg)
         if (control->processInfo.dwProcessId != pid || control->channel != msg->getSourceChannel())
             continue;
         control->lastHeartbeat = GetTickCount();
+        control->attached = true;
         if (control->dialogState == 2)
             closeDialog(control);
         return;
@@ -311,7 +319,14 @@ void qzShowWidget::onDesktopCommand(qzCmdMsg* msg)
     if (!m_library)
         return;
     const int number = msg->getWidgetDatabaseID();
-    switch (msg->getMsg()) {
+    // A host runs the widgets' own code: it may not have widgets shown or records reloaded. Commands made in
+    // this process carry no channel.
+    const int kind = msg->getMsg();
+    const bool fromHostChannel = msg->getSourceChannel() && msg->getSourceChannel() != m_library->getCommChannel();
+    if (fromHostChannel && (kind == QZCMD_UPDATE_WIDGET || kind == QZCMD_UPDATE_OBJECT_INS ||
+                            kind == QZCMD_SHOW_WIDGET || kind == QZCMD_SHOW_OBJECT_INS))
+        return;
+    switch (kind) {
     case QZCMD_UPDATE_WIDGET:
         m_library->updateWidget(number);
         break;
@@ -409,8 +424,8 @@ void onDesktopCommand(qzCmdMsg* msg)
     try {
         qzShowWidget::instance().onDesktopCommand(msg);
     } catch (const std::exception& e) {
-        logFailure(L"A desktop command failed: ", e.what());
+        CErrLog::Write(kSource, __LINE__, L"A desktop command failed: " + qzExceptionText(e));
     } catch (...) {
-        logFailure(L"A desktop command failed", nullptr);
+        CErrLog::Write(kSource, __LINE__, std::wstring(L"A desktop command failed"));
     }
 }

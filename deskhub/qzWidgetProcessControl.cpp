@@ -1,14 +1,15 @@
 #include "deskhub/qzWidgetProcessControl.h"
 
+#include "deskhub/DeskRoutines.h"
 #include "deskhub/WidgetHostRules.h"
 
+#include "share/CErrLog.h"
 #include "share/Utf8StringRet.h"
 #include "share/qzCmdMsgDuplexChannel.h"
 #include "share/qzLibrary.h"
 #include "share/qzObjectIns.h"
 
 #include <cstdio>
-#include <vector>
 
 unsigned qzWidgetProcessControl::s_channelCounter = 0;
 
@@ -40,22 +41,19 @@ void qzWidgetProcessControl::freeChannel()
     channel = nullptr;
 }
 
-std::wstring qzWidgetProcessControl::programFolder()
-{
-    std::vector<wchar_t> path(32768);
-    DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    std::wstring full(path.data(), length);
-    size_t slash = full.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring(L".") : full.substr(0, slash);
-}
-
 bool qzWidgetProcessControl::startHostProcess(qzObjectIns* shown, bool notify)
 {
     if (!shown || !library)
         return false;
     channelName = makeHostChannelName(shown, shown->getDatabaseID(), s_channelCounter++);
     channel = library->createNewChannel("", channelName.c_str());
-    const std::wstring folder = programFolder();
+    // Without its channel a host could never be told to close, nor be watched.
+    if (!channel) {
+        CErrLog::Write(L".\\qzWidgetProcessControl", __LINE__, L"The host's channel could not be made: " +
+                                                             convertUtf8ToWstring(channelName));
+        return false;
+    }
+    const std::wstring folder = ::programFolder();
     const std::wstring program = folder + L"\\tilehost.exe";
     std::wstring commandLine =
         makeHostCommandLine(folder, convertUtf8ToWstring(channelName), shown->getDatabaseID(), notify);

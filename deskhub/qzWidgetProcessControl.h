@@ -23,15 +23,14 @@ public:
     bool isHostAlive() const { return channel && !hasEnded(); }
     void terminateHost();
 
-    // The folder tilehost.exe is started from: the desktop program's own.
-    static std::wstring programFolder();
-
     PROCESS_INFORMATION processInfo = {};
     std::string channelName;
     qzCmdMsgDuplexChannel* channel = nullptr;
     qzLibrary* library = nullptr;
     DWORD closeRequestTime = 0;
     DWORD lastHeartbeat = 0;
+    // The host's channel has been seen connected; its heartbeats count from then on.
+    bool attached = false;
     HWND dialog = nullptr;
     int dialogState = 0;
     qzObjectIns* instance = nullptr;

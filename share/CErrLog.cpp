@@ -128,6 +128,11 @@ void CErrLog::Write(const wchar_t* file, int line, DWORD code, const wchar_t* te
     Write(message);
 }
 
+void CErrLog::Write(const wchar_t* file, int line, const std::wstring& text)
+{
+    Write(qzGetLogString(L"File msg: %s line: %d - ", file, line) + text);
+}
+
 void CErrLog::Write(const char* file, int line, DWORD code, const char* text)
 {
     std::string message = qzGetLogString("File msg: %s line: %d - ", file, line) + "code: " + std::to_string(code);

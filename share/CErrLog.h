@@ -19,6 +19,8 @@ public:
     static void Write(const std::string& text) { Write(text.c_str()); }
     // A line with the standard source prefix, a code and an optional message.
     static void Write(const wchar_t* file, int line, DWORD code, const wchar_t* text = nullptr);
+    // "File msg: <file> line: <line> - <text>": the callers pass their own source and __LINE__.
+    static void Write(const wchar_t* file, int line, const std::wstring& text);
     static void Write(const char* file, int line, DWORD code, const char* text = nullptr);
 
     // Chooses a new random log file in the logs folder (the argument is reserved and must be null).

@@ -9,5 +9,5 @@ std::wstring hostLogLine(const wchar_t* source, int line, const std::wstring& te
 
 void hostLog(const wchar_t* source, int line, const std::wstring& text)
 {
-    CErrLog::Write(hostLogLine(source, line, text));
+    CErrLog::Write(source, line, text);
 }

@@ -1,5 +1,7 @@
 #include "tilehost/HostSkin.h"
 
+#include "share/GlobalPath.h"
+
 namespace {
 const size_t kMaxPath = 1024;
 const wchar_t* const kHandleBarImages[] = {
@@ -18,11 +20,10 @@ HostSkin& hostSkin()
 
 std::wstring programFolder()
 {
-    std::wstring path(32768, L'\0');
-    DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
-    path.resize(length);
-    size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+    std::wstring folder = GlobalPath::getShareModulePath();
+    if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/'))
+        folder.pop_back();
+    return folder;
 }
 
 std::wstring skinImagePath(const std::wstring& folder, const wchar_t* name)

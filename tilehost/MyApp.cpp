@@ -9,6 +9,7 @@
 
 #include "crashrpt/CrashRpt.h"
 #include "crashrpt/crInstallForProgram.h"
+#include "crashrpt/crReportWithoutException.h"
 #include "share/AutoCleanComInterface.h"
 #include "share/CCfgFile.h"
 #include "share/CErrLog.h"
@@ -122,7 +123,7 @@ bool MyApp::showInstance(long id, bool notify)
         const std::wstring line = hostLogLine(kSource, __LINE__, L"我们找不到你需要的widget,请重新尝试。");
         hostMessageBox(line, L"系统错误", MB_OK | MB_ICONERROR);
         CErrLog::Write(line);
-        sendCrashReport();
+        crReportWithoutException();
         return false;
     }
     hostLog(kSource, __LINE__, L"Try to open the widget now\n");
@@ -246,15 +247,5 @@ void MyApp::closeInstance(int id, bool keepInDatabase)
 void MyApp::reportHandlerFault(const char* what)
 {
     hostLog(kSource, __LINE__, L"A message handler failed: " + convertUtf8ToWstring(what ? what : ""));
-    sendCrashReport();
-}
-
-void MyApp::sendCrashReport()
-{
-    CR_EXCEPTION_INFO info = {};
-    info.cb = sizeof(info);
-    info.pexcptrs = nullptr;
-    info.exctype = 0;
-    info.code = 1234;
-    crGenerateErrorReport(&info);
+    crReportWithoutException();
 }

@@ -43,7 +43,6 @@ public:
 
     // One log line and one crash report; the host goes on.
     static void reportHandlerFault(const char* what);
-    static void sendCrashReport();
 
     // qzHostCommandTarget
     void updateWidget(int id) override;

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "share/Utf8StringRet.h"
+
 std::wstring toWString(int value, std::ios_base& (*manip)(std::ios_base&))
 {
     std::wostringstream stream;
@@ -29,4 +31,11 @@ qzException::~qzException()
 std::wstring qzException::getMessage() const
 {
     return L"Error: " + m_message + L" At: " + m_file + L" lineNo: " + toWString(m_line, std::dec);
+}
+
+std::wstring qzExceptionText(const std::exception& error)
+{
+    if (const auto* own = dynamic_cast<const qzException*>(&error))
+        return own->getMessage();
+    return convertUtf8ToWstring(error.what() ? error.what() : "");
 }

@@ -28,3 +28,6 @@ private:
     std::wstring m_file;
     int m_line;
 };
+
+// What a catcher logs: a qzException's own message, any other exception's standard text.
+std::wstring qzExceptionText(const std::exception& error);

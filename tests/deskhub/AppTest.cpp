@@ -13,8 +13,14 @@
 
 #include "deskhub/AboutDlg.h"
 #include "deskhub/IWidgetHostSupervision.h"
+#include "deskhub/ShrinkWstWnd.h"
+#include "deskhub/SwitchingWndMnr.h"
+#include "shelltap/DeskMessages.h"
 #include "deskhub/TLXApp.h"
 #include "deskhub/resource.h"
+#include "DeskhubTestSupport.h"
+#include "share/CCfgFile.h"
+#include "share/GlobalPath.h"
 #include "share/qzCmdMsg.h"
 #include "share/qzCmdMsgDuplexChannel.h"
 #include "share/qzLibrary.h"
@@ -39,12 +45,16 @@ public:
     }
     void showFirstWorkstation(qzLibrary&) override { ++firstShown; }
     void saveShownInstances(qzLibrary&) override { ++saved; }
+    void setWorkstationSource(std::function<int()> source) override { workstation = std::move(source); }
+    void showWorkstation(int index) override { shownWorkstations.push_back(index); }
 
     qzLibrary* boundTo = nullptr;
     int callbacksAsked = 0;
     int firstShown = 0;
     int saved = 0;
     std::vector<std::pair<int, int>> commands;
+    std::function<int()> workstation;
+    std::vector<int> shownWorkstations;
 };
 
 TEST(Application, TheDispatchTimerHandsManagerCommandsToTheSupervision)
@@ -73,35 +83,48 @@ TEST(Application, TheDispatchTimerHandsManagerCommandsToTheSupervision)
     manager->Release();
 }
 
-TEST(Application, TheCleanUpWaitsForTheSwitchingManagersThread)
+TEST(Application, WidgetsLandOnTheStripsCurrentWorkstation)
 {
-    std::atomic<bool> ready{false};
-    std::atomic<bool> ended{false};
-    std::thread switching([&] {
-        WNDCLASSW windowClass = {};
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"TLX Switching-Wnd Manager";
-        RegisterClassW(&windowClass);
-        HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1,
-                                      nullptr, nullptr, windowClass.hInstance, nullptr);
-        ready = window != nullptr;
-        MSG message;
-        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-            if (message.message == 3037) {
-                // Bringing the windows back takes a while before the thread can end.
-                Sleep(300);
-                break;
-            }
-            DispatchMessageW(&message);
-        }
-        DestroyWindow(window);
-        ended = true;
-    });
-    ASSERT_TRUE(qztest::waitFor([&] { return ready.load(); }, 5000));
-    TLXApp::Instance().Cleanup();
-    EXPECT_TRUE(ended) << "the thread ended before the objects were freed";
-    switching.join();
+    qztest::TestEnvironment env;
+    ASSERT_EQ(CCfgFile::CheckConfigFile(), 1);
+    CCfgFile::WriteValue(L"WORKSTATION", L"WorkstationCount", 3);
+    GlobalPath::setShareModulePathForTest(qztest::binDir());
+    dhtest::GdiplusSession gdiplus;
+    FakeSupervision supervision;
+    TLXApp::SetWidgetHostSupervision(&supervision);
+    TLXApp& app = TLXApp::Instance();
+    ASSERT_TRUE(app.CreateStrip());
+    ASSERT_TRUE(supervision.workstation) << "the supervision asks the strip";
+    EXPECT_EQ(supervision.workstation(), 0);
+    app.strip()->SwitchTo(2, 0);
+    EXPECT_EQ(supervision.workstation(), 2);
+    SendMessageW(app.strip()->GetHwnd(), WM_DESK_SWITCH_DONE, 0, 0);
+    EXPECT_EQ(supervision.shownWorkstations, std::vector<int>{2});
+    app.Cleanup();
+    EXPECT_FALSE(supervision.workstation) << "no strip, no workstation";
+    TLXApp::SetWidgetHostSupervision(nullptr);
+    GlobalPath::setShareModulePathForTest(L"");
+}
+
+TEST(Application, TheCleanUpEndsTheSwitchingManagersThreadBeforeFreeingIt)
+{
+    TLXApp& app = TLXApp::Instance();
+    ASSERT_TRUE(app.CreateSwitchingManager());
+    CSwitchingWndMnr* manager = app.switchingManager();
+    ASSERT_NE(manager, nullptr);
+    HANDLE thread = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), manager->GetThread(), GetCurrentProcess(), &thread, SYNCHRONIZE,
+                                FALSE, 0));
+    // A window in flight keeps the thread alive after the quit request until its chain has run.
+    HWND window = CreateWindowExW(0, L"STATIC", L"far away", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                  3 * GetSystemMetrics(SM_CXSCREEN), 100, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    PostMessageW(manager->GetHwnd(), WM_DESK_RESTORE_WINDOW, RESTORE_FROM_TASK_BAR, reinterpret_cast<LPARAM>(window));
+    app.Cleanup();
+    EXPECT_EQ(app.switchingManager(), nullptr);
+    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0) << "the thread ended before the object was freed";
+    CloseHandle(thread);
+    DestroyWindow(window);
 }
 
 TEST(Resources, AcceleratorsManifestAndTheAboutDialogInChinese)

@@ -4,6 +4,7 @@
 
 #include "DeskhubTestSupport.h"
 #include "deskhub/DeskRoutines.h"
+#include "share/GlobalPath.h"
 #include "deskhub/ProgramLauncher.h"
 #include "deskhub/TLXApp.h"
 #include "share/qzLibrary.h"
@@ -21,12 +22,12 @@ protected:
         folder = env.makeFolderWithSpace(L"desk hub");
         record = env.path(L"record.txt");
         ASSERT_TRUE(dhtest::placeRecorders(folder, {L"Manager.exe", L"sweeper.exe", L"upgrader.exe"}));
-        setProgramFolderForTest(folder);
+        GlobalPath::setShareModulePathForTest(folder);
     }
     void TearDown() override
     {
         TLXApp::Instance().Cleanup();
-        setProgramFolderForTest(L"");
+        GlobalPath::setShareModulePathForTest(L"");
     }
     bool recorded(const std::vector<std::string>& expected)
     {
@@ -53,7 +54,7 @@ TEST_F(Launching, EachProgramByItsFullPathWithoutStrayArguments)
 
 TEST_F(Launching, AMissingProgramIsReportedAsAFailure)
 {
-    setProgramFolderForTest(env.makeFolder(L"empty"));
+    GlobalPath::setShareModulePathForTest(env.makeFolder(L"empty"));
     EXPECT_FALSE(launchUpgrader());
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "DeskhubTestSupport.h"
+#include "share/CCfgFile.h"
 #include "share/qzCmdMsg.h"
 #include "share/qzCmdMsgDuplexChannel.h"
 #include "tests/support/ChildProcess.h"
@@ -257,6 +258,78 @@ TEST_F(Program, AFullStartUpReachesTheMessageLoopWithTheTipShown)
     EXPECT_EQ(messageBoxes(), std::vector<std::string>{});
     child.kill();
     shell.stop();
+}
+
+// The program started as the user starts it, against the stand-in shell with the real hook library.
+class RunningProgram : public Program
+{
+protected:
+    void SetUp() override
+    {
+        Program::SetUp();
+        ASSERT_TRUE(dhtest::copySkin(folder + L"\\Image\\"));
+        ASSERT_TRUE(CopyFileW(qztest::binPath(L"shelltap.dll").c_str(), (folder + L"\\shelltap.dll").c_str(), FALSE));
+        qztest::StandInShellOptions shellOptions;
+        shellOptions.ownDesktop = true;
+        shellOptions.child.extraEnv = {{L"QZSHARE_OSVER", L"1"}};
+        ASSERT_TRUE(shell.start(shellOptions));
+        ASSERT_TRUE(start({}, shell.desktopName(), {{L"QZSHARE_OSVER", L"1"}}));
+        ASSERT_TRUE(qztest::waitFor([&] { return visibleStrip() != nullptr; }, 90000)) << "the strip appears";
+    }
+    void TearDown() override
+    {
+        if (child.running())
+            child.kill();
+        shell.stop();
+    }
+    // As the updater and a second start find it: by class, with an empty title.
+    HWND visibleStrip()
+    {
+        HWND strip = nullptr;
+        shell.onDesktop([&] {
+            HWND found = FindWindowW(L"TLX Shrink Window", L"");
+            strip = found && IsWindowVisible(found) ? found : nullptr;
+        });
+        return strip;
+    }
+    LRESULT sendToStrip(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(visibleStrip(), message, wParam, lParam, SMTO_NORMAL, 30000, &result);
+        return static_cast<LRESULT>(result);
+    }
+
+    qztest::StandInShell shell;
+};
+
+TEST_F(RunningProgram, ItsStripMakesASecondStartEndByItself)
+{
+    EXPECT_EQ(sendToStrip(3041, 0, 0), CCfgFile::GetIntValue(L"WORKSTATION", L"WorkstationCount"));
+    qztest::ChildProcess second;
+    qztest::ChildOptions options;
+    options.desktop = shell.desktopName();
+    options.extraEnv = {{L"QZSHARE_UI", L"record:" + uiRecord()}, {L"QZSHARE_OSVER", L"1"}};
+    ASSERT_TRUE(second.start(folder + L"\\deskhub.exe", {}, options));
+    EXPECT_EQ(second.waitForExit(60000), std::optional<DWORD>(0));
+    EXPECT_EQ(messageBoxes(), std::vector<std::string>{"ErrMsg 104 105"});
+    EXPECT_TRUE(child.running());
+    EXPECT_NE(visibleStrip(), nullptr);
+}
+
+TEST_F(RunningProgram, QuittingFromTheStripEndsTheProgramAndLeavesTheShellRunning)
+{
+    PostMessageW(visibleStrip(), 3037, 0, 0);
+    EXPECT_EQ(child.waitForExit(60000), std::optional<DWORD>(0));
+    EXPECT_EQ(messageBoxes(), std::vector<std::string>{});
+    EXPECT_TRUE(shell.process().running());
+    EXPECT_EQ(shell.findWindows().listView != nullptr, true);
+}
+
+TEST_F(RunningProgram, TheShellSidesFailureReportEndsTheProgramWithItsBox)
+{
+    PostMessageW(visibleStrip(), 3037, 1, 117);
+    EXPECT_EQ(child.waitForExit(60000), std::optional<DWORD>(0));
+    EXPECT_EQ(messageBoxes(), std::vector<std::string>{"ErrMsg 117 105"});
 }
 
 TEST_F(Program, ChecksBeforeTheCrashReporterEndWithTheirCodeAndNothingElse)

@@ -5,6 +5,7 @@
 #include <shlwapi.h>
 
 #include "deskhub/DeskRoutines.h"
+#include "share/GlobalPath.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -36,11 +37,11 @@ TEST(RunValue, StoredFormsThatNameTheUpdater)
 class RunValueInRegistry : public ::testing::Test
 {
 protected:
-    void SetUp() override { setProgramFolderForTest(env.makeFolderWithSpace(L"desk hub")); }
+    void SetUp() override { GlobalPath::setShareModulePathForTest(env.makeFolderWithSpace(L"desk hub")); }
     void TearDown() override
     {
         SHDeleteValueW(HKEY_CURRENT_USER, RunKey, L"deskhub");
-        setProgramFolderForTest(L"");
+        GlobalPath::setShareModulePathForTest(L"");
     }
     static std::wstring storedValue()
     {

@@ -3,6 +3,7 @@
 // the desktop program dies.
 #include "tests/tilehost/HostTestDesk.h"
 
+#include "deskhub/WidgetHostRules.h"
 #include "deskhub/qzShowWidget.h"
 #include "deskhub/qzWidgetProcessControl.h"
 
@@ -90,6 +91,23 @@ qzCmdMsg* command(int kind, int number)
     return msg;
 }
 
+struct DialogSeen
+{
+    std::vector<int> states;
+    std::wstring text;
+    int answer = IDYES;
+};
+
+int recordDialog(int textId, int captionId, const wchar_t* text, void* context)
+{
+    auto* seen = static_cast<DialogSeen*>(context);
+    if (textId == 141) {
+        seen->states.push_back(captionId);
+        seen->text = text ? text : L"";
+    }
+    return seen->answer;
+}
+
 TEST(Supervision, FiveInstancesGiveFiveBeatingHostsAndExitKeepsEveryRecord)
 {
     SupervisedDesk s;
@@ -170,12 +188,23 @@ TEST(Supervision, CommandsNamingAHostCountOnlyFromThatHostsChannel)
     closed->AddRef();
     ASSERT_TRUE(intruder->sendMsg(closed, false));
     closed->Release();
+    // A host may not have widgets shown: that is the manager's word, on the main channel.
+    AutoCleanComInterface<qzWidget> widget(control->instance->getWidget());
+    ASSERT_TRUE(widget);
+    for (int kind : {QZCMD_SHOW_WIDGET, QZCMD_UPDATE_WIDGET}) {
+        qzCmdMsg* request = command(kind, widget->getDatabaseID());
+        request->AddRef();
+        ASSERT_TRUE(intruder->sendMsg(request, false));
+        request->Release();
+    }
     // Only the foreign channel's commands are delivered, to the desktop's handler.
     int delivered = 0;
     ASSERT_TRUE(qztest::waitFor([&] {
         delivered += foreignEnd->dispatchCmdMsgsTo(s.desk.library.getCommChannel(), 16);
-        return delivered == 2;
+        return delivered == 4;
     }, 10000));
+    EXPECT_EQ(s.shower.getHosts().size(), 1u) << "no host started at a host's request";
+    EXPECT_EQ(s.desk.countInstances(), 1);
     EXPECT_EQ(control->lastHeartbeat, 12345u) << "a heartbeat from another channel is ignored";
     EXPECT_TRUE(s.hasControl(control)) << "a closed report from another channel is ignored";
 
@@ -191,23 +220,6 @@ TEST(Supervision, CommandsNamingAHostCountOnlyFromThatHostsChannel)
     intruder->Release();
     foreignEnd->Release();
     s.desk.library.freeExistingChannel(foreignEnd);
-}
-
-struct DialogSeen
-{
-    std::vector<int> states;
-    std::wstring text;
-    int answer = IDYES;
-};
-
-int recordDialog(int textId, int captionId, const wchar_t* text, void* context)
-{
-    auto* seen = static_cast<DialogSeen*>(context);
-    if (textId == 141) {
-        seen->states.push_back(captionId);
-        seen->text = text ? text : L"";
-    }
-    return seen->answer;
 }
 
 TEST(Supervision, ASuspendedHostIsOfferedForRestartAndRestarted)
@@ -314,7 +326,7 @@ TEST(Supervision, EveryHostEndsWhenTheDesktopProgramIsKilled)
     }
     const std::wstring pidFile = env.path(L"hosts.txt");
     qztest::ChildProcess driver;
-    ASSERT_TRUE(driver.start(qztest::binPath(L"tilehost_desk_driver.exe"), {pidFile}));
+    ASSERT_TRUE(driver.start(qztest::binPath(L"deskhub_desk_driver.exe"), {pidFile}));
     ASSERT_TRUE(qztest::waitFor([&] { return qztest::fileExists(pidFile); }, 90000));
     std::vector<HANDLE> hosts;
     std::istringstream lines(qztest::readFile(pidFile).value_or(""));
@@ -333,6 +345,67 @@ TEST(Supervision, EveryHostEndsWhenTheDesktopProgramIsKilled)
     EXPECT_LE(GetTickCount() - killed, 8000u) << "within the parent-check period plus start-up slack";
     EXPECT_EQ(countInstances(env), 3);
     EXPECT_EQ(countShownInstances(env), 3);
+}
+
+// A host held before it has attached: started, but its channel not yet connected.
+qzWidgetProcessControl* startHeldHost(SupervisedDesk& s, AutoCleanComInterface<qzObjectIns>& shown)
+{
+    const int id = s.prepare(1)[0];
+    shown = AutoCleanComInterface<qzObjectIns>(s.desk.library.searchObjInsByID(id, nullptr));
+    if (!shown || !s.shower.startWidgetProcess(nullptr, shown, true, false))
+        return nullptr;
+    qzWidgetProcessControl* control = s.only();
+    return SuspendThread(control->processInfo.hThread) == static_cast<DWORD>(-1) ? nullptr : control;
+}
+
+TEST(Supervision, AHostSlowToAttachGetsNoFalseNotAnsweringDialog)
+{
+    SupervisedDesk s;
+    DialogSeen seen;
+    CShareInfo::SetUiHook(&recordDialog, &seen);
+    AutoCleanComInterface<qzObjectIns> shown;
+    qzWidgetProcessControl* control = startHeldHost(s, shown);
+    ASSERT_TRUE(control);
+    // Longer than the silence that gives the dialog, counted from the start.
+    s.desk.waitFor([&] { return !seen.states.empty(); }, 17000);
+    EXPECT_TRUE(seen.states.empty());
+    ResumeThread(control->processInfo.hThread);
+    EXPECT_TRUE(s.desk.waitFor([&] { return s.allBeat(); }, 60000));
+    EXPECT_TRUE(seen.states.empty());
+}
+
+TEST(Supervision, ClosingAHostThatHasNotAttachedDoesNotWaitForIt)
+{
+    SupervisedDesk s;
+    AutoCleanComInterface<qzObjectIns> shown;
+    qzWidgetProcessControl* control = startHeldHost(s, shown);
+    ASSERT_TRUE(control);
+    HANDLE process = openForWait(control->processInfo.dwProcessId);
+    const DWORD asked = GetTickCount();
+    s.shower.closeWidget(shown, true);
+    EXPECT_LT(GetTickCount() - asked, 5000u) << "not the peer's connect time";
+    ASSERT_EQ(s.shower.getClosing().size(), 1u);
+    EXPECT_TRUE(s.desk.waitFor([&] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }, 30000))
+        << "ended all the same once its grace is over";
+    CloseHandle(process);
+}
+
+TEST(Supervision, AHostWhoseChannelCannotBeMadeIsNeverStarted)
+{
+    SupervisedDesk s;
+    const int id = s.prepare(1)[0];
+    AutoCleanComInterface<qzObjectIns> shown(s.desk.library.searchObjInsByID(id, nullptr));
+    ASSERT_TRUE(shown);
+    // Every name the next hosts of this instance can get is held by another server.
+    std::vector<qzCmdMsgDuplexChannel*> taken;
+    for (unsigned counter = 0; counter < 512; ++counter)
+        taken.push_back(qzCmdMsgDuplexChannel::createServer(makeHostChannelName(shown.get(), id, counter).c_str(),
+                                                            QZCR_DESKTOP, QZCR_HOST));
+    EXPECT_FALSE(s.shower.startWidgetProcess(nullptr, shown, true, false));
+    EXPECT_TRUE(s.shower.getHosts().empty()) << "a host without its channel could never be ended";
+    for (qzCmdMsgDuplexChannel* channel : taken)
+        if (channel)
+            channel->Release();
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "RecordingShellActions.h"
+#include "tests/shelltap/RecordingShellActions.h"
 #include "deskhub/ShellChecks.h"
 #include "shelltap/DeskMessages.h"
 #include "tests/support/TestEnvironment.h"

@@ -1,7 +1,9 @@
 // The desktop program's rules for its widget hosts, without processes.
 #include "deskhub/WidgetHostRules.h"
 #include "deskhub/WidgetHostSupervision.h"
+#include "deskhub/WidgetErrorDialog.h"
 #include "deskhub/qzShowWidget.h"
+#include "deskhub/qzWidgetProcessControl.h"
 
 #include "share/qzLibrary.h"
 
@@ -101,6 +103,21 @@ TEST(SupervisionRules, ErrorDialogCentresOverTheArea)
     ASSERT_TRUE(errorDialogOrigin(RECT{100, 50, 250, 350}, SIZE{200, 100}, at));
     EXPECT_EQ(at.x, 100) << "wider than the area: left edge";
     EXPECT_FALSE(errorDialogOrigin(RECT{100, 50, 100, 350}, SIZE{200, 100}, at));
+}
+
+TEST(SupervisionRules, TheErrorDialogsCloseBoxLeavesNoHandleBehind)
+{
+    auto* control = new qzWidgetProcessControl(nullptr);
+    control->dialogState = 1;
+    int answered = 0;
+    control->dialog = WidgetErrorDialog::create(control, 1, answered);
+    ASSERT_NE(control->dialog, nullptr);
+    const HWND dialog = control->dialog;
+    SendMessageW(dialog, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(control->dialog, nullptr) << "a dead handle would be destroyed again once reused";
+    EXPECT_EQ(control->dialogState, 1) << "the close box keeps the dialog's state";
+    control->Release();
 }
 
 }  // namespace
