@@ -6,6 +6,7 @@
 #include "deskhub/DeskRoutines.h"
 #include "deskhub/OperTipWnd.h"
 #include "share/CCfgFile.h"
+#include "tests/support/StandInShell.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -15,6 +16,8 @@ class OperTips : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The tips sit at the corner of the desktop's list view: no other test's stand-in shell may come or go.
+        ASSERT_TRUE(desktop.acquire(qztest::StandInShell::kDesktopWaitMs));
         ASSERT_EQ(CCfgFile::CheckConfigFile(), 1);
         images = env.makeFolder(L"Image") + L"\\";
         dhtest::writeTipSkin(images);
@@ -38,6 +41,7 @@ protected:
         SendMessageW(tips.GetHwnd(), WM_LBUTTONUP, 0, centre(button.GetRect()));
     }
 
+    qztest::DesktopLock desktop{qztest::StandInShell::kDefaultDesktopLockName};
     dhtest::GdiplusSession gdiplus;
     qztest::TestEnvironment env;
     std::wstring images;
