@@ -96,7 +96,15 @@ std::string moduleList()
     return text;
 }
 
-std::string describe(const CrashReportSettings& settings, const CrashReportContent& content, const SYSTEMTIME& now)
+std::string fileLine(const CrashReportFile& file)
+{
+    return "File: " + convertWstringToUtf8(fileNameOf(file.path)) + " (" + convertWstringToUtf8(file.description) +
+           ")\r\n";
+}
+
+// The files go last: those added while the callback runs are appended to the written description.
+std::string describe(const CrashReportSettings& settings, const CrashReportContent& content, const SYSTEMTIME& now,
+                     const std::vector<CrashReportFile>& copied)
 {
     char buffer[256];
     std::string text = "Application: " + convertWstringToUtf8(settings.appName) + "\r\n";
@@ -115,11 +123,20 @@ std::string describe(const CrashReportSettings& settings, const CrashReportConte
     snprintf(buffer, sizeof(buffer), "Exception code: 0x%08lx\r\nException address: %p\r\n",
              static_cast<unsigned long>(code), address);
     text += buffer;
-    for (const CrashReportFile& file : content.files)
-        text += "File: " + convertWstringToUtf8(fileNameOf(file.path)) + " (" +
-                convertWstringToUtf8(file.description) + ")\r\n";
     text += "Modules:\r\n" + moduleList();
+    for (const CrashReportFile& file : copied)
+        text += fileLine(file);
     return text;
+}
+
+// Copies a file into a report folder under its own name; the reporter's own names are never overwritten.
+bool copyInto(const std::wstring& folder, const CrashReportFile& file)
+{
+    std::wstring name = fileNameOf(file.path);
+    if (name.empty() || name == CrashReportFolder::InfoFileName || name == CrashReportFolder::DumpFileName ||
+        name == CrashReportFolder::UploadedMarkerName)
+        return false;
+    return copyTail(file.path, folder + name, CrashReportFolder::MaxCopiedFileBytes);
 }
 
 bool writeDump(const std::wstring& path, const CrashReportContent& content)
@@ -164,18 +181,21 @@ std::wstring CrashReportFolder::write(const CrashReportSettings& settings, const
         folder = base + L"-" + std::to_wstring(n);
     }
     folder += L"\\";
-    for (const CrashReportFile& file : content.files) {
-        std::wstring name = fileNameOf(file.path);
-        if (name.empty() || name == InfoFileName || name == DumpFileName || name == UploadedMarkerName)
-            continue;
-        copyTail(file.path, folder + name, MaxCopiedFileBytes);
-    }
+    std::vector<CrashReportFile> copied;
+    for (const CrashReportFile& file : content.files)
+        if (copyInto(folder, file))
+            copied.push_back(file);
     writeDump(folder + DumpFileName, content);
     // The description is written last: a folder with it is complete.
-    if (!qzshare::writeFileBytes(folder + InfoFileName, describe(settings, content, now), false))
+    if (!qzshare::writeFileBytes(folder + InfoFileName, describe(settings, content, now, copied), false))
         return std::wstring();
     pruneOld(settings.folder, MaxReports);
     return folder;
+}
+
+bool CrashReportFolder::addFile(const std::wstring& folder, const CrashReportFile& file)
+{
+    return copyInto(folder, file) && qzshare::writeFileBytes(folder + InfoFileName, fileLine(file), true);
 }
 
 std::vector<std::wstring> CrashReportFolder::listReports(const std::wstring& reportsFolder)

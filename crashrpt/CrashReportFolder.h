@@ -7,6 +7,8 @@ class CrashReportFolder
 public:
     // The new folder's path (ending in "\\"), empty on failure.
     static std::wstring write(const CrashReportSettings& settings, const CrashReportContent& content);
+    // Copies a file into a written folder and names it in the description; false when it could not be copied.
+    static bool addFile(const std::wstring& folder, const CrashReportFile& file);
     // Keeps the newest `keep` report folders and deletes the rest.
     static void pruneOld(const std::wstring& reportsFolder, size_t keep);
     // Report folders, oldest first.

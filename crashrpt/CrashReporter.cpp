@@ -6,6 +6,7 @@
 #include "share/Utf8StringRet.h"
 #include "share/qzNetwork.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cwchar>
@@ -170,7 +171,14 @@ int CrashReporter::uninstall()
         LockGuard guard(m_lock);
         if (!m_installed)
             return 0;
-        // Queued uploads still go within the wait below.
+    }
+    // Reports asked for queue their upload, so they are written first; uploads still queued go within the wait.
+    if (!waitForThread(m_reportThread, ReportWaitMs))
+        logLine(__LINE__, L"A report asked for is still being written; it is sent at a later start.");
+    {
+        LockGuard guard(m_lock);
+        if (!m_installed)
+            return 0;
         m_installed = false;
     }
     SetUnhandledExceptionFilter(m_previousFilter);
@@ -178,29 +186,37 @@ int CrashReporter::uninstall()
     signal(SIGABRT, m_previousAbort ? m_previousAbort : SIG_DFL);
     if (SetPurecallFn setPurecall = findSetPurecall())
         setPurecall(reinterpret_cast<PurecallHandler>(m_previousPurecall));
-
-    HANDLE thread;
-    {
-        LockGuard guard(m_lock);
-        thread = m_uploadThread;
-        m_uploadThread = nullptr;
-    }
-    if (thread) {
-        if (WaitForSingleObject(thread, UninstallWaitMs) != WAIT_OBJECT_0) {
-            InterlockedExchange(&m_stopping, 1);
-            {
-                LockGuard guard(m_lock);
-                m_queue.clear();
-                if (m_network)
-                    m_network->abort();
-            }
-            WaitForSingleObject(thread, 2000);
-        }
-        CloseHandle(thread);
-    }
+    if (!waitForThread(m_uploadThread, UninstallWaitMs))
+        stopUploads();
     LockGuard guard(m_lock);
     m_queue.clear();
     return 0;
+}
+
+void CrashReporter::stopUploads()
+{
+    InterlockedExchange(&m_stopping, 1);
+    {
+        LockGuard guard(m_lock);
+        m_queue.clear();
+        if (m_network)
+            m_network->abort();
+    }
+    waitForThread(m_uploadThread, 2000);
+}
+
+bool CrashReporter::waitForThread(const OnDemandThread& thread, DWORD timeoutMs)
+{
+    HANDLE handle;
+    {
+        LockGuard guard(m_lock);
+        handle = thread.duplicateHandle();
+    }
+    if (!handle)
+        return true;
+    bool ended = WaitForSingleObject(handle, timeoutMs) == WAIT_OBJECT_0;
+    CloseHandle(handle);
+    return ended;
 }
 
 int CrashReporter::installToCurrentThread()
@@ -229,73 +245,149 @@ int CrashReporter::addFile(LPCWSTR path, LPCWSTR description)
     if (!path || !*path)
         return failWith(L"crAddFileW: no file was given.");
     CrashReportFile file{path, description ? description : L""};
-    LockGuard guard(m_lock);
-    if (!m_installed && !m_collecting) {
-        m_lastError = L"crAddFileW: the crash reporter is not installed.";
-        return 1;
+    std::wstring folder;
+    {
+        LockGuard guard(m_lock);
+        auto inCallback = std::find_if(m_inCallback.begin(), m_inCallback.end(), [](const CallbackReport& report) {
+            return report.threadId == GetCurrentThreadId();
+        });
+        if (inCallback == m_inCallback.end()) {
+            if (!m_installed) {
+                m_lastError = L"crAddFileW: the crash reporter is not installed.";
+                return 1;
+            }
+            m_files.push_back(file);  // goes into every later report
+            return 0;
+        }
+        folder = inCallback->folder;
     }
-    // From the crash callback the file belongs to the report being made; otherwise to every later one.
-    if (m_collecting && m_collectingThread == GetCurrentThreadId())
-        m_collecting->files.push_back(file);
-    else
-        m_files.push_back(file);
+    // From the callback the file joins the report already written, at once: the callback may never return.
+    if (folder.empty())
+        return failWith(L"crAddFileW: the report this file belongs to could not be written.");
+    if (!CrashReportFolder::addFile(folder, file))
+        return failWith(L"crAddFileW: the file could not be copied into the report: " + file.path);
     return 0;
 }
 
-std::wstring CrashReporter::makeReport(CrashReportContent& content)
+std::wstring CrashReporter::makeReport(const CrashReportSettings& settings, CrashReportContent& content)
 {
-    PFNCRASHCALLBACK callback;
-    CrashReportSettings settings;
-    {
-        LockGuard guard(m_lock);
-        callback = m_settings.callback;
-        content.files = m_files;
-        m_collecting = &content;
-        m_collectingThread = GetCurrentThreadId();
-    }
-    BOOL proceed = TRUE;
-    if (callback) {
-        try {
-            proceed = callback(nullptr);
-        } catch (...) {
-            logLine(__LINE__, L"The crash callback threw; the report goes on.");
-        }
-    }
-    {
-        LockGuard guard(m_lock);
-        m_collecting = nullptr;
-        m_collectingThread = 0;
-        settings = m_settings;
-    }
-    if (!proceed)
-        return std::wstring();
+    // Written before the callback runs: a callback that shows a box may outlive the crashing process.
     std::wstring folder = CrashReportFolder::write(settings, content);
     if (folder.empty())
         logLine(__LINE__, L"The crash report folder could not be written under " + settings.folder);
+    if (!runCallback(settings, folder)) {
+        if (!folder.empty() && !CrashReportFolder::removeFolder(folder))
+            logLine(__LINE__, L"The cancelled crash report could not be removed: " + folder);
+        return std::wstring();
+    }
     return folder;
+}
+
+BOOL CrashReporter::runCallback(const CrashReportSettings& settings, const std::wstring& folder)
+{
+    if (!settings.callback)
+        return TRUE;
+    const DWORD thread = GetCurrentThreadId();
+    {
+        LockGuard guard(m_lock);
+        m_inCallback.push_back({thread, folder});
+    }
+    BOOL proceed = TRUE;
+    try {
+        proceed = settings.callback(nullptr);
+    } catch (...) {
+        logLine(__LINE__, L"The crash callback threw; the report goes on.");
+    }
+    LockGuard guard(m_lock);
+    m_inCallback.erase(std::remove_if(m_inCallback.begin(), m_inCallback.end(),
+                                      [thread](const CallbackReport& report) { return report.threadId == thread; }),
+                       m_inCallback.end());
+    return proceed;
+}
+
+std::unique_ptr<CrashReporter::AskedReport> CrashReporter::copyRequest(const CR_EXCEPTION_INFO& info)
+{
+    std::unique_ptr<AskedReport> report(new AskedReport());
+    report->content.threadId = GetCurrentThreadId();
+    report->content.code = info.code;
+    report->content.kind = L"report asked for";
+    // The caller's records live on its stack, gone by the time the report is made.
+    report->pointers = {};
+    if (info.pexcptrs && info.pexcptrs->ExceptionRecord) {
+        report->record = *info.pexcptrs->ExceptionRecord;
+        report->record.ExceptionRecord = nullptr;
+        report->pointers.ExceptionRecord = &report->record;
+    }
+    if (info.pexcptrs && info.pexcptrs->ContextRecord) {
+        report->context = *info.pexcptrs->ContextRecord;
+        report->pointers.ContextRecord = &report->context;
+    }
+    if (report->pointers.ExceptionRecord)
+        report->content.exception = &report->pointers;
+    return report;
 }
 
 int CrashReporter::generateReport(const CR_EXCEPTION_INFO* info)
 {
     if (!info || info->cb != sizeof(CR_EXCEPTION_INFO))
         return failWith(L"crGenerateErrorReport: the exception record is missing or of the wrong size.");
+    std::unique_ptr<AskedReport> report = copyRequest(*info);
+    bool full = false;
+    bool started = false;
     {
         LockGuard guard(m_lock);
         if (!m_installed) {
             m_lastError = L"crGenerateErrorReport: the crash reporter is not installed.";
             return 1;
         }
+        full = m_reports.size() >= MaxWaitingReports;
+        if (!full) {
+            report->settings = m_settings;
+            report->content.files = m_files;
+            m_reports.push_back(std::move(report));
+            started = m_reportThread.ensureRunning(reportThread, this);
+            if (!started)
+                m_reports.pop_back();
+        }
     }
-    CrashReportContent content;
-    content.exception = info->pexcptrs;
-    content.threadId = GetCurrentThreadId();
-    content.code = info->code;
-    content.kind = L"report asked for";
-    std::wstring folder = makeReport(content);
-    if (folder.empty())
-        return failWith(L"crGenerateErrorReport: no report was written.");
-    queueUpload(folder, 0);
+    if (full)
+        return failWith(L"crGenerateErrorReport: " + std::to_wstring(MaxWaitingReports) +
+                        L" reports are still waiting to be written; this one is dropped.");
+    if (!started)
+        return failWith(L"crGenerateErrorReport: the report thread could not be started.");
     return 0;
+}
+
+DWORD WINAPI CrashReporter::reportThread(void* self)
+{
+    static_cast<CrashReporter*>(self)->runReports();
+    return 0;
+}
+
+void CrashReporter::runReports()
+{
+    for (;;) {
+        std::unique_ptr<AskedReport> report;
+        {
+            LockGuard guard(m_lock);
+            if (m_reports.empty()) {
+                m_reportThread.ending();
+                return;
+            }
+            report = std::move(m_reports.front());
+            m_reports.pop_front();
+        }
+        try {
+            std::wstring folder = makeReport(report->settings, report->content);
+            if (!folder.empty())
+                queueUpload(folder, 0);
+        } catch (...) {
+            try {
+                logLine(__LINE__, L"A report asked for failed unexpectedly.");
+            } catch (...) {  // nothing may leave the thread
+            }
+        }
+    }
 }
 
 void CrashReporter::queueUpload(const std::wstring& folder, DWORD deadlineTick)
@@ -304,12 +396,7 @@ void CrashReporter::queueUpload(const std::wstring& folder, DWORD deadlineTick)
     if (m_settings.url.empty() || !m_installed)
         return;
     m_queue.push_back({folder, deadlineTick});
-    if (m_uploadThread && WaitForSingleObject(m_uploadThread, 0) == WAIT_TIMEOUT)
-        return;
-    if (m_uploadThread)
-        CloseHandle(m_uploadThread);
-    m_uploadThread = CreateThread(nullptr, 0, uploadThread, this, 0, nullptr);
-    if (!m_uploadThread)
+    if (!m_uploadThread.ensureRunning(uploadThread, this))
         m_lastError = L"The upload thread could not be started.";
 }
 
@@ -320,8 +407,13 @@ DWORD WINAPI CrashReporter::uploadThread(void* self)
         reporter->runUploads();
     } catch (...) {
         try {
-            logLine(__LINE__, L"A crash report upload failed unexpectedly.");
+            LockGuard guard(reporter->m_lock);
+            reporter->m_uploadThread.ending();
         } catch (...) {  // nothing may leave the thread
+        }
+        try {
+            logLine(__LINE__, L"A crash report upload failed unexpectedly.");
+        } catch (...) {
         }
     }
     return 0;
@@ -335,19 +427,23 @@ void CrashReporter::runUploads()
     struct NetworkSlot
     {
         CrashReporter& owner;
+        qzNetwork* network;
         ~NetworkSlot()
         {
             LockGuard guard(owner.m_lock);
-            owner.m_network = nullptr;
+            if (owner.m_network == network)
+                owner.m_network = nullptr;
         }
-    } slot{*this};
+    } slot{*this, &network};
     for (;;) {
         QueuedUpload next;
         CrashReportSettings settings;
         {
             LockGuard guard(m_lock);
-            if (m_queue.empty() || m_stopping)
+            if (m_queue.empty() || m_stopping) {
+                m_uploadThread.ending();
                 return;
+            }
             next = m_queue.front();
             m_queue.erase(m_queue.begin());
             settings = m_settings;
@@ -376,12 +472,13 @@ DWORD WINAPI CrashReporter::crashThread(void* context)
         content.threadId = crash->threadId;
         content.code = crash->code;
         content.kind = crash->kind;
-        std::wstring folder = self.makeReport(content);
         CrashReportSettings settings;
         {
             LockGuard guard(self.m_lock);
             settings = self.m_settings;
+            content.files = self.m_files;
         }
+        std::wstring folder = self.makeReport(settings, content);
         if (!folder.empty() && !settings.url.empty()) {
             qzNetwork network;
             network.init(false);
@@ -406,7 +503,7 @@ void CrashReporter::reportCrash(EXCEPTION_POINTERS* exception, DWORD code, const
     CrashContext context{exception, GetCurrentThreadId(), code, kind};
     HANDLE thread = CreateThread(nullptr, 0, crashThread, &context, 0, nullptr);
     if (thread) {
-        WaitForSingleObject(thread, 60000);
+        WaitForSingleObject(thread, CrashReportWaitMs);
         CloseHandle(thread);
     } else {
         crashThread(&context);

@@ -1,9 +1,12 @@
 #pragma once
 // The process's one crash reporter behind the cr* calls.
 #include "crashrpt/CrashReportSettings.h"
+#include "crashrpt/OnDemandThread.h"
 #include "share/ShareEnv.h"
 
+#include <deque>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,10 +18,12 @@ public:
     static CrashReporter& instance();
 
     int install(const CR_INSTALL_INFOW* info);
+    // Waits for the reports asked for to be written, then for the uploads, each within its bound.
     int uninstall();
     int installToCurrentThread();
     int uninstallFromCurrentThread();
     int addFile(LPCWSTR path, LPCWSTR description);
+    // Queues the report for the report thread and returns at once.
     int generateReport(const CR_EXCEPTION_INFO* info);
     int lastError(LPWSTR buffer, UINT size);
 
@@ -26,18 +31,43 @@ public:
     // upload, and returns when done or after a deadline.
     void reportCrash(EXCEPTION_POINTERS* exception, DWORD code, const wchar_t* kind);
 
+    static const DWORD CrashReportWaitMs = 60000;
     static const DWORD CrashUploadTimeoutMs = 5000;
     static const DWORD PendingBatchMs = 30000;
     static const size_t PendingBatchReports = 5;
+    static const size_t MaxWaitingReports = 8;
+    static const DWORD ReportWaitMs = 20000;
     static const DWORD UninstallWaitMs = 5000;
 
 private:
+    // A report asked for, made later from copies of what the caller passed.
+    struct AskedReport
+    {
+        CrashReportSettings settings;
+        CrashReportContent content;
+        EXCEPTION_RECORD record;
+        CONTEXT context;
+        EXCEPTION_POINTERS pointers;
+    };
+    // The report whose callback runs on a thread: files that callback adds go into its folder.
+    struct CallbackReport
+    {
+        DWORD threadId;
+        std::wstring folder;
+    };
+
     CrashReporter() = default;
     int failWith(const std::wstring& error);
-    std::wstring makeReport(CrashReportContent& content);
+    static std::unique_ptr<AskedReport> copyRequest(const CR_EXCEPTION_INFO& info);
+    std::wstring makeReport(const CrashReportSettings& settings, CrashReportContent& content);
+    BOOL runCallback(const CrashReportSettings& settings, const std::wstring& folder);
+    void runReports();
+    static DWORD WINAPI reportThread(void* self);
     void queueUpload(const std::wstring& folder, DWORD deadlineTick);
     void runUploads();
     static DWORD WINAPI uploadThread(void* self);
+    bool waitForThread(const OnDemandThread& thread, DWORD timeoutMs);
+    void stopUploads();
     static DWORD WINAPI crashThread(void* context);
     static std::wstring normaliseUrl(LPCWSTR url, const CR_INSTALL_INFOW* info);
 
@@ -45,8 +75,7 @@ private:
     bool m_installed = false;
     CrashReportSettings m_settings;
     std::vector<CrashReportFile> m_files;
-    CrashReportContent* m_collecting = nullptr;
-    DWORD m_collectingThread = 0;
+    std::vector<CallbackReport> m_inCallback;
     std::wstring m_lastError;
 
     LPTOP_LEVEL_EXCEPTION_FILTER m_previousFilter = nullptr;
@@ -54,13 +83,16 @@ private:
     void (*m_previousAbort)(int) = nullptr;
     void* m_previousPurecall = nullptr;
 
+    std::deque<std::unique_ptr<AskedReport>> m_reports;
+    OnDemandThread m_reportThread;
+
     struct QueuedUpload
     {
         std::wstring folder;
         DWORD deadlineTick;  // 0: none
     };
     std::vector<QueuedUpload> m_queue;
-    HANDLE m_uploadThread = nullptr;
+    OnDemandThread m_uploadThread;
     qzNetwork* m_network = nullptr;
     volatile LONG m_stopping = 0;
     volatile LONG m_crashing = 0;

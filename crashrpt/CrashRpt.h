@@ -24,7 +24,7 @@ struct CR_INSTALL_INFOW
     UINT uPriorities[CR_TRANSPORT_COUNT]; // only CR_HTTP is used; 0 switches the upload off
     DWORD dwFlags;
     LPCWSTR pszErrorReportSaveDir;      // folder of the report folders (created when missing)
-    PFNCRASHCALLBACK pfnCrashCallback;  // runs first while a report is made; FALSE cancels the report
+    PFNCRASHCALLBACK pfnCrashCallback;  // runs once the report is written, on the thread making it; FALSE removes it
 };
 
 struct CR_EXCEPTION_INFO
@@ -53,14 +53,16 @@ extern "C" {
 // Installs the unhandled-exception filter and the terminate, pure-call and abort hooks, and starts sending
 // reports left from earlier runs in the background.
 int __cdecl crInstallW(const CR_INSTALL_INFOW* info);
-// Restores the previous filter and hooks; waits up to 5 s for a running upload.
+// Restores the previous filter and hooks; waits up to 20 s for reports asked for to be written, then up to 5 s
+// for a running upload. Call it on every way out of a program that asks for reports.
 int __cdecl crUninstall();
 // Per-thread C runtime signal handlers for a worker thread.
 int __cdecl crInstallToCurrentThread();
 int __cdecl crUninstallFromCurrentThread();
-// Copies the file into the report being made (call it from the crash callback) or into every later report.
+// Copies the file into the report whose callback runs on this thread, at once, or else into every later report.
 int __cdecl crAddFileW(LPCWSTR path, LPCWSTR description);
-// Writes a report now and uploads it in the background; the program goes on.
+// Queues a report and returns at once: it is written and uploaded on a thread of its own (at most 8 wait).
+// The exception records, when given, are copied.
 int __cdecl crGenerateErrorReport(CR_EXCEPTION_INFO* info);
 // Copies the last error text (at most size - 1 characters); returns the number of characters copied.
 int __cdecl crGetLastErrorMsgW(LPWSTR buffer, UINT size);

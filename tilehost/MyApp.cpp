@@ -46,6 +46,8 @@ MyApp::~MyApp()
     m_parentCheck.Stop();
     if (m_library)
         m_library->setShowWidgetCallbacks(nullptr);
+    // Also when OnInit failed and OnExit never ran: a report asked for is written before the process ends.
+    crUninstall();
 }
 
 bool MyApp::installCrashReporter()

@@ -18,15 +18,35 @@
 
 namespace {
 
-int g_callbackCalls = 0;
+volatile LONG g_callbackCalls = 0;
 BOOL g_callbackAnswer = TRUE;
 std::wstring g_attach;
+std::wstring g_reports;
+// What the callback found: the thread it ran on and whether the report was already written.
+DWORD g_callbackThread = 0;
+bool g_reportWrittenBeforeCallback = false;
+// Set: the callback waits for it (bounded) before it returns.
+HANDLE g_releaseCallback = nullptr;
+volatile LONG g_callbackReturned = 0;
+
+bool hasWrittenReport(const std::wstring& reports)
+{
+    for (const std::wstring& folder : reportFolders(reports))
+        if (qztest::fileExists(folder + L"\\crashinfo.txt") && qztest::fileExists(folder + L"\\crashdump.dmp"))
+            return true;
+    return false;
+}
 
 BOOL CALLBACK testCallback(LPVOID)
 {
-    ++g_callbackCalls;
+    g_callbackThread = GetCurrentThreadId();
+    g_reportWrittenBeforeCallback = hasWrittenReport(g_reports);
+    InterlockedIncrement(&g_callbackCalls);
     if (!g_attach.empty())
         crAddFileW(g_attach.c_str(), L"ErrorLogFile");
+    if (g_releaseCallback)
+        WaitForSingleObject(g_releaseCallback, 30000);
+    InterlockedExchange(&g_callbackReturned, 1);
     return g_callbackAnswer;
 }
 
@@ -39,8 +59,21 @@ protected:
         g_callbackAnswer = TRUE;
         g_attach = env.writeFile(L"log.txt", "the log of this run\r\n");
         reports = env.path(L"ErrorReports");
+        g_reports = reports;
+        g_callbackThread = 0;
+        g_reportWrittenBeforeCallback = false;
+        g_callbackReturned = 0;
     }
-    void TearDown() override { crUninstall(); }
+    void TearDown() override
+    {
+        if (g_releaseCallback) {
+            SetEvent(g_releaseCallback);
+            crUninstall();
+            CloseHandle(g_releaseCallback);
+            g_releaseCallback = nullptr;
+        }
+        crUninstall();
+    }
 
     int install(const std::wstring& url)
     {
@@ -65,7 +98,7 @@ protected:
 TEST_F(CrashReportTest, ReportAskedForWritesFolderWithDescriptionDumpAndAttachedLog)
 {
     ASSERT_EQ(install(L""), 0) << lastError();
-    ASSERT_EQ(askForReport(), 0) << lastError();
+    ASSERT_EQ(reportAndUninstall(), 0) << lastError();
     EXPECT_EQ(g_callbackCalls, 1);
     std::vector<std::wstring> folders = reportFolders(reports);
     ASSERT_EQ(folders.size(), 1u);
@@ -123,13 +156,56 @@ TEST_F(CrashReportTest, WorkerThreadsRegisterOnlyOnceInstalled)
     EXPECT_EQ(after, 0);
 }
 
-TEST_F(CrashReportTest, CallbackCanCancelTheReport)
+TEST_F(CrashReportTest, AskingReturnsAtOnceAndTheCallbackRunsOnceTheReportIsWritten)
+{
+    g_releaseCallback = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_EQ(install(L""), 0);
+    ASSERT_EQ(askForReport(), 0) << lastError();
+    EXPECT_EQ(g_callbackReturned, 0) << "the asking thread waited for the callback";
+    ASSERT_TRUE(qztest::waitFor([] { return g_callbackCalls == 1; }, 60000));
+    EXPECT_NE(g_callbackThread, GetCurrentThreadId());
+    EXPECT_TRUE(g_reportWrittenBeforeCallback);
+    SetEvent(g_releaseCallback);
+    ASSERT_EQ(crUninstall(), 0);
+    std::vector<std::wstring> folders = reportFolders(reports);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(qztest::readFile(folders[0] + L"\\log.txt").value_or(""), "the log of this run\r\n");
+    std::string info = qztest::readFile(folders[0] + L"\\crashinfo.txt").value_or("");
+    EXPECT_NE(info.find("File: log.txt (ErrorLogFile)"), std::string::npos) << info;
+}
+
+TEST_F(CrashReportTest, CallbackThatCancelsRemovesTheWrittenReport)
 {
     g_callbackAnswer = FALSE;
     ASSERT_EQ(install(L""), 0);
-    askForReport();
+    reportAndUninstall();
     EXPECT_EQ(g_callbackCalls, 1);
+    EXPECT_TRUE(g_reportWrittenBeforeCallback);
     EXPECT_TRUE(reportFolders(reports).empty());
+}
+
+TEST_F(CrashReportTest, ExceptionRecordIsCopiedWhenTheReportIsAskedFor)
+{
+    ASSERT_EQ(install(L""), 0);
+    std::unique_ptr<EXCEPTION_RECORD> record(new EXCEPTION_RECORD());
+    std::unique_ptr<CONTEXT> context(new CONTEXT());
+    record->ExceptionCode = 0xC0000094;
+    record->ExceptionAddress = reinterpret_cast<void*>(0x00401234);
+    EXCEPTION_POINTERS pointers = {record.get(), context.get()};
+    CR_EXCEPTION_INFO info = {};
+    info.cb = sizeof(info);
+    info.pexcptrs = &pointers;
+    ASSERT_EQ(crGenerateErrorReport(&info), 0) << lastError();
+    // The caller's record is gone before the report is made.
+    record->ExceptionCode = 0xDEADBEEF;
+    record.reset();
+    context.reset();
+    ASSERT_EQ(crUninstall(), 0);
+    std::vector<std::wstring> folders = reportFolders(reports);
+    ASSERT_EQ(folders.size(), 1u);
+    std::string text = qztest::readFile(folders[0] + L"\\crashinfo.txt").value_or("");
+    EXPECT_NE(text.find("Exception code: 0xc0000094"), std::string::npos) << text;
+    EXPECT_NE(text.find("00401234"), std::string::npos) << text;
 }
 
 TEST_F(CrashReportTest, ReportIsUploadedAsMultipartToTheServer)
@@ -173,8 +249,7 @@ TEST_F(CrashReportTest, OnlyPlainHttpAddressesWithAHostAreUsed)
     for (const std::wstring& url : std::vector<std::wstring>{L"/CR/", L"https://" + serverUrl(), L"ftp://" + serverUrl()}) {
         SCOPED_TRACE(convertWstringToUtf8(url));
         ASSERT_EQ(install(url), 0);
-        ASSERT_EQ(askForReport(), 0);
-        ASSERT_EQ(crUninstall(), 0);
+        ASSERT_EQ(reportAndUninstall(), 0);
     }
     EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_EQ(reportFolders(reports).size(), 3u) << "the reports are still written";
@@ -188,7 +263,7 @@ TEST_F(CrashReportTest, KeepsTheNewestTwentyAndCutsLargeFilesToTheirEnd)
     big.replace(big.size() - 4, 4, "TAIL");
     g_attach = env.writeFile(L"big.log", big);
     ASSERT_EQ(install(L""), 0);
-    ASSERT_EQ(askForReport(), 0);
+    ASSERT_EQ(reportAndUninstall(), 0);
     std::vector<std::wstring> folders = reportFolders(reports);
     EXPECT_EQ(folders.size(), 20u);
     EXPECT_FALSE(qztest::fileExists(reports + L"\\old-100\\crashinfo.txt")) << "the oldest go first";
@@ -229,6 +304,34 @@ TEST_F(CrashingChildTest, AccessViolationLeavesAReportAndUploadsIt)
     EXPECT_TRUE(qztest::fileExists(folders[0] + L"\\crashdump.dmp")) << "the dump helper is present here";
     ASSERT_TRUE(server.waitForRequests(1, 10000));
     EXPECT_NE(server.requests()[0].body.find("crash callback ran"), std::string::npos) << "the log went along";
+}
+
+TEST_F(CrashingChildTest, ReportIsWrittenBeforeTheCallbackSoABlockedCallbackLosesNothing)
+{
+    qztest::ChildProcess child;
+    ASSERT_TRUE(child.start(qztest::binPath(L"crashrpt_crasher.exe"), {L"access-blocked", reports, L"-"}));
+    // The log joins the description when the callback attaches it; the callback then never returns.
+    std::wstring folder;
+    EXPECT_TRUE(qztest::waitFor([&] {
+        for (const std::wstring& found : reportFolders(reports))
+            if (qztest::readFile(found + L"\\crashinfo.txt").value_or("").find("(ErrorLogFile)") != std::string::npos)
+                folder = found;
+        return !folder.empty();
+    }, 60000));
+    child.kill();  // as the user's ending of a program whose box stays open
+    ASSERT_FALSE(folder.empty());
+    std::string info = qztest::readFile(folder + L"\\crashinfo.txt").value_or("");
+    EXPECT_NE(info.find("Exception code: 0xc0000005"), std::string::npos) << info;
+    EXPECT_TRUE(qztest::fileExists(folder + L"\\crashdump.dmp"));
+}
+
+TEST_F(CrashingChildTest, CrashWhoseCallbackCancelsLeavesNoReport)
+{
+    server.route("POST", "/CR/", qztest::HttpReply::text(200, "ok"));
+    DWORD exitCode = 0;
+    EXPECT_TRUE(runChild(L"access-cancelled", serverUrl(), exitCode).empty());
+    EXPECT_NE(exitCode, 0u);
+    EXPECT_EQ(server.requestCount(), 0u);
 }
 
 TEST_F(CrashingChildTest, EscapedExceptionAndAbortLeaveReports)

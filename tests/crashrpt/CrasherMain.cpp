@@ -1,5 +1,7 @@
 // crashrpt_crasher <mode> <report folder> <url or ->
 //   access: writes to a page without access; throw: lets a C++ exception escape; abort: calls abort();
+//   access-blocked: as access, with a callback that never returns (as a box nobody closes);
+//   access-cancelled: as access, with a callback that cancels the report;
 //   report: asks for a report, waits for its upload at uninstall, exits 0.
 #include "crashrpt/CrashRpt.h"
 #include "share/CErrLog.h"
@@ -12,11 +14,16 @@
 
 namespace {
 
+enum class CallbackEnd { Proceed, Block, Cancel };
+CallbackEnd g_callbackEnd = CallbackEnd::Proceed;
+
 BOOL CALLBACK attachLog(LPVOID)
 {
     CErrLog::Write(L"crash callback ran");
     crAddFileW(CErrLog::GetLogFileName().c_str(), L"ErrorLogFile");
-    return TRUE;
+    if (g_callbackEnd == CallbackEnd::Block)
+        Sleep(INFINITE);
+    return g_callbackEnd == CallbackEnd::Cancel ? FALSE : TRUE;
 }
 
 // A page that may not be touched: a real access violation wherever the low addresses are mapped.
@@ -46,7 +53,11 @@ int wmain(int argc, wchar_t** argv)
     if (crInstallW(&info) != 0)
         return 101;
     std::wstring mode = argv[1];
-    if (mode == L"access")
+    if (mode == L"access-blocked")
+        g_callbackEnd = CallbackEnd::Block;
+    else if (mode == L"access-cancelled")
+        g_callbackEnd = CallbackEnd::Cancel;
+    if (mode.compare(0, 6, L"access") == 0)
         writeToForbiddenPage();
     else if (mode == L"throw")
         throw std::runtime_error("escaped");

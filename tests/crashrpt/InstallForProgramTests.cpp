@@ -48,7 +48,7 @@ TEST_F(InstallForProgramTest, ReportLandsInTheDataRootWithTheLogAndStaysLocalWit
 {
     qztest::HttpServer server;
     ASSERT_EQ(crInstallForProgram(L"upgrader", L"0,9,5,1735-BETA", currentLog, programCallback), 0) << lastError();
-    ASSERT_EQ(askForReport(), 0);
+    ASSERT_EQ(reportAndUninstall(), 0);
     EXPECT_EQ(g_programCalls, 1);
     std::vector<std::wstring> folders = reportFolders(reports);
     ASSERT_EQ(folders.size(), 1u);
@@ -65,7 +65,7 @@ TEST_F(InstallForProgramTest, AttachesTheLogTheProgramStartedAfterInstalling)
     ASSERT_EQ(crInstallForProgram(L"app", L"1", &CErrLog::GetLogFileName), 0) << lastError();
     ASSERT_TRUE(CErrLog::AutoGenRandomFileName(nullptr));
     CErrLog::Write("a line of the fresh log");
-    ASSERT_EQ(askForReport(), 0);
+    ASSERT_EQ(reportAndUninstall(), 0);
     std::vector<std::wstring> folders = reportFolders(reports);
     ASSERT_EQ(folders.size(), 1u);
     std::wstring logName = CErrLog::GetLogFileName();
@@ -108,13 +108,12 @@ TEST_F(InstallForProgramTest, LogAndProgramCallbackAreOptionalAndTheCallbackCanC
         qztest::removeTree(reports);
         g_programAnswer = c.answer;
         ASSERT_EQ(crInstallForProgram(L"app", L"1", c.withLog ? currentLog : nullptr, c.callback), 0);
-        askForReport();
+        reportAndUninstall();
         std::vector<std::wstring> folders = reportFolders(reports);
         ASSERT_EQ(folders.size(), c.reportWritten ? 1u : 0u);
         if (c.reportWritten) {
             EXPECT_EQ(qztest::fileExists(folders[0] + L"\\run.log"), c.withLog);
         }
-        ASSERT_EQ(crUninstall(), 0);
     }
 }
 

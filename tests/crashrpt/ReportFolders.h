@@ -41,3 +41,11 @@ inline int askForReport()
     record.code = 1234;
     return crGenerateErrorReport(&record);
 }
+
+// Asks for a report and uninstalls the reporter, which waits for the report to be written.
+inline int reportAndUninstall()
+{
+    int result = askForReport();
+    crUninstall();
+    return result;
+}

@@ -11,6 +11,7 @@
 #include "share/CCfgFile.h"
 #include "share/CErrLog.h"
 #include "share/Utf8StringRet.h"
+#include "tests/support/StandInShell.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -20,6 +21,8 @@ class OperTips : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The tips sit at the corner of the desktop's list view: no other test's stand-in shell may come or go.
+        ASSERT_TRUE(desktop.acquire(qztest::StandInShell::kDesktopWaitMs));
         ASSERT_EQ(CCfgFile::CheckConfigFile(), 1);
         images = env.makeFolder(L"Image") + L"\\";
         ASSERT_TRUE(dhtest::copySkin(images));
@@ -43,6 +46,7 @@ protected:
         SendMessageW(tips.GetHwnd(), WM_LBUTTONUP, 0, centre(button.GetRect()));
     }
 
+    qztest::DesktopLock desktop{qztest::StandInShell::kDefaultDesktopLockName};
     dhtest::GdiplusSession gdiplus;
     qztest::TestEnvironment env;
     std::wstring images;

@@ -65,6 +65,9 @@ struct StandInShellWindows {
 class StandInShell {
 public:
     static constexpr int kDesktopWaitMs = 150000;
+    // Held while a stand-in runs on the default desktop. A test that reads the default desktop's shell windows
+    // without a stand-in of its own holds it too, so that no other test's stand-in comes or goes meanwhile.
+    static constexpr const wchar_t* kDefaultDesktopLockName = L"qzt-standinshell-default-desktop";
 
     StandInShell() = default;
     ~StandInShell();  // stop()
@@ -107,7 +110,7 @@ private:
     std::wstring prepareProgram(const StandInShellOptions& options);
 
     ChildProcess process_;
-    DesktopLock defaultDesktop_{L"qzt-standinshell-default-desktop"};
+    DesktopLock defaultDesktop_{kDefaultDesktopLockName};
     HDESK desktop_ = nullptr;
     std::wstring desktopShortName_;
     std::wstring programCopy_;

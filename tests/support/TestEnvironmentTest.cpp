@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace qztest;
 
 TEST(ScopedEnvVar, SetsAndRestoresIncludingAbsence) {
@@ -82,6 +85,26 @@ TEST(TestEnvironment, FilesAndFoldersLandUnderTheRoot) {
     EXPECT_EQ(file, env.path(L"new\\文件.dat"));
     EXPECT_EQ(readFile(file), std::optional<std::string>(bytes));
     EXPECT_EQ(readFile(env.path(L"missing")), std::nullopt);
+}
+
+TEST(TestEnvironment, ReadFileSeesAFileThatIsReplacedByRenaming) {
+    // Writers publish a file whole by renaming a temporary over it; a reader must never miss it meanwhile.
+    TestEnvironment env;
+    const std::wstring file = env.writeFile(L"published.txt", "first");
+    const std::wstring temporary = env.path(L"published.tmp");
+    std::atomic<bool> done(false);
+    std::thread writer([&] {
+        for (int i = 0; i < 300; ++i) {
+            env.writeFile(L"published.tmp", "again");
+            MoveFileExW(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING);
+        }
+        done = true;
+    });
+    int misses = 0;
+    while (!done)
+        misses += readFile(file).has_value() ? 0 : 1;
+    writer.join();
+    EXPECT_EQ(misses, 0);
 }
 
 TEST(BinDir, HoldsThisTestAndThePrograms) {

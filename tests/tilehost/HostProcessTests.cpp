@@ -40,7 +40,8 @@ std::vector<ReceivedCommand> beatsOf(const HostTestDesk& desk, DWORD pid)
     return beats;
 }
 
-bool hasReportFolder(const std::wstring& folder)
+// A report folder below folder with its description, written last.
+bool hasCompleteReport(const std::wstring& folder)
 {
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
@@ -49,7 +50,8 @@ bool hasReportFolder(const std::wstring& folder)
         return false;
     do {
         const std::wstring name = found.cFileName;
-        any = any || ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..");
+        any = any || ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L".." &&
+                      GetFileAttributesW((folder + L"\\" + name + L"\\crashinfo.txt").c_str()) != INVALID_FILE_ATTRIBUTES);
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return any;
@@ -99,7 +101,7 @@ TEST(HostProcess, AnInstanceThatDoesNotExistEndsTheHostAfterItsBox)
     const char missing[] = "\xE6\x88\x91\xE4\xBB\xAC\xE6\x89\xBE\xE4\xB8\x8D\xE5\x88\xB0";  // "we cannot find"
     EXPECT_NE(desk.allLogText().find(missing), std::string::npos);
     EXPECT_NE(qztest::readFile(boxes).value_or("").find(missing), std::string::npos) << "the box shows the line";
-    EXPECT_TRUE(hasReportFolder(desk.env.path(L"ErrorReports"))) << "a crash report is written";
+    EXPECT_TRUE(hasCompleteReport(desk.env.path(L"ErrorReports"))) << "a complete crash report is written";
     EXPECT_EQ(desk.countInstances(), 1);
 }
 
