@@ -1,5 +1,6 @@
 // Milliseconds per frame of: a full repaint and push of an 800x600 window holding 50 transparent
-// children; a repaint and push after one child changed; a bare UpdateLayeredWindow of an 800x600 buffer.
+// children; a repaint and push after one child changed; a bare UpdateLayeredWindow of an 800x600 buffer;
+// a bare UpdateLayeredWindowIndirect of that buffer with one child's area as its dirty rectangle.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +73,22 @@ double millisecondsPerFrame(int frames, const std::function<void(int)>& frame)
     std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
     return spent.count() / frames;
 }
+
+// The system's layered-update record, which the headers for older systems lack.
+struct LayeredUpdateInfo
+{
+    DWORD cbSize;
+    HDC hdcDst;
+    const POINT* pptDst;
+    const SIZE* psize;
+    HDC hdcSrc;
+    const POINT* pptSrc;
+    COLORREF crKey;
+    const BLENDFUNCTION* pblend;
+    DWORD dwFlags;
+    const RECT* prcDirty;
+};
+typedef BOOL(WINAPI* UpdateIndirectFn)(HWND, const LayeredUpdateInfo*);
 
 struct PushTally
 {
@@ -149,6 +166,27 @@ int main(int argc, char** argv)
         ::ReleaseDC(nullptr, screen);
     });
 
+    const UpdateIndirectFn updateIndirect = reinterpret_cast<UpdateIndirectFn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "UpdateLayeredWindowIndirect")));
+    if (!updateIndirect) {
+        std::fprintf(stderr, "UpdateLayeredWindowIndirect is missing\n");
+        return 1;
+    }
+    double bareDirtyPush = millisecondsPerFrame(frames, [&](int) {
+        HWND hwnd = static_cast<HWND>(bare->GetHWND());
+        HDC screen = ::GetDC(nullptr);
+        qzBitmapSelection memory(buffer);
+        POINT destination = {0, 0};
+        POINT source = {0, 0};
+        SIZE size = {kWindowSize.x, kWindowSize.y};
+        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        RECT dirty = {childBox.x, childBox.y, childBox.GetRight() + 1, childBox.GetBottom() + 1};
+        LayeredUpdateInfo info = {sizeof(info), screen, &destination, &size, memory.dc(), &source,
+                                  0, &blend, ULW_ALPHA, &dirty};
+        updateIndirect(hwnd, &info);
+        ::ReleaseDC(nullptr, screen);
+    });
+
     std::printf("frames per case: %d\n", frames);
     std::printf("full repaint + push, 800x600, %d children: %8.3f ms/frame (%d pushes, %lld px pushed per frame)\n",
                 kChildren, full, fullTally.pushes, fullTally.pixels / frames);
@@ -157,7 +195,9 @@ int main(int argc, char** argv)
     std::printf("  of which the push of that child's area:  %8.3f ms/frame\n", pushOnly);
     std::printf("bare UpdateLayeredWindow, 800x600:         %8.3f ms/frame\n", barePush);
     std::printf("ratio full / bare:      %6.2f\n", full / barePush);
+    std::printf("bare UpdateLayeredWindowIndirect, one child's dirty rectangle: %8.3f ms/frame\n", bareDirtyPush);
     std::printf("ratio one child / bare: %6.2f\n", oneChild / barePush);
+    std::printf("ratio one child / bare dirty push: %6.2f\n", oneChild / bareDirtyPush);
     std::printf("ratio one child / full: %6.3f\n", oneChild / full);
     std::fflush(stdout);
 
