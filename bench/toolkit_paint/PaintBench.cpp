@@ -13,6 +13,7 @@
 
 #include "toolkit/qzAlphaBuffer.h"
 #include "toolkit/qzBitmapSelection.h"
+#include "toolkit/qzLayeredUpdate.h"
 #include "toolkit/qzPaintDC.h"
 #include "toolkit/qzTransPanel.h"
 #include "toolkit/qzTransWindow.h"
@@ -74,21 +75,26 @@ double millisecondsPerFrame(int frames, const std::function<void(int)>& frame)
     return spent.count() / frames;
 }
 
-// The system's layered-update record, which the headers for older systems lack.
-struct LayeredUpdateInfo
+// The whole buffer to the window as a bare program would push it; with a dirty rectangle through
+// UpdateLayeredWindowIndirect.
+void barePushOf(wxWindow* window, wxBitmap& buffer, const RECT* dirty)
 {
-    DWORD cbSize;
-    HDC hdcDst;
-    const POINT* pptDst;
-    const SIZE* psize;
-    HDC hdcSrc;
-    const POINT* pptSrc;
-    COLORREF crKey;
-    const BLENDFUNCTION* pblend;
-    DWORD dwFlags;
-    const RECT* prcDirty;
-};
-typedef BOOL(WINAPI* UpdateIndirectFn)(HWND, const LayeredUpdateInfo*);
+    HWND hwnd = static_cast<HWND>(window->GetHWND());
+    HDC screen = ::GetDC(nullptr);
+    qzBitmapSelection memory(buffer);
+    POINT destination = {0, 0};
+    POINT source = {0, 0};
+    SIZE size = {kWindowSize.x, kWindowSize.y};
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    if (dirty) {
+        qzLayeredUpdateInfo info = {sizeof(info), screen, &destination, &size, memory.dc(), &source,
+                                    0, &blend, ULW_ALPHA, dirty};
+        qzUpdateLayeredIndirect()(hwnd, &info);
+    } else {
+        ::UpdateLayeredWindow(hwnd, screen, &destination, &size, memory.dc(), &source, 0, &blend, ULW_ALPHA);
+    }
+    ::ReleaseDC(nullptr, screen);
+}
 
 struct PushTally
 {
@@ -154,38 +160,13 @@ int main(int argc, char** argv)
     bare->Show();
     wxBitmap buffer;
     createAlphaBuffer(buffer, kWindowSize);
-    double barePush = millisecondsPerFrame(frames, [&](int) {
-        HWND hwnd = static_cast<HWND>(bare->GetHWND());
-        HDC screen = ::GetDC(nullptr);
-        qzBitmapSelection memory(buffer);
-        POINT destination = {0, 0};
-        POINT source = {0, 0};
-        SIZE size = {kWindowSize.x, kWindowSize.y};
-        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        ::UpdateLayeredWindow(hwnd, screen, &destination, &size, memory.dc(), &source, 0, &blend, ULW_ALPHA);
-        ::ReleaseDC(nullptr, screen);
-    });
-
-    const UpdateIndirectFn updateIndirect = reinterpret_cast<UpdateIndirectFn>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "UpdateLayeredWindowIndirect")));
-    if (!updateIndirect) {
+    if (!qzUpdateLayeredIndirect()) {
         std::fprintf(stderr, "UpdateLayeredWindowIndirect is missing\n");
         return 1;
     }
-    double bareDirtyPush = millisecondsPerFrame(frames, [&](int) {
-        HWND hwnd = static_cast<HWND>(bare->GetHWND());
-        HDC screen = ::GetDC(nullptr);
-        qzBitmapSelection memory(buffer);
-        POINT destination = {0, 0};
-        POINT source = {0, 0};
-        SIZE size = {kWindowSize.x, kWindowSize.y};
-        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        RECT dirty = {childBox.x, childBox.y, childBox.GetRight() + 1, childBox.GetBottom() + 1};
-        LayeredUpdateInfo info = {sizeof(info), screen, &destination, &size, memory.dc(), &source,
-                                  0, &blend, ULW_ALPHA, &dirty};
-        updateIndirect(hwnd, &info);
-        ::ReleaseDC(nullptr, screen);
-    });
+    double barePush = millisecondsPerFrame(frames, [&](int) { barePushOf(bare, buffer, nullptr); });
+    const RECT childDirty = {childBox.x, childBox.y, childBox.GetRight() + 1, childBox.GetBottom() + 1};
+    double bareDirtyPush = millisecondsPerFrame(frames, [&](int) { barePushOf(bare, buffer, &childDirty); });
 
     std::printf("frames per case: %d\n", frames);
     std::printf("full repaint + push, 800x600, %d children: %8.3f ms/frame (%d pushes, %lld px pushed per frame)\n",
