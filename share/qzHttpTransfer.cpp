@@ -161,19 +161,18 @@ bool qzHttpTransfer::exchange()
     const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
     std::wstring object = std::wstring(path[0] ? path : L"/") + extra;
 
-    InetHandle session, connection, request;
-    session.handle = InternetOpenW(L"OrvoMura/0.9", r.systemProxy ? INTERNET_OPEN_TYPE_PRECONFIG : INTERNET_OPEN_TYPE_DIRECT,
-                                   nullptr, nullptr, 0);
-    if (!session.handle) {
+    std::shared_ptr<qzInternetSession> session = r.session ? r.session : qzInternetSession::open(r.systemProxy);
+    if (!session) {
         finish(lastErrorText("InternetOpenW"));
         return false;
     }
-    setTimeouts(session.handle, r.connectTimeoutMs, r.receiveTimeoutMs);
-    connection.handle = InternetConnectW(session.handle, host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    InetHandle connection, request;
+    connection.handle = InternetConnectW(session->handle(), host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
     if (!connection.handle) {
         finish(lastErrorText("InternetConnectW"));
         return false;
     }
+    setTimeouts(connection.handle, r.connectTimeoutMs, r.receiveTimeoutMs);
     DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
                   INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI;
     if (secure) {

@@ -2,6 +2,8 @@
 // One HTTP exchange run by WinINet on a thread of its own. The caller waits with its own deadlines and
 // abort event and may walk away: the transfer keeps its state alive until its thread ends, so a WinINet
 // call that ignores its time-outs can never hold the caller.
+#include "share/qzInternetSession.h"
+
 #include <windows.h>
 
 #include <deque>
@@ -23,6 +25,8 @@ public:
         bool verifyPeer = true;
         DWORD connectTimeoutMs = 15000;
         DWORD receiveTimeoutMs = 30000;
+        // The session to run in; when null the transfer opens one of its own.
+        std::shared_ptr<qzInternetSession> session;
     };
 
     // What the caller learns, step by step.

@@ -70,7 +70,12 @@ qzObjectIns* qzLibraryCore::instance(int id)
     if (qzObjectIns* cached = addRefCached(instances, id))
         return cached;
     _qzObjectInsRecord row;
-    if (id <= 0 || !isDatabaseReady() || !qzObjectIns::readRow(*this, id, row))
+    // Whoever loads an instance asks for its widget next: reading both at once halves the file locking.
+    AutoCleanComInterface<qzWidget> ownWidget;
+    auto readWidget = [&](const _qzObjectInsRecord& read) {
+        ownWidget = AutoCleanComInterface<qzWidget>(widget(read.widgetId));
+    };
+    if (id <= 0 || !isDatabaseReady() || !qzObjectIns::readRow(*this, id, row, readWidget))
         return nullptr;
     qzObjectIns* created = new qzObjectIns(shared_from_this(), row);
     adoptInstance(created);

@@ -3,6 +3,7 @@
 #include "share/CErrLog.h"
 #include "share/Utf8StringRet.h"
 #include "share/qzHttpTransfer.h"
+#include "share/qzInternetSession.h"
 
 #include <windows.h>
 #include <zlib.h>
@@ -81,6 +82,8 @@ qzNetwork::~qzNetwork()
 
 bool qzNetwork::init(bool systemProxy)
 {
+    if (m_session && systemProxy != m_systemProxy)
+        m_session.reset();
     m_systemProxy = systemProxy;
     m_initialised = true;
     return m_abortEvent != nullptr;
@@ -171,6 +174,9 @@ int qzNetwork::performRequest(const char* verb, const std::wstring& url, const s
     request.verifyPeer = m_verifyPeer;
     request.connectTimeoutMs = m_connectTimeoutMs;
     request.receiveTimeoutMs = m_receiveTimeoutMs;
+    if (!m_session)
+        m_session = qzInternetSession::open(m_systemProxy);
+    request.session = m_session;
     std::shared_ptr<qzHttpTransfer> transfer = qzHttpTransfer::start(request);
     if (!transfer) {
         fail("The request thread could not be started.");

@@ -3,10 +3,12 @@
 // One object per thread; abort() may be called from any thread.
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
 // Called while a body arrives; total is 0 when the server sent no length.
 class qzHttpTransfer;
+class qzInternetSession;
 
 typedef void (*qzNetworkProgress)(unsigned long long received, unsigned long long total);
 
@@ -74,6 +76,8 @@ private:
     int performRequest(const char* verb, const std::wstring& url, const std::string* body, const char* contentType);
 
     void* m_abortEvent;  // manual-reset event, set by abort()
+    // Kept across requests so that their connections are reused; opened at the first request.
+    std::shared_ptr<qzInternetSession> m_session;
     bool m_systemProxy = true;
     bool m_initialised = false;
     bool m_verifyHostname = true;

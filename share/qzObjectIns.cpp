@@ -85,6 +85,12 @@ qzIView* qzObjectIns::getView()
 
 bool qzObjectIns::readRow(qzLibraryCore& core, int id, _qzObjectInsRecord& r)
 {
+    return readRow(core, id, r, nullptr);
+}
+
+bool qzObjectIns::readRow(qzLibraryCore& core, int id, _qzObjectInsRecord& r,
+                          const std::function<void(const _qzObjectInsRecord&)>& whileRead)
+{
     qzLibraryLock lock(core.mutex);
     qzSqlStatement read(core.db, SelectInstance);
     read.bind(id);
@@ -106,6 +112,8 @@ bool qzObjectIns::readRow(qzLibraryCore& core, int id, _qzObjectInsRecord& r)
     r.filterColor = static_cast<COLORREF>(read.columnInt64(c++));
     r.shown = read.columnInt(c++) != 0;
     r.positionLocked = read.columnInt(c++) != 0;
+    if (whileRead)
+        whileRead(r);
     return true;
 }
 

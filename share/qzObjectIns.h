@@ -6,6 +6,7 @@
 #include "share/qzRefCounted.h"
 #include "share/qzShareConstants.h"
 #include <windows.h>
+#include <functional>
 #include <memory>
 
 class qzLibraryCore;
@@ -67,6 +68,10 @@ public:
     // Library side.
     qzObjectIns(const std::shared_ptr<qzLibraryCore>& core, const _qzObjectInsRecord& row);
     static bool readRow(qzLibraryCore& core, int id, _qzObjectInsRecord& row);
+    // As readRow, and whileRead runs while the row is still held, so what it reads shares one read
+    // transaction (one round of file locks) with the instance.
+    static bool readRow(qzLibraryCore& core, int id, _qzObjectInsRecord& row,
+                        const std::function<void(const _qzObjectInsRecord&)>& whileRead);
     bool writeRow();
 
 private:

@@ -113,7 +113,7 @@ bool MyApp::OnInit()
     parent->setCmdProcess(this);
     Bind(wxEVT_TIMER, &MyApp::sendHeartbeat, this, kHeartbeatTimerId);
     Bind(wxEVT_TIMER, &MyApp::checkParent, this, kParentTimerId);
-    m_heartbeat.Start(HeartbeatMs);
+    beatAtAttach();
     m_parentCheck.Start(ParentCheckMs);
     return showInstance(parsed->instanceId, parsed->notify);
 }
@@ -196,7 +196,22 @@ qzCmdMsgDuplexChannel* MyApp::getManagerChannel() const
 
 void MyApp::sendHeartbeat(wxTimerEvent&)
 {
-    qzSendCmdMsg(getParentChannel(), QZCMD_WIDGET_HOST_ALIVE, static_cast<int>(GetCurrentProcessId()), false);
+    const bool sent =
+        qzSendCmdMsg(getParentChannel(), QZCMD_WIDGET_HOST_ALIVE, static_cast<int>(GetCurrentProcessId()), false);
+    if (sent && !m_firstBeatSent) {
+        m_firstBeatSent = true;
+        m_heartbeat.Start(HeartbeatMs);
+    }
+}
+
+void MyApp::beatAtAttach()
+{
+    // The desktop learns of the host as soon as the channel is up, not one period later; until the hello
+    // is through the beat is retried soon.
+    wxTimerEvent none;
+    sendHeartbeat(none);
+    if (!m_firstBeatSent)
+        m_heartbeat.Start(AttachBeatRetryMs);
 }
 
 void MyApp::answerPing()

@@ -19,6 +19,7 @@ class MyApp : public wxApp, public qzICmdProcess, public qzHostCommandTarget
 public:
     static const int HeartbeatMs = 4000;
     static const int ParentCheckMs = 2000;
+    static const int AttachBeatRetryMs = 20;
 
     MyApp();
     ~MyApp() override;
@@ -57,6 +58,7 @@ private:
     void fillSkinPaths();
     bool showInstance(long id, bool notify);
     void requestExit();
+    void beatAtAttach();
 
     qzOpenWidgetManager m_widgets;
     std::unique_ptr<qzWidgetLibrary> m_library;
@@ -65,6 +67,7 @@ private:
     ULONG_PTR m_gdiplusToken = 0;
     bool m_exitRequested = false;
     bool m_loopRunning = false;
+    bool m_firstBeatSent = false;
 };
 
 wxDECLARE_APP(MyApp);

@@ -5,6 +5,7 @@
 
 #include "toolkit/qzAlphaBuffer.h"
 #include "toolkit/qzBitmapSelection.h"
+#include "toolkit/qzLayeredUpdate.h"
 #include "toolkit/qzPaintScreenEvent.h"
 #include "toolkit/qzTransWindow.h"
 
@@ -14,30 +15,6 @@ std::function<void(const qzScreenPush&)>& pushObserver()
 {
     static std::function<void(const qzScreenPush&)> observer;
     return observer;
-}
-
-// The layout of the system's layered-update record, which older headers lack.
-struct LayeredUpdateInfo
-{
-    DWORD cbSize;
-    HDC hdcDst;
-    const POINT* pptDst;
-    const SIZE* psize;
-    HDC hdcSrc;
-    const POINT* pptSrc;
-    COLORREF crKey;
-    const BLENDFUNCTION* pblend;
-    DWORD dwFlags;
-    const RECT* prcDirty;
-};
-typedef BOOL(WINAPI* UpdateIndirectFn)(HWND, const LayeredUpdateInfo*);
-
-// Present from Vista on; without it every push sends the whole window.
-UpdateIndirectFn updateIndirect()
-{
-    static UpdateIndirectFn function = reinterpret_cast<UpdateIndirectFn>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "UpdateLayeredWindowIndirect")));
-    return function;
 }
 
 void clearOutsideShape(qzTransWindow* object, wxWindow* window, wxBitmap& buffer)
@@ -123,13 +100,13 @@ void paintBufferToScreen(qzTransWindow* object, wxWindow* window)
 
     HDC screen = ::GetDC(nullptr);
     qzBitmapSelection memory(*record.bufferBitmap);
-    bool whole = !state.current || state.windowRect != windowRect || !updateIndirect();
+    bool whole = !state.current || state.windowRect != windowRect || !qzUpdateLayeredIndirect();
     BOOL pushed = FALSE;
     if (!whole) {
         RECT dirtyRect = {dirty.x, dirty.y, dirty.x + dirty.width, dirty.y + dirty.height};
-        LayeredUpdateInfo info = {sizeof(info), screen, &destination, &size, memory.dc(), &source,
+        qzLayeredUpdateInfo info = {sizeof(info), screen, &destination, &size, memory.dc(), &source,
                                   0, &blend, ULW_ALPHA, &dirtyRect};
-        pushed = updateIndirect()(hwnd, &info);
+        pushed = qzUpdateLayeredIndirect()(hwnd, &info);
         whole = !pushed;
     }
     if (whole)

@@ -1,6 +1,6 @@
 // Widget host start-up: time from starting tilehost.exe to its first heartbeat, against starting a bare
-// Win32 program that signals an event, in alternating rounds of the same run; then the private memory
-// of an idle host. Runs on a data folder of its own under %TEMP%.
+// wx program that shows its frame and signals an event, in alternating rounds of the same run; then the
+// private memory of the last of each, both idle. Runs on a data folder of its own under %TEMP%.
 #include "share/AutoCleanComInterface.h"
 #include "share/qzCmdMsg.h"
 #include "share/qzCmdMsgDuplexChannel.h"
@@ -73,20 +73,29 @@ public:
     int id = 0;
 };
 
-double bareRound(const std::wstring& folder, int round)
+// Time until the bare program signals; it is left running in kept (the last round's is measured idle).
+double bareRound(const std::wstring& folder, int round, PROCESS_INFORMATION& kept)
 {
     const std::wstring name = L"qzTilehostBench" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(round);
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
     LARGE_INTEGER frequency, begin, finish;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&begin);
-    PROCESS_INFORMATION info = start(folder + L"\\tilehost_bench_signal.exe", L"\"tilehost_bench_signal.exe\" " + name);
+    kept = start(folder + L"\\tilehost_bench_wxframe.exe", L"\"tilehost_bench_wxframe.exe\" " + name);
     WaitForSingleObject(event, 60000);
     QueryPerformanceCounter(&finish);
-    WaitForSingleObject(info.hProcess, 5000);
-    end(info);
     CloseHandle(event);
     return 1000.0 * (finish.QuadPart - begin.QuadPart) / frequency.QuadPart;
+}
+
+// The private bytes of a process (page-file commit where PrivateUsage stays empty).
+SIZE_T privateBytesOf(HANDLE process)
+{
+    PROCESS_MEMORY_COUNTERS_EX memory = {};
+    memory.cb = sizeof(memory);
+    if (!GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof(memory)))
+        std::fprintf(stderr, "GetProcessMemoryInfo failed (%lu)\n", GetLastError());
+    return memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
 }
 
 // Time to the first heartbeat; the host is left running in kept (the last round's is measured idle).
@@ -144,33 +153,31 @@ int wmain()
     library.setShowWidgetCallbacks(nullptr);
 
     std::vector<double> hostTimes, bareTimes;
-    PROCESS_INFORMATION last = {};
+    PROCESS_INFORMATION lastHost = {}, lastBare = {};
     for (int round = 0; round < kRounds; ++round) {
-        bareTimes.push_back(bareRound(folder, round));
-        end(last);
-        hostTimes.push_back(hostRound(library, folder, placing.id, round, last));
+        end(lastBare);
+        bareTimes.push_back(bareRound(folder, round, lastBare));
+        end(lastHost);
+        hostTimes.push_back(hostRound(library, folder, placing.id, round, lastHost));
     }
-    // The last host idles a while before its memory is read.
+    // The last host and bare program idle a while before their memory is read.
     const DWORD idleUntil = GetTickCount() + 3000;
     while (GetTickCount() < idleUntil) {
         library.dispatchCmdMsgs(true);
         Sleep(50);
     }
-    PROCESS_MEMORY_COUNTERS_EX memory = {};
-    memory.cb = sizeof(memory);
-    if (!GetProcessMemoryInfo(last.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof(memory)))
-        std::fprintf(stderr, "GetProcessMemoryInfo failed (%lu)\n", GetLastError());
-    end(last);
-    // Some systems leave PrivateUsage empty; the page-file commit is the same private figure.
-    const SIZE_T privateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
+    const SIZE_T hostBytes = privateBytesOf(lastHost.hProcess);
+    const SIZE_T bareBytes = privateBytesOf(lastBare.hProcess);
+    end(lastHost);
+    end(lastBare);
 
     const double host = median(hostTimes);
     const double bare = median(bareTimes);
     std::printf("start to first heartbeat (median of %d): %.1f ms\n", kRounds, host);
-    std::printf("bare program signalling an event (median of %d): %.1f ms\n", kRounds, bare);
-    std::printf("ratio host/bare: %.2f\n", bare > 0 ? host / bare : 0.0);
-    std::printf("  (the first heartbeat waits one full %d ms period: start-up itself took %.1f ms, ratio %.2f)\n",
-                4000, host - 4000.0, bare > 0 ? (host - 4000.0) / bare : 0.0);
-    std::printf("private memory of an idle host: %lu KiB\n", static_cast<unsigned long>(privateBytes / 1024));
+    std::printf("bare wx program showing its frame and signalling (median of %d): %.1f ms\n", kRounds, bare);
+    std::printf("ratio start-up / bare: %.2f\n", bare > 0 ? host / bare : 0.0);
+    std::printf("private memory idle: host %lu KiB, bare wx program %lu KiB\n",
+                static_cast<unsigned long>(hostBytes / 1024), static_cast<unsigned long>(bareBytes / 1024));
+    std::printf("ratio idle memory / bare: %.2f\n", bareBytes > 0 ? double(hostBytes) / double(bareBytes) : 0.0);
     return 0;
 }

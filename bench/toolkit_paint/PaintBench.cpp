@@ -1,5 +1,6 @@
 // Milliseconds per frame of: a full repaint and push of an 800x600 window holding 50 transparent
-// children; a repaint and push after one child changed; a bare UpdateLayeredWindow of an 800x600 buffer.
+// children; a repaint and push after one child changed; a bare UpdateLayeredWindow of an 800x600 buffer;
+// a bare UpdateLayeredWindowIndirect of that buffer with one child's area as its dirty rectangle.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "toolkit/qzAlphaBuffer.h"
 #include "toolkit/qzBitmapSelection.h"
+#include "toolkit/qzLayeredUpdate.h"
 #include "toolkit/qzPaintDC.h"
 #include "toolkit/qzTransPanel.h"
 #include "toolkit/qzTransWindow.h"
@@ -71,6 +73,27 @@ double millisecondsPerFrame(int frames, const std::function<void(int)>& frame)
         frame(i);
     std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
     return spent.count() / frames;
+}
+
+// The whole buffer to the window as a bare program would push it; with a dirty rectangle through
+// UpdateLayeredWindowIndirect.
+void barePushOf(wxWindow* window, wxBitmap& buffer, const RECT* dirty)
+{
+    HWND hwnd = static_cast<HWND>(window->GetHWND());
+    HDC screen = ::GetDC(nullptr);
+    qzBitmapSelection memory(buffer);
+    POINT destination = {0, 0};
+    POINT source = {0, 0};
+    SIZE size = {kWindowSize.x, kWindowSize.y};
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    if (dirty) {
+        qzLayeredUpdateInfo info = {sizeof(info), screen, &destination, &size, memory.dc(), &source,
+                                    0, &blend, ULW_ALPHA, dirty};
+        qzUpdateLayeredIndirect()(hwnd, &info);
+    } else {
+        ::UpdateLayeredWindow(hwnd, screen, &destination, &size, memory.dc(), &source, 0, &blend, ULW_ALPHA);
+    }
+    ::ReleaseDC(nullptr, screen);
 }
 
 struct PushTally
@@ -137,17 +160,13 @@ int main(int argc, char** argv)
     bare->Show();
     wxBitmap buffer;
     createAlphaBuffer(buffer, kWindowSize);
-    double barePush = millisecondsPerFrame(frames, [&](int) {
-        HWND hwnd = static_cast<HWND>(bare->GetHWND());
-        HDC screen = ::GetDC(nullptr);
-        qzBitmapSelection memory(buffer);
-        POINT destination = {0, 0};
-        POINT source = {0, 0};
-        SIZE size = {kWindowSize.x, kWindowSize.y};
-        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        ::UpdateLayeredWindow(hwnd, screen, &destination, &size, memory.dc(), &source, 0, &blend, ULW_ALPHA);
-        ::ReleaseDC(nullptr, screen);
-    });
+    if (!qzUpdateLayeredIndirect()) {
+        std::fprintf(stderr, "UpdateLayeredWindowIndirect is missing\n");
+        return 1;
+    }
+    double barePush = millisecondsPerFrame(frames, [&](int) { barePushOf(bare, buffer, nullptr); });
+    const RECT childDirty = {childBox.x, childBox.y, childBox.GetRight() + 1, childBox.GetBottom() + 1};
+    double bareDirtyPush = millisecondsPerFrame(frames, [&](int) { barePushOf(bare, buffer, &childDirty); });
 
     std::printf("frames per case: %d\n", frames);
     std::printf("full repaint + push, 800x600, %d children: %8.3f ms/frame (%d pushes, %lld px pushed per frame)\n",
@@ -157,7 +176,9 @@ int main(int argc, char** argv)
     std::printf("  of which the push of that child's area:  %8.3f ms/frame\n", pushOnly);
     std::printf("bare UpdateLayeredWindow, 800x600:         %8.3f ms/frame\n", barePush);
     std::printf("ratio full / bare:      %6.2f\n", full / barePush);
+    std::printf("bare UpdateLayeredWindowIndirect, one child's dirty rectangle: %8.3f ms/frame\n", bareDirtyPush);
     std::printf("ratio one child / bare: %6.2f\n", oneChild / barePush);
+    std::printf("ratio one child / bare dirty push: %6.2f\n", oneChild / bareDirtyPush);
     std::printf("ratio one child / full: %6.3f\n", oneChild / full);
     std::fflush(stdout);
 
