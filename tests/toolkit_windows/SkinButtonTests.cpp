@@ -29,11 +29,11 @@ const wxBitmap& frameBuffer(qzBmpFrame* frame)
     return *frame->paintBuffer().bufferBitmap;
 }
 
-// The buttons repaint on the window's next tick; the test takes the picture at once.
-void repaintNow(qzBitmapButton* button)
+// What a user sees: the window repaints on its own ticks, nothing is asked of it.
+bool comesToShow(qzBmpFrame* frame, const wxPoint& place, const wxChar* picture)
 {
-    button->refreshRect(wxRect(button->GetClientSize()), true, false);
-    runPendingEvents();
+    const wxBitmap expected = skinBitmap(picture);
+    return qztest::waitForPumping([&] { return bufferShows(frameBuffer(frame), place, expected, 12); }, 5000);
 }
 
 }  // namespace
@@ -67,13 +67,12 @@ TEST(SkinButtons, FrameTitleButtonsShowTheirPicturesAndAct)
         EXPECT_TRUE(bufferShows(frameBuffer(frame), c.place, skinBitmap(c.normal), 12));
 
         hover(button, wxPoint(5, 5));
-        repaintNow(button);
-        EXPECT_TRUE(bufferShows(frameBuffer(frame), c.place, skinBitmap(c.hover), 12)) << "hovered";
+        EXPECT_TRUE(comesToShow(frame, c.place, c.hover)) << "hovered";
         pressLeft(button, wxPoint(5, 5));
-        repaintNow(button);
-        EXPECT_TRUE(bufferShows(frameBuffer(frame), c.place, skinBitmap(c.pressed), 12)) << "pressed";
+        EXPECT_TRUE(comesToShow(frame, c.place, c.pressed)) << "pressed";
         releaseLeft(button, wxPoint(-50, 5));  // let go off the button: no click yet
         leave(button);
+        EXPECT_TRUE(comesToShow(frame, c.place, c.normal)) << "left";
     }
 
     click(frame->getMinimizeButton(), wxPoint(5, 5));
