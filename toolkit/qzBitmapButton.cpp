@@ -101,14 +101,24 @@ void qzBitmapButton::onPaintAction(qzPaintActionEvent&)
 
 void qzBitmapButton::onLeftDown(wxMouseEvent& event)
 {
-    m_pressed = true;
+    setPressed(true);
     event.Skip();
 }
 
 void qzBitmapButton::onLeftUp(wxMouseEvent& event)
 {
-    m_pressed = false;
+    setPressed(false);
     event.Skip();
+}
+
+// The native button draws its pushed state straight onto its window, past the buffer, and asks for no
+// repaint: without one the pressed look would never be seen. A toggled button looks pressed already.
+void qzBitmapButton::setPressed(bool pressed)
+{
+    const bool looked = isPressed();
+    m_pressed = pressed;
+    if (isPressed() != looked)
+        Refresh();
 }
 
 void qzBitmapButton::onEnter(wxMouseEvent& event)

@@ -31,6 +31,7 @@ private:
     // Only bitmaps the caller set: wx makes a grey disabled picture of its own otherwise.
     wxBitmap stateBitmapIfSet(State which) const;
 
+    void setPressed(bool pressed);
     void onLeftDown(wxMouseEvent& event);
     void onLeftUp(wxMouseEvent& event);
     void onEnter(wxMouseEvent& event);

@@ -1,13 +1,10 @@
 #include "toolkit/qzBusyWindow.h"
 
-#include <wx/graphics.h>
 #include <wx/icon.h>
 #include <wx/log.h>
-#include <wx/msw/wrapwin.h>
 
 #include "toolkit/qzBitmapButton.h"
 #include "toolkit/qzIBusyAction.h"
-#include "toolkit/qzPaintDC.h"
 #include "toolkit/qzSkinImage.h"
 #include "toolkit/qzStaticBitmap.h"
 #include "toolkit/qzVectorAnimationBitmap.h"
@@ -51,16 +48,11 @@ wxPoint centredIn(const wxSize& outer, const wxSize& inner)
 }  // namespace
 
 qzBusyWindow::qzBusyWindow(qzIBusyAction* owner, wxWindow* parent, wxWindowID id, const wxPoint& pos, long style)
-    : wxFrame(parent, id, wxT("qzBusyWindow"), pos, kWindowSize, style | wxBORDER_NONE | wxFRAME_NO_TASKBAR),
-      qzTransWindow(this, ETOF_PAINT_SCHEDULER | ETOF_SCREEN_PAINTER | ETOF_PAINT_CONVERTOR),
+    : qzBmpFrame(parent, id, wxT("qzBusyWindow"), pos, kWindowSize, style | wxFRAME_NO_TASKBAR),
       m_owner(owner),
       m_animation(nullptr),
       m_cancel(nullptr)
 {
-    HWND hwnd = static_cast<HWND>(GetHWND());
-    ::SetWindowLongW(hwnd, GWL_EXSTYLE, ::GetWindowLongW(hwnd, GWL_EXSTYLE) | WS_EX_LAYERED);
-    Bind(qzEVT_PAINT_ACTION, &qzBusyWindow::onPaintAction, this);
-
     const BusySkin& skin = busySkin();
     {
         wxLogNull quiet;  // the icon is a resource of the program, absent from others
@@ -70,12 +62,14 @@ qzBusyWindow::qzBusyWindow(qzIBusyAction* owner, wxWindow* parent, wxWindowID id
     }
     if (parent)
         parent->Enable(false);
+    showTitleButtons(0);
     setBackgroundBitmap(skin.background);
 
     const wxSize client = GetClientSize();
     m_animation = new qzVectorAnimationBitmap(this, true, this, wxID_ANY, wxPoint(0, 0), kAnimationSize, 0,
                                               wxT("qzAnimationBitmap"));
     m_animation->Move(centredIn(client, kAnimationSize));
+    enableDragBy(m_animation);
     m_animation->setFrames(skin.frames, std::vector<int>(1, kFrameDelay));
     m_animation->play();
 
@@ -88,22 +82,14 @@ qzBusyWindow::qzBusyWindow(qzIBusyAction* owner, wxWindow* parent, wxWindowID id
     m_cancel->Bind(wxEVT_BUTTON, &qzBusyWindow::onCancel, this);
 }
 
-qzBusyWindow::~qzBusyWindow()
-{
-    enableScreenPaintTimer(false);
-}
-
 bool qzBusyWindow::Show(bool show)
 {
-    const bool changed = wxFrame::Show(show);
-    enableScreenPaintTimer(show);
-    if (show) {
-        refreshRect(GetClientRect(), true, false);
+    const bool shown = qzBmpFrame::Show(show);
+    if (show)
         m_animation->play();
-    } else {
+    else
         m_animation->stop();
-    }
-    return changed;
+    return shown;
 }
 
 bool qzBusyWindow::Destroy()
@@ -112,9 +98,7 @@ bool qzBusyWindow::Destroy()
     if (parent && !parent->IsEnabled())
         parent->Enable(true);
     m_animation->stop();
-    Hide();
-    enableScreenPaintTimer(false);
-    return wxFrame::Destroy();
+    return qzBmpFrame::Destroy();
 }
 
 void qzBusyWindow::onCancel(wxCommandEvent&)
@@ -124,18 +108,4 @@ void qzBusyWindow::onCancel(wxCommandEvent&)
     Destroy();
     if (owner)
         owner->cancelBusyAction();
-}
-
-void qzBusyWindow::onPaintAction(qzPaintActionEvent&)
-{
-    qzPaintDC dc(this, this);
-    dc.setBufferOrigin(0, 0);
-    dc.setClearPaintRegion(false);
-    dc.clipToPaintRegion(true);
-    dc.clearToTransparent();
-    std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
-    if (gc && m_background.IsOk()) {
-        const wxSize size = GetClientSize();
-        gc->DrawBitmap(m_background, 0, 0, size.x, size.y);
-    }
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Where the layered frames and the vertical lists get their skinned buttons. The toolkit's bitmap
-// buttons register a maker here; until one is registered those windows go without the buttons,
-// as a window does whose skin pictures are missing.
+// Where the layered frames and the vertical lists get their skinned buttons. The toolkit's own bitmap
+// buttons make them unless another maker is registered (a test's stand-ins, say); a maker that makes
+// nothing leaves those windows without the buttons.
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
@@ -33,6 +33,6 @@ public:
     virtual wxWindow* makeButton(const qzSkinButtonRequest& request) = 0;
 };
 
-// Not owned; null removes the maker.
+// Not owned; null brings back the toolkit's bitmap buttons.
 void setSkinButtonMaker(qzSkinButtonMaker* maker);
 wxWindow* makeSkinButton(const qzSkinButtonRequest& request);

@@ -1,5 +1,6 @@
 #include "toolkit/qzSkinImage.h"
 
+#include <algorithm>
 #include <wx/graphics.h>
 #include <wx/log.h>
 
@@ -16,4 +17,36 @@ void fillArea(wxGraphicsContext& gc, const wxRect& rect, const wxColour& colour)
     gc.SetPen(*wxTRANSPARENT_PEN);
     gc.SetBrush(wxBrush(colour));
     gc.DrawRectangle(rect.x, rect.y, rect.width, rect.height);
+}
+
+void addOutline(wxGraphicsPath& path, const wxRect& rect, double radius)
+{
+    if (radius > 0)
+        path.AddRoundedRectangle(rect.x, rect.y, rect.width, rect.height, radius);
+    else
+        path.AddRectangle(rect.x, rect.y, rect.width, rect.height);
+}
+
+void fillFramedArea(wxGraphicsContext& gc, const wxRect& rect, double radius, const wxPen& pen, const wxBrush& brush)
+{
+    const bool framed = pen.IsOk() && pen.GetStyle() != wxPENSTYLE_TRANSPARENT;
+    const int width = framed ? std::max(pen.GetWidth(), 1) : 0;
+    wxRect inside(rect);
+    inside.Deflate(width);
+    const double insideRadius = radius > 0 ? std::max(radius - width, 0.0) : 0;
+    gc.SetPen(*wxTRANSPARENT_PEN);
+    if (brush.IsOk() && brush.GetStyle() != wxBRUSHSTYLE_TRANSPARENT && !inside.IsEmpty()) {
+        wxGraphicsPath area = gc.CreatePath();
+        addOutline(area, inside, insideRadius);
+        gc.SetBrush(brush);
+        gc.FillPath(area);
+    }
+    if (!framed)
+        return;
+    wxGraphicsPath ring = gc.CreatePath();
+    addOutline(ring, rect, radius);
+    if (!inside.IsEmpty())
+        addOutline(ring, inside, insideRadius);
+    gc.SetBrush(wxBrush(pen.GetColour()));
+    gc.FillPath(ring, wxODDEVEN_RULE);
 }

@@ -1,12 +1,21 @@
 #pragma once
 // What every skinned control does with its pictures and its own area.
 #include <wx/bitmap.h>
+#include <wx/brush.h>
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
+#include <wx/pen.h>
 
 class wxGraphicsContext;
+class wxGraphicsPath;
 
 // A skin picture by name from the toolkit's image folder; a missing one is an invalid bitmap, without a box.
 wxBitmap loadSkinImage(const wxString& name, wxBitmapType type = wxBITMAP_TYPE_ANY);
 // Fills rect with colour through the graphics context, without an outline.
 void fillArea(wxGraphicsContext& gc, const wxRect& rect, const wxColour& colour);
+// Adds rect to path, its corners rounded by radius when radius is above 0.
+void addOutline(wxGraphicsPath& path, const wxRect& rect, double radius);
+// Fills rect with brush inside a ring of the pen's colour and width along its edge pixels (a transparent
+// pen draws no ring, a transparent brush leaves the inside as it was). Filled, not stroked: a stroke of
+// the graphics context lands a pixel off the edge and loses the right and bottom lines.
+void fillFramedArea(wxGraphicsContext& gc, const wxRect& rect, double radius, const wxPen& pen, const wxBrush& brush);

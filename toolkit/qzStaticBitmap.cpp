@@ -47,14 +47,6 @@ bool hasNoArea(const wxSize& size)
     return size.x == 0 || size.y == 0;
 }
 
-void addOutline(wxGraphicsPath& path, const wxRect& rect, int radius)
-{
-    if (radius > 0)
-        path.AddRoundedRectangle(rect.x, rect.y, rect.width, rect.height, radius);
-    else
-        path.AddRectangle(rect.x, rect.y, rect.width, rect.height);
-}
-
 wxRegion roundedRegion(int left, int top, int right, int bottom, int radius)
 {
     return wxRegion(reinterpret_cast<WXHRGN>(::CreateRoundRectRgn(left, top, right, bottom, 2 * radius, 2 * radius)));

@@ -1,6 +1,7 @@
 #include "toolkit/qzTransPanel.h"
 
 #include "toolkit/qzPaintDC.h"
+#include "toolkit/qzSkinImage.h"
 
 qzTransPanel::qzTransPanel(qzITransObject* parentObject, bool transparent, wxWindow* parent, wxWindowID id,
                            const wxPoint& pos, const wxSize& size, long style, const wxString& name, int features)
@@ -27,10 +28,5 @@ void qzTransPanel::onPaintAction(qzPaintActionEvent&)
         gc->DrawBitmap(m_backgroundBitmap, rect.x, rect.y, rect.width, rect.height);
         return;
     }
-    gc->SetBrush(m_backgroundBrush);
-    gc->SetPen(m_borderPen);
-    if (m_roundCorner)
-        gc->DrawRoundedRectangle(rect.x, rect.y, rect.width - 1, rect.height - 1, m_cornerRadius);
-    else
-        gc->DrawRectangle(rect.x, rect.y, rect.width - 1, rect.height - 1);
+    fillFramedArea(*gc, rect, m_roundCorner ? m_cornerRadius : 0, m_borderPen, m_backgroundBrush);
 }

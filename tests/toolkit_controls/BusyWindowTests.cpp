@@ -153,3 +153,23 @@ TEST_F(BusyWindowTest, AnimationCyclesTheLoadingPicturesAndStopsWhileHidden)
     EXPECT_TRUE(animation->isPlaying()) << "shown again, it goes on";
     busy->Destroy();
 }
+
+TEST_F(BusyWindowTest, ItShowsNoTitleButtonsAndDraggingTheAnimationMovesIt)
+{
+    qzBusyWindow* busy = new qzBusyWindow(&owner, parent, wxID_ANY, wxPoint(100, 100), kStyle);
+    busy->Show();
+    runPendingEvents();
+    EXPECT_EQ(0, busy->getTitleButtons());
+    EXPECT_FALSE(bufferShows(*busy->paintBuffer().bufferBitmap, wxPoint(170, 10),
+                             skinBitmap(wxT("btnCloseManager_normal.png")), 12))
+        << "the hidden close button is not painted";
+
+    const HWND animation = static_cast<HWND>(busy->getAnimation()->GetHWND());
+    ::SendMessageW(animation, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    ::SendMessageW(animation, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, 30));
+    ::SendMessageW(animation, WM_LBUTTONUP, 0, MAKELPARAM(40, 30));
+    runPendingEvents();
+    EXPECT_EQ(wxPoint(130, 120), busy->GetPosition());
+    EXPECT_EQ(0, owner.cancels);
+    busy->Destroy();
+}

@@ -271,3 +271,16 @@ TEST_F(ButtonTest, ListItemMovesWithTheBatchOnlyWhenTheBatchEnds)
     item->enableItem(false);
     EXPECT_FALSE(item->IsEnabled());
 }
+
+TEST_F(ButtonTest, ListItemReportsALostBatchAndMovesAtOnce)
+{
+    // The list moves every other item alone once a move says the batch is gone.
+    using Item = qzNewListItemControl<qzBitmapButton, qzILayoutListItem>;
+    Item* item = new Item(top, true, top, wxID_ANY);
+    item->SetSize(10, 10, 40, 20);
+    HDWP ended = ::BeginDeferWindowPos(1);
+    ::EndDeferWindowPos(ended);
+    EXPECT_FALSE(item->moveTo(wxPoint(70, 40), ended));
+    EXPECT_EQ(wxPoint(70, 40), item->getPosition()) << "moved alone, not left where it was";
+    EXPECT_EQ(wxSize(40, 20), item->getSize());
+}

@@ -7,10 +7,14 @@
 
 #include "ControlTestSupport.h"
 #include "share/GlobalPath.h"
+#include "toolkit/qzAlphaBuffer.h"
 #include "toolkit/qzBitmapLabelURLButton.h"
 #include "toolkit/qzBitmapToggleButton.h"
+#include "toolkit/qzBmpFrame.h"
 #include "toolkit/qzBusyWindow.h"
+#include "toolkit/qzCategorySelectionList.h"
 #include "toolkit/qzCombobox.h"
+#include "toolkit/qzNewListItemControl.h"
 #include "toolkit/qzRenderer.h"
 #include "toolkit/qzStaticBitmap.h"
 #include "toolkit/qzStaticText.h"
@@ -24,6 +28,7 @@ namespace {
 
 const wxColour kPage(246, 247, 250, 255);
 const int kLabelWidth = 130, kCellWidth = 120, kRowHeight = 46, kTop = 34;
+const wxSize kFrameSize(230, 150);
 
 // One picture of a control in one state: the state is set up, the control repainted, its cell copied.
 struct Cell
@@ -206,10 +211,27 @@ TEST_F(ControlGallery, EveryControlInEveryStateIsWrittenToAPicture)
         cells.push_back({box, nullptr, nullptr});
     }
 
-    // The busy window, pasted from its own buffer below the rows.
+    // The busy window and a frame with its title buttons and a scrolled list, pasted from their own
+    // buffers below the rows.
     qzBusyWindow* busy = new qzBusyWindow(nullptr, nullptr, wxID_ANY, wxPoint(700, 50), wxFRAME_TOOL_WINDOW);
     busy->Show();
-    heading(10, wxT("Busy window"));
+    heading(10, wxT("Busy window,"));
+    text(wxT("frame and list"), wxPoint(8, kTop + 10 * kRowHeight + 28), wxSize(kLabelWidth - 10, 22));
+    qzBmpFrame* frame = new qzBmpFrame(nullptr, wxID_ANY, wxT("frame"), wxPoint(700, 250), kFrameSize, wxFRAME_TOOL_WINDOW);
+    frame->setBackgroundBitmap(scaleBitmap(skinBitmap(wxT("bgManager.png")), kFrameSize, false));
+    qzCategorySelectionList* list =
+        new qzCategorySelectionList(frame, true, frame, wxID_ANY, wxPoint(15, 34), wxSize(kFrameSize.x - 30, 104));
+    for (int k = 0; k < 5; ++k) {
+        using Row = qzNewListItemControl<qzBitmapLabelButton, qzILayoutListItem>;
+        Row* row = new Row(list->getInnerTransObject(), true, list->getInnerList(), wxID_ANY);
+        row->SetSize(kFrameSize.x - 30, 26);
+        row->setTextFont(font);
+        row->setTextColour(wxColour(40, 44, 52));
+        row->setTextAlignment(33);
+        row->setLabelText(wxString::Format(wxT("\u5206\u7C7B %d"), k + 1));
+        list->insertItem(row, -1, false);
+    }
+    frame->Show();
 
     top->refreshRect(wxRect(top->GetClientSize()), true, false);
     repaint(top);
@@ -236,6 +258,11 @@ TEST_F(ControlGallery, EveryControlInEveryStateIsWrittenToAPicture)
         to.Blit(cellAt(10, 0).x, cellAt(10, 0).y, 200, 150, &from, 0, 0);
     }
     busy->Destroy();
+    frame->refreshRect(wxRect(frame->GetClientSize()), true, false);
+    const wxPoint frameAt = cellAt(10, 0) + wxPoint(240, 0);
+    blendInto(gallery, wxRegion(wxRect(frameAt, kFrameSize)), frameAt, *frame->paintBuffer().bufferBitmap,
+              wxRect(kFrameSize));
+    frame->Destroy();
 
     const wxString path = wxString(GlobalPath::getShareModulePath()) + wxT("..\\toolkit-controls-gallery.png");
     ASSERT_TRUE(gallery.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path;

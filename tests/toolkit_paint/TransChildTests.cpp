@@ -108,12 +108,22 @@ TEST_F(TransChildTest, PanelPaintsBrushWithBorderOrOnlyItsBitmap)
     a->setBackgroundBrush(wxBrush(wxColour(0, 255, 0, 255)));
     a->refreshRect(wxRect(0, 0, 50, 50), true, false);
     EXPECT_EQ(premultiplied(wxColour(0, 255, 0, 255)), pixelAt(top->buffer(), 60, 60));
-    // The graphics context's half-pixel offset may put the 1-pixel border on the second column.
-    auto borderAtLeftEdge = [&] {
-        return pixelAt(top->buffer(), 20, 60) == premultiplied(*wxWHITE) ||
-               pixelAt(top->buffer(), 21, 60) == premultiplied(*wxWHITE);
-    };
-    EXPECT_TRUE(borderAtLeftEdge());
+    // The border lies on the panel's outermost pixels on every side, the brush right inside it.
+    const struct
+    {
+        const char* side;
+        wxPoint edge;
+        wxPoint inside;
+    } sides[] = {{"left", wxPoint(20, 60), wxPoint(21, 60)},
+                 {"right", wxPoint(69, 60), wxPoint(68, 60)},
+                 {"top", wxPoint(60, 20), wxPoint(60, 21)},
+                 {"bottom", wxPoint(60, 69), wxPoint(60, 68)}};
+    for (const auto& side : sides) {
+        EXPECT_EQ(premultiplied(*wxWHITE), pixelAt(top->buffer(), side.edge.x, side.edge.y)) << side.side;
+        EXPECT_EQ(premultiplied(wxColour(0, 255, 0, 255)), pixelAt(top->buffer(), side.inside.x, side.inside.y))
+            << side.side;
+    }
+    auto borderAtLeftEdge = [&] { return pixelAt(top->buffer(), 20, 60) == premultiplied(*wxWHITE); };
 
     a->setBackgroundBitmap(picture);
     a->refreshRect(wxRect(0, 0, 50, 50), true, false);

@@ -130,10 +130,15 @@ TEST_F(TitledWindowTest, MinimiseButtonMinimisesAndCloseButtonDestroys)
     frame = nullptr;
 }
 
-TEST_F(TitledWindowTest, WithoutAMakerTheWindowHasNoTitleButtons)
+TEST_F(TitledWindowTest, WhenNoButtonIsMadeTheWindowHasNoTitleButtons)
 {
-    setSkinButtonMaker(nullptr);
+    struct NothingMaker : qzSkinButtonMaker
+    {
+        wxWindow* makeButton(const qzSkinButtonRequest&) override { return nullptr; }
+    } nothing;
+    setSkinButtonMaker(&nothing);
     std::unique_ptr<CountingFrame> bare(new CountingFrame(wxSize(100, 80)));
+    setSkinButtonMaker(&maker);
     EXPECT_EQ(nullptr, bare->getMinimizeButton());
     EXPECT_EQ(nullptr, bare->getCloseButton());
     bare->showTitleButtons(3);
