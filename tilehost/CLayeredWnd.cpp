@@ -54,6 +54,11 @@ void CLayeredWnd::SetBackground(const wchar_t* path)
         return;
     FreePictures();
     m_background = Gdiplus::Bitmap::FromFile(path);
+    // GDI+ answers a missing or broken file with an object in an error state, never null.
+    if (m_background && m_background->GetLastStatus() != Gdiplus::Ok) {
+        delete m_background;
+        m_background = nullptr;
+    }
 }
 
 LRESULT CLayeredWnd::WndProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -23,7 +23,8 @@ public:
     // The push to the screen; the result of UpdateLayeredWindow, 0 when nothing could be pushed.
     virtual BOOL UpdateLayered();
 
-    // Drops the buffer and loads a new background; a null path changes nothing.
+    // Drops the buffer and loads a new background (none when the file does not load); a null path changes
+    // nothing.
     void SetBackground(const wchar_t* path);
     Gdiplus::Bitmap* GetBackBuffer() const { return m_backBuffer; }
     Gdiplus::Graphics* GetSurface() const { return m_surface; }

@@ -21,10 +21,13 @@ const wchar_t kSource[] = L".\\qzOpenWidgetManager";
 
 qzOpenWidgetManager::~qzOpenWidgetManager()
 {
-    for (auto& entry : m_windows) {
-        entry.second->Destroy();
-        entry.first->Release();
-    }
+    destroyAllWindows();
+}
+
+void qzOpenWidgetManager::destroyAllWindows()
+{
+    while (!m_windows.empty())
+        destroyWindowOf(m_windows.begin()->first);
 }
 
 int qzOpenWidgetManager::getCurrentDesktopNo()
@@ -53,7 +56,7 @@ void qzOpenWidgetManager::reportOnBothEnds(int kind, int instanceId)
     }
 }
 
-bool qzOpenWidgetManager::openWidget(qzWidget* widget, qzObjectIns* instance, bool)
+bool qzOpenWidgetManager::openWidget(qzWidget* widget, qzObjectIns* instance, bool notify)
 {
     m_lastOpenFailed = false;
     if (!widget || !instance) {
@@ -74,7 +77,8 @@ bool qzOpenWidgetManager::openWidget(qzWidget* widget, qzObjectIns* instance, bo
     }
     instance->AddRef();
     m_windows[instance] = window;
-    if (m_library) {
+    if (notify && m_library) {
+        // Handed to the manager's end whenever it exists, connected or not.
         qzCmdMsgDuplexChannel* manager = m_library->getChannel(1);
         if (manager)
             qzSendCmdMsg(manager, QZCMD_WIDGET_WINDOW_OPENED, instance->getDatabaseID(), false);

@@ -27,6 +27,8 @@ public:
     // Closes every window through share (setShown(false, notify)) in one transaction; with none open the
     // end is asked for at once.
     void closeAllWidgets(bool notify);
+    // Destroys every window without telling share or anyone: the end of the process.
+    void destroyAllWindows();
     size_t getWidgetWindowCount() const { return m_windows.size(); }
     bool hasWidgetWindow(qzObjectIns* instance) const { return m_windows.count(instance) != 0; }
 

@@ -129,6 +129,62 @@ TEST(HostProcess, BeatsEveryFourSecondsAndAnswersAPingAtOnce)
     EXPECT_GE(next - answer, 3300u) << "not the old schedule's remaining 3000 ms";
 }
 
+// Plays the manager: records what reaches its end of the shared channel.
+struct ManagerEnd
+{
+    ManagerEnd() : hub(qzCmdMsgDuplexChannel::createHub(DESKTOP_TO_MANAGER_CHANNEL_NAME, QZCR_MANAGER))
+    {
+        EXPECT_TRUE(hub);
+        s_current = this;
+        if (hub)
+            hub->setCmdProcessFunc(&ManagerEnd::record);
+    }
+    ~ManagerEnd()
+    {
+        s_current = nullptr;
+        if (hub) {
+            hub->close();
+            hub->Release();
+        }
+    }
+    static void record(qzCmdMsg* msg)
+    {
+        if (s_current)
+            s_current->received.emplace_back(msg->getMsg(), msg->getWidgetDatabaseID());
+        msg->Release();
+    }
+    size_t count(int kind, int number) const
+    {
+        size_t n = 0;
+        for (const auto& r : received)
+            n += r.first == kind && r.second == number ? 1 : 0;
+        return n;
+    }
+    qzCmdMsgDuplexChannel* hub;
+    std::vector<std::pair<int, int>> received;
+    static ManagerEnd* s_current;
+};
+ManagerEnd* ManagerEnd::s_current = nullptr;
+
+TEST(HostProcess, TellsTheManagerOfTheOpenedWindowOnlyWhenAskedTo)
+{
+    for (const wchar_t* notify : {L"true", L"false"}) {
+        SCOPED_TRACE(qztest::narrow(notify));
+        HostTestDesk desk;
+        ManagerEnd manager;
+        const int id = desk.prepareInstances(1)[0];
+        RunningHost host(desk, id, "DesktopCommunWidgetExeNotify", notify);
+        const DWORD pid = host.process.pid();
+        // The window opens before the first beat, so by then its report has been handed over.
+        ASSERT_TRUE(desk.waitFor([&] {
+            manager.hub->dispatchCmdMsgs();
+            return !beatsOf(desk, pid).empty() && (notify[0] == L'f' || manager.count(QZCMD_WIDGET_WINDOW_OPENED, id));
+        }, 40000));
+        desk.waitFor([&] { manager.hub->dispatchCmdMsgs(); return false; }, 500);
+        EXPECT_EQ(manager.count(QZCMD_WIDGET_WINDOW_OPENED, id), notify[0] == L't' ? 1u : 0u);
+    }
+}
+
 TEST(HostProcess, CloseRemoveAndTerminateEndTheHost)
 {
     const struct

@@ -61,6 +61,8 @@ HostTestDesk::HostTestDesk()
 {
     s_current = this;
     EXPECT_TRUE(library.initialize(ELR_DESKTOP)) << library.getDatabaseError();
+    // The desktop program names the workstation shown; the hosts place their windows from it.
+    library.setCurrentDesktopNo(0);
     if (qzCmdMsgDuplexChannel* main = library.getCommChannel())
         main->setCmdProcessFunc(&HostTestDesk::record);
 }

@@ -238,6 +238,30 @@ TEST(CLayeredWnd, BuildsAndPushesOnlyOnShowAndResize)
     window->Destroy();
 }
 
+TEST(CLayeredWnd, KeepsOnlyABackgroundThatLoaded)
+{
+    const struct
+    {
+        const wchar_t* file;
+        bool kept;
+    } cases[] = {
+        {L"Image\\wgtBar-bg.png", true},
+        {L"Image\\no-such-picture.png", false},
+        {L"tilehost_unit_tests.exe", false},  // a file that is not a picture
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qztest::narrow(c.file));
+        auto* window = new CountingLayered();
+        window->SetBackground(qztest::binPath(c.file).c_str());
+        EXPECT_EQ(window->GetBackground() != nullptr, c.kept);
+        HWND wnd = window->make(30, 30);
+        ASSERT_TRUE(wnd);
+        SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        EXPECT_EQ(window->pushes, 1) << "a window without a picture is still pushed, transparent";
+        window->Destroy();
+    }
+}
+
 TEST(CLayeredWnd, PushesNothingWithoutABuffer)
 {
     auto* window = new CountingLayered();
