@@ -1,5 +1,6 @@
 // The application object's own fault and shutdown handling, on share records of a fresh data folder.
 #include "tilehost/MyApp.h"
+#include "tilehost/HostSkin.h"
 
 #include "tests/share_data/LibraryFixture.h"
 #include "tests/support/TestEnvironment.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <objbase.h>
+#include <gdiplus.h>
 #include <wx/init.h>
 
 #include <stdexcept>
@@ -19,8 +21,20 @@ namespace {
 class WxEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { ASSERT_TRUE(wxInitialize()); }
-    void TearDown() override { wxUninitialize(); }
+    void SetUp() override
+    {
+        Gdiplus::GdiplusStartupInput input;
+        ASSERT_EQ(Gdiplus::GdiplusStartup(&m_token, &input, nullptr), Gdiplus::Ok);
+        ASSERT_TRUE(wxInitialize());
+    }
+    void TearDown() override
+    {
+        wxUninitialize();
+        Gdiplus::GdiplusShutdown(m_token);
+    }
+
+private:
+    ULONG_PTR m_token = 0;
 };
 const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
@@ -33,6 +47,7 @@ protected:
         CoInitialize(nullptr);  // the application's own, which its end gives back
         library->setCurrentDesktopNo(2);
         CErrLog::AutoGenRandomFileName(nullptr);
+        fillHostSkinPaths(hostSkin(), programFolder());
     }
     void TearDown() override
     {

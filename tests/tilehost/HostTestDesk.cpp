@@ -135,6 +135,11 @@ long long countShownInstances(const qztest::TestEnvironment& env)
     return queryInt(env.path(L"qzLibrary.db"), "SELECT count(*) FROM instance WHERE shown = 1");
 }
 
+long long HostTestDesk::committedValue(const std::string& sql) const
+{
+    return queryInt(env.path(L"qzLibrary.db"), sql.c_str());
+}
+
 std::string HostTestDesk::allLogText() const
 {
     std::string text;
