@@ -113,6 +113,7 @@ public:
     void setObjectRects(const RECT& position, const RECT& clip);
     void setShowWidget(qzIShowWidget* shower) { m_shower = shower; }
     void setLibrary(qzLibrary* library) { m_library = library; }
+    qzLibrary* getLibrary() const { return m_library; }
 
     // The control, when it is embedded.
     IWebBrowser2* getControl() const { return m_webBrowser; }

@@ -90,6 +90,11 @@ protected:
     ~qzWidgetBrowser() override;
     // Whether an event is about this window's own control (not a frame inside its page).
     bool isOwnControl(DISPPARAMS* params);
+    // The page's document, for drawing; the failure logged.
+    virtual HRESULT pageDocument(AutoCleanComInterface<IUnknown>& document);
+    virtual HRESULT drawDocument(IUnknown* document, HDC dc, const RECT& bounds);
+    // The folder thumbnails go to: the widget's, else share's.
+    std::wstring thumbnailFolder();
     // The clock of the overlay animation.
     virtual DWORD tickNow() const { return GetTickCount(); }
     Gdiplus::Bitmap* GetBackgroundPicture() const override;
@@ -98,6 +103,10 @@ protected:
     bool isCursorOutside();
 
 private:
+    // The page drawn into a 24-bit picture of the capture size; null when it did not draw.
+    Gdiplus::Bitmap* renderPage(IUnknown* document, const RECT& capture, const RECT& bounds);
+    // A new file name of the folder, taken by creating the file empty; empty when none could be had.
+    std::wstring reserveThumbnailName(const std::wstring& folder);
     LRESULT pageMessage(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam, bool ieServer);
     void finishMove();
     void activateIfFocused();

@@ -6,6 +6,7 @@
 #include "tilehost/CEmbedWebWidgetHandle.h"
 #include "tilehost/CEmbedWebWidgetSizeBtn.h"
 #include "tilehost/HostSkin.h"
+#include "tilehost/HostText.h"
 #include "tilehost/qzEmbedWidgetBrowser.h"
 #include "tilehost/qzOpenWidgetManager.h"
 #include "tilehost/qzWebWidgetBrowser.h"
@@ -15,6 +16,7 @@
 #include "share/qzWebWidget.h"
 
 #include <gdiplus.h>
+#include <wx/bitmap.h>
 
 #include <memory>
 
@@ -352,6 +354,173 @@ TEST(WidgetOverlay, FramesCycleEvery300MsAndThePageShowsAfterSevenSeconds)
     EXPECT_TRUE(window->isPageShown()) << "shown at the first tick past the limit";
     EXPECT_EQ(window->getLoadState(), qzWidgetBrowser::NothingLoaded);
     window->Destroy();
+}
+
+}  // namespace
+
+// Thumbnails, on a page drawn by the test ----------------------------------------------------------
+
+namespace {
+
+class DrawnEmbed : public qzEmbedWidgetBrowser
+{
+public:
+    bool draws = true;
+
+protected:
+    HRESULT pageDocument(AutoCleanComInterface<IUnknown>& document) override
+    {
+        document.attach(static_cast<IOleClientSite*>(this), true);
+        return S_OK;
+    }
+    HRESULT drawDocument(IUnknown*, HDC dc, const RECT& bounds) override
+    {
+        if (!draws)
+            return E_FAIL;
+        HBRUSH red = CreateSolidBrush(RGB(200, 20, 20));
+        FillRect(dc, &bounds, red);
+        DeleteObject(red);
+        return S_OK;
+    }
+};
+
+class ThumbnailTest : public LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        fillHostSkinPaths(hostSkin(), programFolder());
+        widget.attach(savedEmbed("clock", "<i>tick</i>"));
+        instance.attach(shownInstance(widget));
+        ASSERT_TRUE(instance);
+        folder = utf8ToWide(widget->getThumbnailFolder().str());
+        CreateDirectoryW(folder.c_str(), nullptr);
+        window = new DrawnEmbed();
+        ASSERT_TRUE(window->create(nullptr, WS_EX_LAYERED | WS_EX_TOOLWINDOW, WS_POPUP, L"EmbedWidgetBrowser", 50, 60,
+                                   120, 80));
+        window->setLibrary(library.get());
+        window->setObjectIns(instance);
+        window->setWidget(widget);
+        window->show(true);
+        window->setLoadState(qzWidgetBrowser::PageShown);
+    }
+    void TearDown() override
+    {
+        window->Destroy();
+        LibraryTest::TearDown();
+    }
+    std::string storedName() const
+    {
+        widget->reload();
+        return widget->getThumbnail().str();
+    }
+    std::vector<std::wstring> files() const
+    {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((folder + L"*.png").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return names;
+        do
+            if (std::wstring(found.cFileName) != L"qzdefaultTumbnail.png")  // the shared default picture
+                names.push_back(found.cFileName);
+        while (FindNextFileW(search, &found));
+        FindClose(search);
+        return names;
+    }
+    static bool isMadeName(const std::string& name)
+    {
+        // lower-case hexadecimal time, eight upper-case hexadecimal digits, ".png"
+        if (name.size() < 13 || name.substr(name.size() - 4) != ".png")
+            return false;
+        const std::string value = name.substr(name.size() - 12, 8);
+        const std::string time = name.substr(0, name.size() - 12);
+        return value.find_first_not_of("0123456789ABCDEF") == std::string::npos &&
+               time.find_first_not_of("0123456789abcdef") == std::string::npos;
+    }
+
+    AutoCleanComInterface<qzEmbedWidget> widget;
+    AutoCleanComInterface<qzObjectIns> instance;
+    std::wstring folder;
+    DrawnEmbed* window = nullptr;
+};
+
+TEST_F(ThumbnailTest, TheButtonSavesAPngUnderANewNameAndReplacesTheOldOne)
+{
+    ASSERT_TRUE(window->updateThumbnail(true, false));
+    const std::string first = storedName();
+    EXPECT_TRUE(isMadeName(first)) << first;
+    ASSERT_EQ(files(), std::vector<std::wstring>{utf8ToWide(first)});
+    {
+        Gdiplus::Bitmap saved((folder + utf8ToWide(first)).c_str());
+        ASSERT_EQ(saved.GetLastStatus(), Gdiplus::Ok);
+        EXPECT_EQ(static_cast<LONG>(saved.GetWidth()), window->GetClientArea().right);
+        EXPECT_EQ(static_cast<LONG>(saved.GetHeight()), window->GetClientArea().bottom);
+        Gdiplus::Color pixel;
+        saved.GetPixel(10, 10, &pixel);
+        EXPECT_EQ(pixel.GetRed(), 200) << "what the page drew";
+    }
+    // Again within the same second: a name of its own, the old file gone.
+    ASSERT_TRUE(window->updateThumbnail(true, false));
+    const std::string second = storedName();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(files(), std::vector<std::wstring>{utf8ToWide(second)});
+}
+
+TEST_F(ThumbnailTest, OnlyTheDefaultPictureIsReplacedAutomaticallyAndAServerPictureNever)
+{
+    struct Case
+    {
+        const char* picture;
+        bool downloaded;
+        bool force;
+        bool replaced;
+    } cases[] = {
+        {"qzdefaultTumbnail.png", false, false, true},
+        {"made.png", false, false, false},
+        {"made.png", false, true, true},
+        {"server.png", true, false, false},
+        {"server.png", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.picture) + (c.force ? " forced" : ""));
+        widget->setThumbnail(c.picture);
+        widget->setDownloadedThumbnail(c.downloaded);
+        widget->save(false);
+        const size_t before = files().size();
+        EXPECT_TRUE(window->updateThumbnail(c.force, false));
+        EXPECT_EQ(storedName() != c.picture, c.replaced);
+        EXPECT_EQ(files().size(), before + (c.replaced ? 1 : 0));
+    }
+}
+
+TEST_F(ThumbnailTest, APageThatDidNotDrawIsNeverSavedAsTheThumbnail)
+{
+    window->draws = false;
+    EXPECT_FALSE(window->updateThumbnail(false, false));
+    EXPECT_EQ(storedName(), "qzdefaultTumbnail.png");
+    EXPECT_TRUE(files().empty()) << "no empty picture left behind";
+
+    // The user's request may fall back to a copy of the screen.
+    const std::wstring boxes = env.path(L"boxes.txt");
+    qztest::ScopedEnvVar ui(L"QZSHARE_UI", L"record:" + boxes);
+    if (window->updateThumbnail(true, true)) {
+        EXPECT_TRUE(isMadeName(storedName()));
+        EXPECT_EQ(files().size(), 1u);
+    } else {
+        EXPECT_EQ(storedName(), "qzdefaultTumbnail.png");
+        EXPECT_NE(qztest::readFile(boxes).value_or("").find("Thumbnail"), std::string::npos) << "the user is told";
+    }
+}
+
+TEST_F(ThumbnailTest, TheColourPickerGetsAPictureOfThePage)
+{
+    wxBitmap picture = window->snapshot();
+    ASSERT_TRUE(picture.IsOk());
+    EXPECT_EQ(picture.GetWidth(), window->GetClientArea().right);
+    window->draws = false;
+    EXPECT_FALSE(window->snapshot().IsOk());
 }
 
 }  // namespace
