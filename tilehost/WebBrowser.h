@@ -274,6 +274,8 @@ public:
     // IDocHostUIHandler
     STDMETHODIMP ShowContextMenu(DWORD kind, POINT*, IUnknown*, IDispatch*) override;
     STDMETHODIMP GetHostInfo(DOCHOSTUIINFO* info) override;
+    // The document host flags GetHostInfo answers; each kind of page has its own.
+    virtual DWORD hostInfoFlags() const { return HostInfoFlags; }
     STDMETHODIMP ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
                         IOleInPlaceUIWindow*) override
     {

@@ -134,10 +134,8 @@ HRESULT qzEmbedWidgetBrowser::onDocumentComplete(LCID l, WORD f, DISPPARAMS* p, 
         else if (m_iframe == 1 && getLoadState() != NothingLoaded)
             loadContent();
     }
-    if (getLoadState() == PageShown && !isNavigationFailed()) {
-        m_retryArmed = true;
-        m_retryStart = GetTickCount();
-    }
+    if (getLoadState() == PageShown && !isNavigationFailed())
+        m_retry.arm(GetTickCount());
     return qzWidgetBrowser::onDocumentComplete(l, f, p, r, e, a);
 }
 
@@ -251,16 +249,8 @@ void qzEmbedWidgetBrowser::restore()
 
 void qzEmbedWidgetBrowser::OnTimer(WPARAM wParam, LPARAM lParam)
 {
-    if (wParam == TimerId && m_retryArmed && GetTickCount() - m_retryStart >= FirstThumbnailMs) {
-        if (updateThumbnail(false, false)) {
-            m_retryArmed = false;
-        } else if (m_retryCount >= ThumbnailRetries) {
-            m_retryArmed = false;
-        } else {
-            m_retryStart = GetTickCount() - (FirstThumbnailMs - 1000);  // the next attempt a second later
-            ++m_retryCount;
-        }
-    }
+    if (wParam == TimerId && m_retry.isDue(GetTickCount()))
+        m_retry.attempted(updateThumbnail(false, false), GetTickCount());
     qzWidgetBrowser::OnTimer(wParam, lParam);
 }
 
@@ -274,13 +264,4 @@ void qzEmbedWidgetBrowser::getScrollBarSizes(int& verticalBarWidth, int& horizon
 STDMETHODIMP qzEmbedWidgetBrowser::ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*)
 {
     return S_OK;  // never a menu in an embed widget
-}
-
-STDMETHODIMP qzEmbedWidgetBrowser::GetHostInfo(DOCHOSTUIINFO* info)
-{
-    if (!info)
-        return E_POINTER;
-    info->cbSize = sizeof(DOCHOSTUIINFO);
-    info->dwFlags = EmbedHostInfoFlags;
-    return S_OK;
 }

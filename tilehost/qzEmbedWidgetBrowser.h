@@ -2,6 +2,7 @@
 // An embed-code widget: the code the user pasted (an iframe, an embed, a script) wrapped in a small page
 // of the host's own, loaded from memory into the browser control, and the window fitted to what the code
 // draws.
+#include "tilehost/ThumbnailRetry.h"
 #include "tilehost/qzWidgetBrowser.h"
 
 #include <string>
@@ -14,7 +15,6 @@ public:
     static const wchar_t ClassName[];
     static const DWORD EmbedHostInfoFlags = 0x105002E;
     static const DWORD FirstThumbnailMs = 5000;
-    static const int ThumbnailRetries = 5;
 
     qzEmbedWidgetBrowser();
 
@@ -26,8 +26,7 @@ public:
 
     const std::string& getEmbedCode() const { return m_code; }
     int getIframeFlag() const { return m_iframe; }
-    bool isThumbnailRetryArmed() const { return m_retryArmed; }
-    int getThumbnailRetryCount() const { return m_retryCount; }
+    const ThumbnailRetry& getThumbnailRetry() const { return m_retry; }
 
     // 1 when the code holds "iframe" in any case.
     static int containsIframe(const std::string& code);
@@ -52,7 +51,7 @@ public:
     void applyDefault() override;
     void restore() override;
     STDMETHODIMP ShowContextMenu(DWORD kind, POINT*, IUnknown*, IDispatch*) override;
-    STDMETHODIMP GetHostInfo(DOCHOSTUIINFO* info) override;
+    DWORD hostInfoFlags() const override { return EmbedHostInfoFlags; }
 
 protected:
     // The page's iframes' furthest right and bottom edges; zero when there are none.
@@ -61,8 +60,6 @@ protected:
 
 private:
     std::string m_code;
-    bool m_retryArmed = false;
-    DWORD m_retryStart = 0;
-    int m_retryCount = 0;
+    ThumbnailRetry m_retry{FirstThumbnailMs};
     int m_iframe = 0;
 };

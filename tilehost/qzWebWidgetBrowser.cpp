@@ -35,15 +35,6 @@ void qzWebWidgetBrowser::setURL(const std::string& address)
     m_url = wide;
 }
 
-STDMETHODIMP qzWebWidgetBrowser::GetHostInfo(DOCHOSTUIINFO* info)
-{
-    if (!info)
-        return E_POINTER;
-    info->cbSize = sizeof(DOCHOSTUIINFO);
-    info->dwFlags = WebHostInfoFlags;
-    return S_OK;
-}
-
 HRESULT qzWebWidgetBrowser::onDocumentComplete(LCID l, WORD f, DISPPARAMS* p, VARIANT* r, EXCEPINFO* e, UINT* a)
 {
     if (isOwnControl(p)) {
@@ -51,10 +42,8 @@ HRESULT qzWebWidgetBrowser::onDocumentComplete(LCID l, WORD f, DISPPARAMS* p, VA
         sizeToContent();
         applyTrim(false);
     }
-    if (getLoadState() == PageShown && !isNavigationFailed()) {
-        m_retryArmed = true;
-        m_retryStart = GetTickCount();
-    }
+    if (getLoadState() == PageShown && !isNavigationFailed())
+        m_retry.arm(GetTickCount());
     return qzWidgetBrowser::onDocumentComplete(l, f, p, r, e, a);
 }
 
@@ -188,17 +177,10 @@ bool qzWebWidgetBrowser::trackScroll()
 void qzWebWidgetBrowser::OnTimer(WPARAM wParam, LPARAM lParam)
 {
     if (wParam == TimerId) {
-        if (m_retryArmed && GetTickCount() - m_retryStart >= FirstThumbnailMs) {
+        if (m_retry.isDue(GetTickCount())) {
             if (!m_trimmed && !isHandleShown())
                 applyTrim(false);
-            if (updateThumbnail(false, false)) {
-                m_retryArmed = false;
-            } else if (m_retryCount >= ThumbnailRetries) {
-                m_retryArmed = false;
-            } else {
-                m_retryStart = GetTickCount() - (FirstThumbnailMs - 1000);  // the next attempt a second later
-                ++m_retryCount;
-            }
+            m_retry.attempted(updateThumbnail(false, false), GetTickCount());
         }
         if (getObjectIns() && isLoaded() && GetTickCount() - m_lastScrollCheck > ScrollCheckMs) {
             if (!isChanged() && trackScroll())

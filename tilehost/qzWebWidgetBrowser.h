@@ -2,6 +2,7 @@
 // A web-page widget: a part of an ordinary page, loaded from its address. The window shows the stored
 // rectangle of the page (size and scroll offsets kept with the instance); the grips crop or grow it.
 // While the bar is hidden the window trims its scroll bars off; with the bar shown they are back.
+#include "tilehost/ThumbnailRetry.h"
 #include "tilehost/qzWidgetBrowser.h"
 
 #include <string>
@@ -15,7 +16,6 @@ public:
     static const DWORD WebHostInfoFlags = 0x18500A6;
     static const DWORD FirstThumbnailMs = 1500;
     static const DWORD ScrollCheckMs = 1000;
-    static const int ThumbnailRetries = 5;
     // The restore markers once the stored offsets were applied or new ones stored.
     static const int NoRestoreGuard = -1000;
 
@@ -29,7 +29,7 @@ public:
     void setWebWidget(qzWebWidget* widget) { m_webWidget = widget; }
     void applyTrim(bool handleShown);
     bool isTrimmed() const { return m_trimmed; }
-    bool isThumbnailRetryArmed() const { return m_retryArmed; }
+    const ThumbnailRetry& getThumbnailRetry() const { return m_retry; }
 
     WebBrowser* createInstance() override;
     void getScrollBarSizes(int& verticalBarWidth, int& horizontalBarHeight, IHTMLElement2* horizontal = nullptr,
@@ -46,7 +46,7 @@ public:
     void sizeToContent() override;
     void resizeTopLeft(int dx, int dy) override;
     void resizeBottomRight(int dx, int dy) override;
-    STDMETHODIMP GetHostInfo(DOCHOSTUIINFO* info) override;
+    DWORD hostInfoFlags() const override { return WebHostInfoFlags; }
 
 protected:
     // Whether the Ctrl key is held now.
@@ -64,9 +64,7 @@ private:
 
     std::wstring m_url;
     qzWebWidget* m_webWidget = nullptr;
-    bool m_retryArmed = false;
-    DWORD m_retryStart = 0;
-    int m_retryCount = 0;
+    ThumbnailRetry m_retry{FirstThumbnailMs};
     DWORD m_lastScrollCheck;
     int m_restoreX = 0;
     int m_restoreY = 0;

@@ -7,6 +7,7 @@
 #include "tilehost/CEmbedWebWidgetSizeBtn.h"
 #include "tilehost/HostSkin.h"
 #include "tilehost/HostText.h"
+#include "tilehost/ThumbnailRetry.h"
 #include "tilehost/qzEmbedWidgetBrowser.h"
 #include "tilehost/qzOpenWidgetManager.h"
 #include "tilehost/qzWebWidgetBrowser.h"
@@ -203,6 +204,31 @@ TEST(EmbedPage, TheCodeGoesIntoThePageAsItStands)
     stream->Release();
 }
 
+TEST(ThumbnailRetry, SixTriesAfterTheFirstArmingThenOneTryPerArming)
+{
+    ThumbnailRetry retry(5000);
+    retry.arm(1000);
+    EXPECT_FALSE(retry.isDue(5999));
+    std::vector<DWORD> tries;
+    for (DWORD now = 6000; now < 30000; now += 100) {
+        if (retry.isDue(now)) {
+            tries.push_back(now);
+            retry.attempted(false, now);
+        }
+    }
+    EXPECT_EQ(tries, (std::vector<DWORD>{6000, 7000, 8000, 9000, 10000, 11000}));
+    EXPECT_FALSE(retry.isArmed());
+    retry.arm(40000);
+    ASSERT_TRUE(retry.isDue(45000));
+    retry.attempted(false, 45000);
+    EXPECT_FALSE(retry.isArmed()) << "the count is spent: one try only";
+
+    ThumbnailRetry succeeding(1500);
+    succeeding.arm(0);
+    succeeding.attempted(true, 1500);
+    EXPECT_FALSE(succeeding.isArmed());
+}
+
 TEST(EmbedPage, IframesAreFoundInAnyCaseAndColoursAreWrittenAsHtml)
 {
     EXPECT_EQ(qzEmbedWidgetBrowser::containsIframe("<IFRAME src=x>"), 1);
@@ -291,7 +317,7 @@ TEST_F(EmbedWindowTest, OnlyItsOwnControlOrAFrameOfAnIframeCodeMovesTheLoadingOn
     EXPECT_EQ(window->getLoadState(), qzWidgetBrowser::Loading) << "the code holds no iframe";
     window->onDocumentComplete(0, 0, mine.params(), nullptr, nullptr, nullptr);
     EXPECT_EQ(window->getLoadState(), qzWidgetBrowser::PageShown);
-    EXPECT_TRUE(window->isThumbnailRetryArmed());
+    EXPECT_TRUE(window->getThumbnailRetry().isArmed());
     other->Destroy();
 }
 

@@ -23,27 +23,6 @@
 
 namespace {
 
-// GDI+ and wx for every test of this file.
-class PictureEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Gdiplus::GdiplusStartupInput input;
-        ASSERT_EQ(Gdiplus::GdiplusStartup(&m_token, &input, nullptr), Gdiplus::Ok);
-        ASSERT_TRUE(wxInitialize());
-    }
-    void TearDown() override
-    {
-        wxUninitialize();
-        Gdiplus::GdiplusShutdown(m_token);
-    }
-
-private:
-    ULONG_PTR m_token = 0;
-};
-const auto* const g_pictures = ::testing::AddGlobalTestEnvironment(new PictureEnvironment);
-
 // Counts which virtual the dispatcher called.
 class CountingWnd : public CBaseWnd
 {

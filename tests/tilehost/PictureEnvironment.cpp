@@ -1,12 +1,13 @@
-#include "BrowserTestSupport.h"
+// GDI+ and wx for a whole test program of the host's windows: the pictures of the layered windows, bar
+// and grips, and the bridge windows and bitmaps of wx. Linked into each such program as a source.
+#include <gtest/gtest.h>
 
+#include <windows.h>
 #include <gdiplus.h>
 #include <wx/init.h>
 
 namespace {
-// wx for the attached dialogs and bridge windows of every browser test, GDI+ for the widget windows'
-// overlay, bar and grips.
-class WxEnvironment : public ::testing::Environment
+class PictureEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
@@ -24,5 +25,5 @@ public:
 private:
     ULONG_PTR m_token = 0;
 };
-const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+const auto* const g_pictures = ::testing::AddGlobalTestEnvironment(new PictureEnvironment);
 }  // namespace
