@@ -1,4 +1,5 @@
 #include "tilehost/CEmbedImageButton.h"
+#include "tilehost/HostPictures.h"
 
 #include <gdiplus.h>
 
@@ -7,12 +8,7 @@
 namespace {
 std::unique_ptr<Gdiplus::Bitmap> readPicture(const std::wstring& path)
 {
-    if (path.empty())
-        return nullptr;
-    std::unique_ptr<Gdiplus::Bitmap> picture(Gdiplus::Bitmap::FromFile(path.c_str()));
-    if (picture && picture->GetLastStatus() != Gdiplus::Ok)
-        picture.reset();
-    return picture;
+    return std::unique_ptr<Gdiplus::Bitmap>(loadPicture(path.c_str()));
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "tilehost/CLayeredWnd.h"
 #include "tilehost/HostLog.h"
+#include "tilehost/HostPictures.h"
 #include "tilehost/HostSkin.h"
 #include "tilehost/HostText.h"
 #include "tilehost/qzIColorFilter.h"
@@ -23,20 +24,10 @@ std::wstring skinPath(size_t index)
     return index < paths.size() ? paths[index] : std::wstring();
 }
 
-Gdiplus::Bitmap* loadBitmap(const std::wstring& path)
-{
-    Gdiplus::Bitmap* picture = path.empty() ? nullptr : Gdiplus::Bitmap::FromFile(path.c_str());
-    if (picture && picture->GetLastStatus() != Gdiplus::Ok) {
-        delete picture;
-        picture = nullptr;
-    }
-    return picture;
-}
-
 // The bar's background as loaded, from which a button's area is restored; kept until the process ends.
 Gdiplus::Bitmap* pristineBackground()
 {
-    static Gdiplus::Bitmap* pristine = loadBitmap(skinPath(0));
+    static Gdiplus::Bitmap* pristine = loadPicture(skinPath(0).c_str());
     return pristine;
 }
 }  // namespace
@@ -61,7 +52,7 @@ CEmbedWebWidgetHandle::~CEmbedWebWidgetHandle()
 
 bool CEmbedWebWidgetHandle::Create(int x, int y)
 {
-    m_backBuffer = loadBitmap(skinPath(0));
+    m_backBuffer = loadPicture(skinPath(0).c_str());
     if (!m_backBuffer)
         return false;
     m_surface = Gdiplus::Graphics::FromImage(m_backBuffer);

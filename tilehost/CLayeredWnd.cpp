@@ -1,4 +1,5 @@
 #include "tilehost/CLayeredWnd.h"
+#include "tilehost/HostPictures.h"
 
 #include <algorithm>
 #include <gdiplus.h>
@@ -53,12 +54,7 @@ void CLayeredWnd::SetBackground(const wchar_t* path)
     if (!path)
         return;
     FreePictures();
-    m_background = Gdiplus::Bitmap::FromFile(path);
-    // GDI+ answers a missing or broken file with an object in an error state, never null.
-    if (m_background && m_background->GetLastStatus() != Gdiplus::Ok) {
-        delete m_background;
-        m_background = nullptr;
-    }
+    m_background = loadPicture(path);
 }
 
 LRESULT CLayeredWnd::WndProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -33,11 +33,7 @@ Gdiplus::Bitmap* loadingImage(int index)
         const std::wstring folder = programFolder();
         for (int i = 0; i < 3; ++i) {
             const std::wstring path = skinImagePath(folder, names[i]);
-            Gdiplus::Bitmap* image = path.empty() ? nullptr : Gdiplus::Bitmap::FromFile(path.c_str());
-            if (image && image->GetLastStatus() != Gdiplus::Ok) {
-                delete image;
-                image = nullptr;
-            }
+            Gdiplus::Bitmap* image = loadPicture(path.c_str());
             if (!image)
                 hostLog(kSource, __LINE__, L"Gdiplus::Bitmap::FromFile failed: " + path);
             images[i] = image;

@@ -240,7 +240,9 @@ TEST(EmbedPage, IframesAreFoundInAnyCaseAndColoursAreWrittenAsHtml)
 
 // The embed widget's loading, on a window of its own -------------------------------------------------
 
-class EmbedWindowTest : public LibraryTest
+// An embed widget window of kind Window on a shown instance of a saved widget.
+template <class Window>
+class EmbedWindowFixture : public LibraryTest
 {
 protected:
     void SetUp() override
@@ -250,9 +252,10 @@ protected:
         widget.attach(savedEmbed("clock", "<i>tick</i>"));
         instance.attach(shownInstance(widget));
         ASSERT_TRUE(instance);
-        window = new qzEmbedWidgetBrowser();
-        ASSERT_TRUE(window->create(nullptr, WS_EX_LAYERED | WS_EX_TOOLWINDOW, WS_POPUP, L"EmbedWidgetBrowser", 0, 0,
+        window = new Window();
+        ASSERT_TRUE(window->create(nullptr, WS_EX_LAYERED | WS_EX_TOOLWINDOW, WS_POPUP, L"EmbedWidgetBrowser", 50, 60,
                                    200, 200));
+        window->setLibrary(library.get());
         window->setEmbedCode("<i>tick</i>");
         window->setObjectIns(instance);
         window->setWidget(widget);
@@ -264,8 +267,9 @@ protected:
     }
     AutoCleanComInterface<qzEmbedWidget> widget;
     AutoCleanComInterface<qzObjectIns> instance;
-    qzEmbedWidgetBrowser* window = nullptr;
+    Window* window = nullptr;
 };
+using EmbedWindowTest = EmbedWindowFixture<qzEmbedWidgetBrowser>;
 
 TEST_F(EmbedWindowTest, TheBlankPageLeadsToTheGeneratedPageThenToTheShownPageAtTheDefaultSize)
 {
@@ -410,31 +414,16 @@ protected:
     }
 };
 
-class ThumbnailTest : public LibraryTest
+class ThumbnailTest : public EmbedWindowFixture<DrawnEmbed>
 {
 protected:
     void SetUp() override
     {
-        LibraryTest::SetUp();
-        fillHostSkinPaths(hostSkin(), programFolder());
-        widget.attach(savedEmbed("clock", "<i>tick</i>"));
-        instance.attach(shownInstance(widget));
-        ASSERT_TRUE(instance);
+        EmbedWindowFixture<DrawnEmbed>::SetUp();
         folder = utf8ToWide(widget->getThumbnailFolder().str());
         CreateDirectoryW(folder.c_str(), nullptr);
-        window = new DrawnEmbed();
-        ASSERT_TRUE(window->create(nullptr, WS_EX_LAYERED | WS_EX_TOOLWINDOW, WS_POPUP, L"EmbedWidgetBrowser", 50, 60,
-                                   120, 80));
-        window->setLibrary(library.get());
-        window->setObjectIns(instance);
-        window->setWidget(widget);
         window->show(true);
         window->setLoadState(qzWidgetBrowser::PageShown);
-    }
-    void TearDown() override
-    {
-        window->Destroy();
-        LibraryTest::TearDown();
     }
     std::string storedName() const
     {
@@ -466,10 +455,7 @@ protected:
                time.find_first_not_of("0123456789abcdef") == std::string::npos;
     }
 
-    AutoCleanComInterface<qzEmbedWidget> widget;
-    AutoCleanComInterface<qzObjectIns> instance;
     std::wstring folder;
-    DrawnEmbed* window = nullptr;
 };
 
 TEST_F(ThumbnailTest, TheButtonSavesAPngUnderANewNameAndReplacesTheOldOne)
