@@ -134,6 +134,27 @@ TEST_F(HandleBarTest, AClickThenAHoverShowsTheBarBesideTheWidgetWithTheGrips)
     EXPECT_EQ(window->getBottomRightGrip()->GetScreenRect().left, 450);
 }
 
+TEST_F(HandleBarTest, AfterAWidgetWasDraggedByItsPageTheFirstHoverShowsNoBar)
+{
+    // A press on the page of a widget that is not interactive starts a move (HTNOWHERE here, so the
+    // system's move loop does not run in the test), the widget moves, the button comes up.
+    const HWND page = window->GetHwnd();
+    EXPECT_EQ(window->onIEServerMessage(page, WM_NCLBUTTONDOWN, HTNOWHERE, 0), 0);
+    EXPECT_EQ(window->begun, 1);
+    SetWindowPos(page, nullptr, 320, 260, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    window->onIEServerMessage(page, WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(window->ended, 1);
+    window->OnNcActivate(1, 0);
+    window->onIEServerMessage(page, WM_MOUSEMOVE, 0, 0);
+    EXPECT_FALSE(window->isHandleShown()) << "the first hover after the drag hides the bar";
+    EXPECT_FALSE(window->isInteractive());
+    window->onIEServerMessage(page, WM_MOUSEMOVE, 0, 0);
+    EXPECT_FALSE(window->isHandleShown()) << "a further click is needed";
+    clickPage();
+    window->onIEServerMessage(page, WM_MOUSEMOVE, 0, 0);
+    EXPECT_TRUE(window->isHandleShown());
+}
+
 TEST_F(HandleBarTest, TwoSecondsWithTheMouseAwayHideTheBarAndEndTheInteraction)
 {
     clickPage();

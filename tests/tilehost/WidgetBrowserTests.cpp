@@ -13,6 +13,8 @@
 #include "tilehost/qzWebWidgetBrowser.h"
 
 #include "tests/share_data/LibraryFixture.h"
+#include "tests/support/HttpServer.h"
+#include "tests/support/WaitFor.h"
 
 #include "share/qzWebWidget.h"
 
@@ -138,6 +140,23 @@ TEST_F(WidgetManagerTest, AWebWidgetGetsItsAddressGripsAndLaterTheInstanceSize)
     EXPECT_TRUE(window->isPageShown());
     EXPECT_EQ(window->GetClientArea().right, 320);
     EXPECT_EQ(window->GetClientArea().bottom, 200);
+}
+
+TEST_F(WidgetManagerTest, AWebWidgetsPageIsAskedForAtItsAddress)
+{
+    qztest::HttpServer server;
+    ASSERT_TRUE(server.started()) << server.error();
+    server.route("GET", "/widget.html", qztest::HttpReply{200, "", {{"Content-Type", "text/html"}}, "<p>news</p>"});
+    AutoCleanComInterface<qzWebWidget> widget(library->createNewWebWidget());
+    widget->setName("news");
+    widget->setURL(qztest::narrow(server.wurl("/widget.html")).c_str());
+    widget->save(false);
+    AutoCleanComInterface<qzObjectIns> instance = storedInstance(widget, 40, 50, 1);
+    ASSERT_TRUE(windows.showWebWidget(widget, instance, false, false));
+    EXPECT_TRUE(qztest::waitForPumping([&] { return server.requestCount() > 0; }, 20000));
+    const std::vector<qztest::HttpRequest> requests = server.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].path, "/widget.html");
 }
 
 TEST_F(WidgetManagerTest, ClosingKeepsTheHostUntilTheLastWindowGoes)
