@@ -205,7 +205,9 @@ void qzWidgetBrowser::showPage()
         if (SUCCEEDED(browser->get_HWND(&handle)))
             control = reinterpret_cast<HWND>(handle);
     }
-    InvalidateRect(control, nullptr, TRUE);
+    // Without the control's window only this one is redrawn: a null window would make every window of
+    // every program repaint, waiting on each, a hung one included.
+    InvalidateRect(control ? control : m_hwnd, nullptr, TRUE);
 }
 
 // Events ---------------------------------------------------------------------------------------------
