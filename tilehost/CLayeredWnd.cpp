@@ -1,4 +1,5 @@
 #include "tilehost/CLayeredWnd.h"
+#include "tilehost/HostPictures.h"
 
 #include <algorithm>
 #include <gdiplus.h>
@@ -53,7 +54,7 @@ void CLayeredWnd::SetBackground(const wchar_t* path)
     if (!path)
         return;
     FreePictures();
-    m_background = Gdiplus::Bitmap::FromFile(path);
+    m_background = loadPicture(path);
 }
 
 LRESULT CLayeredWnd::WndProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -95,23 +96,31 @@ void CLayeredWnd::OnWindowPosChanged(WPARAM, LPARAM lParam)
         return;
     }
     applySurfaceSettings(*m_surface);
-    if (m_background) {
-        const int w = static_cast<int>(m_background->GetWidth());
-        const int h = static_cast<int>(m_background->GetHeight());
-        m_surface->DrawImage(m_background, Gdiplus::Rect(0, 0, w, h), 0, 0, w, h, Gdiplus::UnitPixel);
+    if (Gdiplus::Bitmap* background = GetBackgroundPicture()) {
+        const int w = static_cast<int>(background->GetWidth());
+        const int h = static_cast<int>(background->GetHeight());
+        m_surface->DrawImage(background, Gdiplus::Rect(0, 0, w, h), 0, 0, w, h, Gdiplus::UnitPixel);
     }
     UpdateLayered();
 }
 
 BOOL CLayeredWnd::UpdateLayered()
 {
-    if (!m_hwnd || !m_backBuffer || !m_surface || !IsWindowVisible(m_hwnd))
+    if (!m_hwnd || !m_backBuffer || !m_surface)
         return 0;
-    HDC windowDC = GetWindowDC(m_hwnd);
+    const RECT rect = GetScreenRect();
+    return PushBitmap(m_hwnd, m_backBuffer, SIZE{rect.right - rect.left, rect.bottom - rect.top}, GetAlpha());
+}
+
+BOOL CLayeredWnd::PushBitmap(HWND wnd, Gdiplus::Bitmap* picture, SIZE size, BYTE alpha)
+{
+    if (!wnd || !picture || !IsWindowVisible(wnd))
+        return 0;
+    HDC windowDC = GetWindowDC(wnd);
     if (!windowDC)
         return 0;
-    RECT rect = GetScreenRect();
-    SIZE size{rect.right - rect.left, rect.bottom - rect.top};
+    RECT rect = {};
+    GetWindowRect(wnd, &rect);
     HDC memoryDC = CreateCompatibleDC(windowDC);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -127,21 +136,20 @@ BOOL CLayeredWnd::UpdateLayered()
         HGDIOBJ old = SelectObject(memoryDC, dib);
         {
             Gdiplus::Graphics target(memoryDC);
-            target.DrawImage(m_backBuffer, Gdiplus::Rect(0, 0, size.cx, size.cy), 0, 0, size.cx, size.cy,
+            target.DrawImage(picture, Gdiplus::Rect(0, 0, size.cx, size.cy), 0, 0, size.cx, size.cy,
                              Gdiplus::UnitPixel);
         }
         POINT destination{rect.left, rect.top};
         POINT source{0, 0};
-        BLENDFUNCTION blend = {AC_SRC_OVER, 0, GetAlpha(), AC_SRC_ALPHA};
-        result = UpdateLayeredWindow(m_hwnd, windowDC, &destination, &size, memoryDC, &source, 0, &blend,
-                                     ULW_ALPHA);
+        BLENDFUNCTION blend = {AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
+        result = UpdateLayeredWindow(wnd, windowDC, &destination, &size, memoryDC, &source, 0, &blend, ULW_ALPHA);
         GdiFlush();
         SelectObject(memoryDC, old);
         DeleteObject(dib);
     }
     if (memoryDC)
         DeleteDC(memoryDC);
-    ReleaseDC(m_hwnd, windowDC);
+    ReleaseDC(wnd, windowDC);
     return result;
 }
 

@@ -22,8 +22,11 @@ public:
     virtual BYTE GetAlpha() const { return 255; }
     // The push to the screen; the result of UpdateLayeredWindow, 0 when nothing could be pushed.
     virtual BOOL UpdateLayered();
+    // Pushes size pixels of picture, from its top-left, to the visible layered window at its place.
+    static BOOL PushBitmap(HWND wnd, Gdiplus::Bitmap* picture, SIZE size, BYTE alpha);
 
-    // Drops the buffer and loads a new background; a null path changes nothing.
+    // Drops the buffer and loads a new background (none when the file does not load); a null path changes
+    // nothing.
     void SetBackground(const wchar_t* path);
     Gdiplus::Bitmap* GetBackBuffer() const { return m_backBuffer; }
     Gdiplus::Graphics* GetSurface() const { return m_surface; }
@@ -31,9 +34,11 @@ public:
 
 protected:
     void FreePictures();
+    // The picture a rebuilt buffer starts from; a window may lend one it owns itself.
+    virtual Gdiplus::Bitmap* GetBackgroundPicture() const { return m_background; }
+    bool RebuildBackBuffer(int width, int height);
 
 private:
-    bool RebuildBackBuffer(int width, int height);
 
     Gdiplus::Bitmap* m_background = nullptr;
     Gdiplus::Bitmap* m_backBuffer = nullptr;

@@ -7,6 +7,18 @@
 #include <cwchar>
 #include <vector>
 
+Gdiplus::Bitmap* loadPicture(const wchar_t* path)
+{
+    if (!path || !*path)
+        return nullptr;
+    Gdiplus::Bitmap* picture = Gdiplus::Bitmap::FromFile(path);
+    if (picture && picture->GetLastStatus() != Gdiplus::Ok) {
+        delete picture;
+        picture = nullptr;
+    }
+    return picture;
+}
+
 int getEncoderClsid(const wchar_t* mimeType, CLSID* clsid)
 {
     if (!mimeType || !clsid)

@@ -17,6 +17,10 @@ enum EnumHostAlign
     EHA_BOTTOM = 8
 };
 
+// The picture of a file; null when the file is missing or is no picture (GDI+ answers those with an
+// object in an error state, never null).
+Gdiplus::Bitmap* loadPicture(const wchar_t* path);
+
 // Index of the first encoder whose MIME type equals mimeType exactly (case-sensitive), its class id
 // copied; -1 when there is none or the list cannot be read.
 int getEncoderClsid(const wchar_t* mimeType, CLSID* clsid);

@@ -24,6 +24,7 @@
 
 #include <gdiplus.h>
 #include <objbase.h>
+#include <exception>
 #include <wx/image.h>
 #include <wx/log.h>
 
@@ -160,6 +161,8 @@ int MyApp::OnExit()
 {
     m_heartbeat.Stop();
     m_parentCheck.Stop();
+    // The windows still hold GDI+ pictures and the browser control: they go before both are shut down.
+    m_widgets.destroyAllWindows();
     if (m_gdiplusToken)
         Gdiplus::GdiplusShutdown(m_gdiplusToken);
     m_gdiplusToken = 0;
@@ -171,7 +174,15 @@ int MyApp::OnExit()
 
 bool MyApp::OnExceptionInMainLoop()
 {
-    return false;  // end the loop; OnExit still runs
+    // A fault in one handler must not take the widget off the desktop.
+    try {
+        throw;
+    } catch (const std::exception& fault) {
+        reportHandlerFault(fault.what());
+    } catch (...) {
+        reportHandlerFault("an exception of unknown type");
+    }
+    return true;
 }
 
 void MyApp::OnUnhandledException()

@@ -354,7 +354,7 @@ STDMETHODIMP WebBrowser::GetHostInfo(DOCHOSTUIINFO* info)
     if (!info)
         return E_POINTER;
     info->cbSize = sizeof(DOCHOSTUIINFO);
-    info->dwFlags = HostInfoFlags;
+    info->dwFlags = hostInfoFlags();
     return S_OK;
 }
 

@@ -113,6 +113,7 @@ public:
     void setObjectRects(const RECT& position, const RECT& clip);
     void setShowWidget(qzIShowWidget* shower) { m_shower = shower; }
     void setLibrary(qzLibrary* library) { m_library = library; }
+    qzLibrary* getLibrary() const { return m_library; }
 
     // The control, when it is embedded.
     IWebBrowser2* getControl() const { return m_webBrowser; }
@@ -273,6 +274,8 @@ public:
     // IDocHostUIHandler
     STDMETHODIMP ShowContextMenu(DWORD kind, POINT*, IUnknown*, IDispatch*) override;
     STDMETHODIMP GetHostInfo(DOCHOSTUIINFO* info) override;
+    // The document host flags GetHostInfo answers; each kind of page has its own.
+    virtual DWORD hostInfoFlags() const { return HostInfoFlags; }
     STDMETHODIMP ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
                         IOleInPlaceUIWindow*) override
     {

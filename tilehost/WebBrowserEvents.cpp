@@ -1,6 +1,7 @@
 // The control's events, navigation, the subclassing of the control's windows, the keyboard, and the
 // pending save of the window's position.
 #include "tilehost/WebBrowser.h"
+#include "tilehost/BrowserEventArgs.h"
 
 #include "tilehost/ComGuard.h"
 #include "tilehost/DispatchSelf.h"
@@ -51,30 +52,6 @@ std::wstring programPath()
     wchar_t path[MAX_PATH + 1] = {};
     const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
     return std::wstring(path, length < MAX_PATH ? length : MAX_PATH);
-}
-
-// An event's argument by its place in the event's declaration (the array holds them last first), with a
-// by-reference variant followed.
-VARIANT* eventArgument(DISPPARAMS* params, UINT place)
-{
-    if (!params || !params->rgvarg || place >= params->cArgs)
-        return nullptr;
-    VARIANT* arg = &params->rgvarg[params->cArgs - 1 - place];
-    if (arg->vt == (VT_BYREF | VT_VARIANT))
-        arg = arg->pvarVal;
-    return arg;
-}
-
-std::wstring eventText(DISPPARAMS* params, UINT place)
-{
-    VARIANT* arg = eventArgument(params, place);
-    if (!arg)
-        return std::wstring();
-    if (arg->vt == VT_BSTR && arg->bstrVal)
-        return std::wstring(arg->bstrVal, SysStringLen(arg->bstrVal));
-    if (arg->vt == (VT_BYREF | VT_BSTR) && arg->pbstrVal && *arg->pbstrVal)
-        return std::wstring(*arg->pbstrVal, SysStringLen(*arg->pbstrVal));
-    return std::wstring();
 }
 
 // Sets an event's cancel argument; false when the event carries none.

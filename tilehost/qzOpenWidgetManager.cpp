@@ -2,7 +2,8 @@
 
 #include "tilehost/HostLog.h"
 #include "tilehost/HostMessageBox.h"
-#include "tilehost/HostedWidgetWnd.h"
+#include "tilehost/qzEmbedWidgetBrowser.h"
+#include "tilehost/qzWebWidgetBrowser.h"
 
 #include "share/AutoCleanComInterface.h"
 #include "share/Utf8StringRet.h"
@@ -17,14 +18,18 @@
 
 namespace {
 const wchar_t kSource[] = L".\\qzOpenWidgetManager";
+const UINT kPlaceFlags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;
 }
 
 qzOpenWidgetManager::~qzOpenWidgetManager()
 {
-    for (auto& entry : m_windows) {
-        entry.second->Destroy();
-        entry.first->Release();
-    }
+    destroyAllWindows();
+}
+
+void qzOpenWidgetManager::destroyAllWindows()
+{
+    while (!m_windows.empty())
+        destroyWindowOf(m_windows.begin()->first);
 }
 
 int qzOpenWidgetManager::getCurrentDesktopNo()
@@ -34,12 +39,100 @@ int qzOpenWidgetManager::getCurrentDesktopNo()
 
 bool qzOpenWidgetManager::showEmbedWidget(qzEmbedWidget* widget, qzObjectIns* instance, bool, bool notify)
 {
-    return openWidget(widget, instance, notify);
+    if (!startOpen(widget, instance))
+        return false;
+    auto* window = new qzEmbedWidgetBrowser();
+    if (!window->create(nullptr, WS_EX_LAYERED | WS_EX_TOOLWINDOW, WS_POPUP, L"EmbedWidgetBrowser", 0, 0, 200, 200))
+        return failOpen(window, instance);
+    prepareWindow(*window);
+    window->setEmbedCode(widget->getEmbedCode().str());
+    window->setObjectIns(instance);
+    window->setWidget(widget);
+    const SIZE defaultSize = defaultSizeOf(*widget);
+    placeWindow(*window, *instance, defaultSize, false);
+    if (defaultSize.cx != 0) {
+        SetWindowPos(window->GetHwnd(), nullptr, 0, 0, defaultSize.cx, defaultSize.cy, kPlaceFlags | SWP_NOMOVE);
+        const RECT rect{0, 0, defaultSize.cx, defaultSize.cy};
+        window->setObjectRects(rect, rect);
+    }
+    return finishOpen(window, instance, notify);
 }
 
 bool qzOpenWidgetManager::showWebWidget(qzWebWidget* widget, qzObjectIns* instance, bool, bool notify)
 {
-    return openWidget(widget, instance, notify);
+    if (!startOpen(widget, instance))
+        return false;
+    auto* window = new qzWebWidgetBrowser();
+    if (!window->create(nullptr, WS_EX_LAYERED | WS_EX_TOOLWINDOW, WS_POPUP, L"WebWidgetBrowser", 0, 0, 400, 400))
+        return failOpen(window, instance);
+    prepareWindow(*window);
+    window->setURL(widget->getURL().str());
+    window->setWidget(widget);
+    window->setObjectIns(instance);
+    window->setWebWidget(widget);
+    placeWindow(*window, *instance, SIZE{0, 0}, true);
+    return finishOpen(window, instance, notify);
+}
+
+bool qzOpenWidgetManager::startOpen(qzWidget* widget, qzObjectIns* instance)
+{
+    m_lastOpenFailed = !widget || !instance;
+    if (m_lastOpenFailed)
+        return false;
+    // A second open of the same instance replaces its window.
+    destroyWindowOf(instance);
+    return true;
+}
+
+bool qzOpenWidgetManager::failOpen(WebBrowser* window, qzObjectIns* instance)
+{
+    hostLog(kSource, __LINE__, L"The widget window could not be made: " + std::to_wstring(GetLastError()));
+    // The half-made window may already have its bar: it goes with everything it made.
+    window->Destroy();
+    m_lastOpenFailed = true;
+    if (m_windows.empty() && m_onEmpty)
+        m_onEmpty();
+    reportOnBothEnds(QZCMD_WIDGET_WINDOW_FAILED, instance->getDatabaseID());
+    return false;
+}
+
+void qzOpenWidgetManager::prepareWindow(WebBrowser& window)
+{
+    window.setShowWidget(this);
+    window.setLibrary(m_library);
+}
+
+SIZE qzOpenWidgetManager::defaultSizeOf(qzWidget& widget)
+{
+    const int width = widget.getWidth();
+    const int height = widget.getHeight();
+    return width != 0 && height != 0 ? SIZE{width, height} : SIZE{0, 0};
+}
+
+void qzOpenWidgetManager::placeWindow(WebBrowser& window, qzObjectIns& instance, SIZE defaultSize, bool clearOnce)
+{
+    const int current = getCurrentDesktopNo();
+    const SIZE size = defaultSize.cx != 0 ? defaultSize : window.GetSize();
+    int x = 0, y = 0;
+    if (!window.getCentredPosition(x, y, clearOnce, &size)) {
+        x = instance.getX();
+        y = instance.getY();
+        shiftBetweenWorkstations(x, y, current, instance.getDesktopNo());
+    }
+    SetWindowPos(window.GetHwnd(), nullptr, x, y, 0, 0, kPlaceFlags | SWP_NOSIZE);
+}
+
+bool qzOpenWidgetManager::finishOpen(WebBrowser* window, qzObjectIns* instance, bool notify)
+{
+    window->show(true);
+    instance->AddRef();
+    m_windows[instance] = window;
+    if (notify && m_library) {
+        // Handed to the manager's end whenever it exists, connected or not.
+        if (qzCmdMsgDuplexChannel* manager = m_library->getChannel(1))
+            qzSendCmdMsg(manager, QZCMD_WIDGET_WINDOW_OPENED, instance->getDatabaseID(), false);
+    }
+    return true;
 }
 
 void qzOpenWidgetManager::reportOnBothEnds(int kind, int instanceId)
@@ -51,35 +144,6 @@ void qzOpenWidgetManager::reportOnBothEnds(int kind, int instanceId)
         if (channel && channel->isConnected())
             qzSendCmdMsg(channel, static_cast<EnumQZCmdMsg>(kind), instanceId, false);
     }
-}
-
-bool qzOpenWidgetManager::openWidget(qzWidget* widget, qzObjectIns* instance, bool)
-{
-    m_lastOpenFailed = false;
-    if (!widget || !instance) {
-        m_lastOpenFailed = true;
-        return false;
-    }
-    // A second open of the same instance replaces its window.
-    destroyWindowOf(instance);
-    auto* window = new HostedWidgetWnd();
-    if (!window->CreateForWidget(convertUtf8ToWstring(widget->getName().str()).c_str())) {
-        hostLog(kSource, __LINE__, L"CreateWindowExW failed: " + std::to_wstring(GetLastError()));
-        window->Destroy();
-        m_lastOpenFailed = true;
-        reportOnBothEnds(QZCMD_WIDGET_WINDOW_FAILED, instance->getDatabaseID());
-        if (m_windows.empty() && m_onEmpty)
-            m_onEmpty();
-        return false;
-    }
-    instance->AddRef();
-    m_windows[instance] = window;
-    if (m_library) {
-        qzCmdMsgDuplexChannel* manager = m_library->getChannel(1);
-        if (manager)
-            qzSendCmdMsg(manager, QZCMD_WIDGET_WINDOW_OPENED, instance->getDatabaseID(), false);
-    }
-    return true;
 }
 
 void qzOpenWidgetManager::destroyWindowOf(qzObjectIns* instance)
@@ -95,13 +159,15 @@ void qzOpenWidgetManager::destroyWindowOf(qzObjectIns* instance)
 
 bool qzOpenWidgetManager::closeWidget(qzObjectIns* instance, bool notify)
 {
-    if (!instance || !hasWidgetWindow(instance))
-        return false;
+    if (!instance)
+        return true;
     AutoCleanComInterface<qzObjectIns> keep(instance, true);
     const int id = instance->getDatabaseID();
-    destroyWindowOf(instance);
-    if (m_library)
-        m_library->removeObjectInsFromCollection(instance);
+    if (hasWidgetWindow(instance)) {
+        destroyWindowOf(instance);
+        if (m_library)
+            m_library->removeObjectInsFromCollection(instance);
+    }
     if (notify)
         reportOnBothEnds(QZCMD_WIDGET_WINDOW_CLOSED, id);
     if (m_windows.empty() && m_onEmpty)

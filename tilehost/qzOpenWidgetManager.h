@@ -4,10 +4,13 @@
 #include "share/qzIShowWidget.h"
 #include "share/qzShareConstants.h"
 
+#include <windows.h>
+
 #include <functional>
 #include <map>
 
 class CBaseWnd;
+class WebBrowser;
 class qzLibrary;
 class qzWidget;
 
@@ -27,6 +30,9 @@ public:
     // Closes every window through share (setShown(false, notify)) in one transaction; with none open the
     // end is asked for at once.
     void closeAllWidgets(bool notify);
+    // Destroys every window without telling share or anyone: the end of the process.
+    void destroyAllWindows();
+    const std::map<qzObjectIns*, CBaseWnd*>& getWidgetWindows() const { return m_windows; }
     size_t getWidgetWindowCount() const { return m_windows.size(); }
     bool hasWidgetWindow(qzObjectIns* instance) const { return m_windows.count(instance) != 0; }
 
@@ -41,7 +47,13 @@ public:
     bool lastOpenFailed() const { return m_lastOpenFailed; }
 
 private:
-    bool openWidget(qzWidget* widget, qzObjectIns* instance, bool notify);
+    bool startOpen(qzWidget* widget, qzObjectIns* instance);
+    bool failOpen(WebBrowser* window, qzObjectIns* instance);
+    void prepareWindow(WebBrowser& window);
+    static SIZE defaultSizeOf(qzWidget& widget);
+    // Centred when the widget asks for it, else where the instance is stored, on its workstation.
+    void placeWindow(WebBrowser& window, qzObjectIns& instance, SIZE defaultSize, bool clearOnce);
+    bool finishOpen(WebBrowser* window, qzObjectIns* instance, bool notify);
     void reportOnBothEnds(int kind, int instanceId);
     void destroyWindowOf(qzObjectIns* instance);
 

@@ -131,6 +131,161 @@ TEST(HostProcess, BeatsEveryFourSecondsAndAnswersAPingAtOnce)
     EXPECT_GE(next - answer, 3300u) << "not the old schedule's remaining 3000 ms";
 }
 
+// Plays the manager: records what reaches its end of the shared channel.
+struct ManagerEnd
+{
+    ManagerEnd() : hub(qzCmdMsgDuplexChannel::createHub(DESKTOP_TO_MANAGER_CHANNEL_NAME, QZCR_MANAGER))
+    {
+        EXPECT_TRUE(hub);
+        s_current = this;
+        if (hub)
+            hub->setCmdProcessFunc(&ManagerEnd::record);
+    }
+    ~ManagerEnd()
+    {
+        s_current = nullptr;
+        if (hub) {
+            hub->close();
+            hub->Release();
+        }
+    }
+    static void record(qzCmdMsg* msg)
+    {
+        if (s_current)
+            s_current->received.emplace_back(msg->getMsg(), msg->getWidgetDatabaseID());
+        msg->Release();
+    }
+    size_t count(int kind, int number) const
+    {
+        size_t n = 0;
+        for (const auto& r : received)
+            n += r.first == kind && r.second == number ? 1 : 0;
+        return n;
+    }
+    qzCmdMsgDuplexChannel* hub;
+    std::vector<std::pair<int, int>> received;
+    static ManagerEnd* s_current;
+};
+ManagerEnd* ManagerEnd::s_current = nullptr;
+
+TEST(HostProcess, TellsTheManagerOfTheOpenedWindowOnlyWhenAskedTo)
+{
+    for (const wchar_t* notify : {L"true", L"false"}) {
+        SCOPED_TRACE(qztest::narrow(notify));
+        HostTestDesk desk;
+        ManagerEnd manager;
+        const int id = desk.prepareInstances(1)[0];
+        RunningHost host(desk, id, "DesktopCommunWidgetExeNotify", notify);
+        const DWORD pid = host.process.pid();
+        // The window opens before the first beat, so by then its report has been handed over.
+        ASSERT_TRUE(desk.waitFor([&] {
+            manager.hub->dispatchCmdMsgs();
+            return !beatsOf(desk, pid).empty() && (notify[0] == L'f' || manager.count(QZCMD_WIDGET_WINDOW_OPENED, id));
+        }, 40000));
+        desk.waitFor([&] { manager.hub->dispatchCmdMsgs(); return false; }, 500);
+        EXPECT_EQ(manager.count(QZCMD_WIDGET_WINDOW_OPENED, id), notify[0] == L't' ? 1u : 0u);
+    }
+}
+
+struct WindowSearch
+{
+    DWORD pid;
+    const std::wstring* name;
+    HWND found;
+};
+
+BOOL CALLBACK matchWindow(HWND wnd, LPARAM data)
+{
+    auto* search = reinterpret_cast<WindowSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(wnd, &owner);
+    wchar_t name[128] = {};
+    GetClassNameW(wnd, name, 128);
+    if (owner != search->pid || *search->name != name)
+        return TRUE;
+    search->found = wnd;
+    return FALSE;
+}
+
+// The process's top-level window of a class, or null.
+HWND windowOfProcess(DWORD pid, const std::wstring& className)
+{
+    WindowSearch search{pid, &className, nullptr};
+    EnumWindows(&matchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+long long storedField(const HostTestDesk& desk, const char* column, int id)
+{
+    return desk.committedValue(std::string("SELECT ") + column + " FROM instance WHERE id = " + std::to_string(id));
+}
+
+TEST(HostProcess, TheWidgetShowsWhereItsRecordSaysAndAMoveIsStored)
+{
+    HostTestDesk desk;
+    const int id = desk.prepareInstances(1)[0];
+    RunningHost host(desk, id, "DesktopCommunWidgetExePlace");
+    const DWORD pid = host.process.pid();
+    HWND widget = nullptr;
+    ASSERT_TRUE(desk.waitFor([&] {
+        widget = windowOfProcess(pid, L"\u6F84\u5C7F Widget Browser - Embed Code");
+        return widget && IsWindowVisible(widget);
+    }, 40000));
+    RECT rect = {};
+    GetWindowRect(widget, &rect);
+    EXPECT_EQ(rect.left, 100);
+    EXPECT_EQ(rect.top, 100);
+    EXPECT_EQ(rect.right - rect.left, 200) << "the widget's default size";
+    EXPECT_EQ(rect.bottom - rect.top, 150);
+    EXPECT_TRUE(IsWindowVisible(widget));
+    HWND bar = windowOfProcess(pid, L"_Embed_Web_Widget_Handle_");
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(GetWindow(bar, GW_OWNER), widget);
+    EXPECT_FALSE(IsWindowVisible(bar)) << "the bar waits for a click and a hover";
+
+    // The desktop program's road: the window moved, then told so.
+    SetWindowPos(widget, nullptr, 300, 220, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PostMessageW(widget, 3054, 0, 0);
+    EXPECT_TRUE(desk.waitFor([&] { return storedField(desk, "x", id) == 300 && storedField(desk, "y", id) == 220; }, 15000));
+    EXPECT_EQ(storedField(desk, "desktop_no", id), 0);
+}
+
+TEST(HostProcess, TheBarsCloseButtonHidesTheWidgetAndKeepsItsInstance)
+{
+    HostTestDesk desk;
+    const int id = desk.prepareInstances(1)[0];
+    RunningHost host(desk, id, "DesktopCommunWidgetExeBarClose");
+    const DWORD pid = host.process.pid();
+    HWND bar = nullptr;
+    ASSERT_TRUE(desk.waitFor([&] { return (bar = windowOfProcess(pid, L"_Embed_Web_Widget_Handle_")) != nullptr; }, 40000));
+    // The close button at (4, 81) of the bar's window, in the bar's client coordinates.
+    RECT window = {};
+    GetWindowRect(bar, &window);
+    POINT origin{0, 0};
+    ClientToScreen(bar, &origin);
+    const LPARAM inside = MAKELPARAM(4 + 5 - (origin.x - window.left), 81 + 5 - (origin.y - window.top));
+    const LPARAM outside = MAKELPARAM(1, 1);
+
+    // Pressed elsewhere and released over the button: nothing.
+    PostMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, outside);
+    PostMessageW(bar, WM_LBUTTONUP, 0, inside);
+    desk.waitFor([] { return false; }, 1500);
+    EXPECT_FALSE(host.process.waitForExit(0).has_value());
+
+    PostMessageW(bar, WM_MOUSEMOVE, 0, inside);
+    PostMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, inside);
+    PostMessageW(bar, WM_LBUTTONUP, 0, inside);
+    std::optional<DWORD> code;
+    ASSERT_TRUE(desk.waitFor([&] { return (code = host.process.waitForExit(0)).has_value(); }, 15000));
+    EXPECT_EQ(*code, 0u);
+    desk.waitFor([] { return false; }, 300);
+    std::vector<ReceivedCommand> closed = desk.received(QZCMD_WIDGET_WINDOW_CLOSED);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0].number, id);
+    EXPECT_EQ(desk.countInstances(), 1) << "the user removes an instance, a close only hides it";
+    EXPECT_EQ(desk.countShownInstances(), 0);
+}
+
 TEST(HostProcess, CloseRemoveAndTerminateEndTheHost)
 {
     const struct

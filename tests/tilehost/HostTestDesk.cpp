@@ -61,6 +61,8 @@ HostTestDesk::HostTestDesk()
 {
     s_current = this;
     EXPECT_TRUE(library.initialize(ELR_DESKTOP)) << library.getDatabaseError();
+    // The desktop program names the workstation shown; the hosts place their windows from it.
+    library.setCurrentDesktopNo(0);
     if (qzCmdMsgDuplexChannel* main = library.getCommChannel())
         main->setCmdProcessFunc(&HostTestDesk::record);
 }
@@ -131,6 +133,11 @@ long long countInstances(const qztest::TestEnvironment& env)
 long long countShownInstances(const qztest::TestEnvironment& env)
 {
     return queryInt(env.path(L"qzLibrary.db"), "SELECT count(*) FROM instance WHERE shown = 1");
+}
+
+long long HostTestDesk::committedValue(const std::string& sql) const
+{
+    return queryInt(env.path(L"qzLibrary.db"), sql.c_str());
 }
 
 std::string HostTestDesk::allLogText() const

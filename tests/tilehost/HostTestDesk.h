@@ -45,6 +45,8 @@ public:
     // Committed rows, read on a connection of their own.
     long long countInstances() const { return ::countInstances(env); }
     long long countShownInstances() const { return ::countShownInstances(env); }
+    // One committed value; -1 when there is none.
+    long long committedValue(const std::string& sql) const;
     // The text of every log file of the data folder.
     std::string allLogText() const;
 

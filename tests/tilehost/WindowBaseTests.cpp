@@ -23,27 +23,6 @@
 
 namespace {
 
-// GDI+ and wx for every test of this file.
-class PictureEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Gdiplus::GdiplusStartupInput input;
-        ASSERT_EQ(Gdiplus::GdiplusStartup(&m_token, &input, nullptr), Gdiplus::Ok);
-        ASSERT_TRUE(wxInitialize());
-    }
-    void TearDown() override
-    {
-        wxUninitialize();
-        Gdiplus::GdiplusShutdown(m_token);
-    }
-
-private:
-    ULONG_PTR m_token = 0;
-};
-const auto* const g_pictures = ::testing::AddGlobalTestEnvironment(new PictureEnvironment);
-
 // Counts which virtual the dispatcher called.
 class CountingWnd : public CBaseWnd
 {
@@ -236,6 +215,30 @@ TEST(CLayeredWnd, BuildsAndPushesOnlyOnShowAndResize)
     EXPECT_EQ(window->GetBackBuffer()->GetHeight(), 20u);
     EXPECT_EQ(window->GetAlpha(), 255);
     window->Destroy();
+}
+
+TEST(CLayeredWnd, KeepsOnlyABackgroundThatLoaded)
+{
+    const struct
+    {
+        const wchar_t* file;
+        bool kept;
+    } cases[] = {
+        {L"Image\\wgtBar-bg.png", true},
+        {L"Image\\no-such-picture.png", false},
+        {L"tilehost_unit_tests.exe", false},  // a file that is not a picture
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qztest::narrow(c.file));
+        auto* window = new CountingLayered();
+        window->SetBackground(qztest::binPath(c.file).c_str());
+        EXPECT_EQ(window->GetBackground() != nullptr, c.kept);
+        HWND wnd = window->make(30, 30);
+        ASSERT_TRUE(wnd);
+        SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        EXPECT_EQ(window->pushes, 1) << "a window without a picture is still pushed, transparent";
+        window->Destroy();
+    }
 }
 
 TEST(CLayeredWnd, PushesNothingWithoutABuffer)

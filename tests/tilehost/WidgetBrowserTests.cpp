@@ -1,0 +1,557 @@
+// The widget windows on the system's browser control and share records of a fresh data folder: how the
+// window manager opens, places and closes them, the embed page and its loading, the web page's view, the
+// loading overlay and the mouse rules.
+#include "BrowserTestSupport.h"
+
+#include "tilehost/CEmbedWebWidgetHandle.h"
+#include "tilehost/CEmbedWebWidgetSizeBtn.h"
+#include "tilehost/HostSkin.h"
+#include "tilehost/HostText.h"
+#include "tilehost/ThumbnailRetry.h"
+#include "tilehost/qzEmbedWidgetBrowser.h"
+#include "tilehost/qzOpenWidgetManager.h"
+#include "tilehost/qzWebWidgetBrowser.h"
+
+#include "tests/share_data/LibraryFixture.h"
+#include "tests/support/HttpServer.h"
+#include "tests/support/WaitFor.h"
+
+#include "share/qzWebWidget.h"
+
+#include <gdiplus.h>
+#include <wx/bitmap.h>
+
+#include <memory>
+
+namespace {
+
+class WidgetManagerTest : public LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        fillHostSkinPaths(hostSkin(), programFolder());
+        library->setCurrentDesktopNo(1);
+        windows.setLibrary(library.get());
+        windows.setOnEmpty([this] { ++ends; });
+    }
+    void TearDown() override
+    {
+        windows.destroyAllWindows();
+        LibraryTest::TearDown();
+    }
+
+    // A new instance of the widget stored at (x, y) on a workstation.
+    AutoCleanComInterface<qzObjectIns> storedInstance(qzWidget* widget, int x, int y, int workstation)
+    {
+        AutoCleanComInterface<qzObjectIns> instance(shownInstance(widget));
+        EXPECT_TRUE(instance);
+        if (instance) {
+            instance->setX(x);
+            instance->setY(y);
+            instance->setDesktopNo(workstation);
+            instance->save(false);
+        }
+        return instance;
+    }
+    qzWidgetBrowser* windowOf(qzObjectIns* instance)
+    {
+        auto found = windows.getWidgetWindows().find(instance);
+        return found == windows.getWidgetWindows().end() ? nullptr : dynamic_cast<qzWidgetBrowser*>(found->second);
+    }
+    std::wstring classOf(qzWidgetBrowser* window)
+    {
+        wchar_t name[128] = {};
+        GetClassNameW(window->GetHwnd(), name, 128);
+        return name;
+    }
+
+    qzOpenWidgetManager windows;
+    int ends = 0;
+};
+
+TEST_F(WidgetManagerTest, AnEmbedWidgetOpensWhereItsRecordSaysAtItsDefaultSize)
+{
+    const int screen = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    struct Case
+    {
+        int width, height;  // the widget's default size
+        int workstation;
+        int initial;  // the widget's initial-position code, both axes
+        int expectedWidth, expectedHeight;
+        bool centred;
+    } cases[] = {
+        {300, 250, 3, -1, 300, 250, false},  // two workstations right of the current one
+        {0, 300, 1, -1, 200, 200, false},    // no default size: the window keeps its own
+        {300, 250, 0, -11, 300, 250, true},  // always centred, whatever the record says
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.workstation);
+        AutoCleanComInterface<qzEmbedWidget> widget(savedEmbed("clock", "<i>tick</i>"));
+        widget->setWidth(c.width);
+        widget->setHeight(c.height);
+        widget->setInitialX(c.initial);
+        widget->setInitialY(c.initial);
+        widget->save(false);
+        AutoCleanComInterface<qzObjectIns> instance = storedInstance(widget, 100, 120, c.workstation);
+        ASSERT_TRUE(windows.showEmbedWidget(widget, instance, false, true));
+        qzWidgetBrowser* window = windowOf(instance);
+        ASSERT_TRUE(window);
+        EXPECT_EQ(classOf(window), std::wstring(L"\u6F84\u5C7F Widget Browser - Embed Code"));
+        EXPECT_TRUE(IsWindowVisible(window->GetHwnd()));
+        const RECT rect = window->GetScreenRect();
+        EXPECT_EQ(rect.right - rect.left, c.expectedWidth);
+        EXPECT_EQ(rect.bottom - rect.top, c.expectedHeight);
+        if (c.centred) {
+            EXPECT_EQ(rect.left, GetSystemMetrics(SM_CXSCREEN) / 2 - c.expectedWidth / 2);
+            EXPECT_EQ(rect.top, GetSystemMetrics(SM_CYSCREEN) / 2 - c.expectedHeight / 2);
+        } else {
+            EXPECT_EQ(rect.left, 100 + (c.workstation - 1) * screen);
+            EXPECT_EQ(rect.top, 120);
+        }
+        EXPECT_TRUE(window->getHandle()) << "every widget has its bar";
+        EXPECT_FALSE(window->getTopLeftGrip()) << "an embed widget has no grips";
+        EXPECT_EQ(dynamic_cast<qzEmbedWidgetBrowser*>(window)->getEmbedCode(), "<i>tick</i>");
+    }
+    EXPECT_EQ(windows.getWidgetWindowCount(), 3u);
+}
+
+TEST_F(WidgetManagerTest, AWebWidgetGetsItsAddressGripsAndLaterTheInstanceSize)
+{
+    AutoCleanComInterface<qzWebWidget> widget(library->createNewWebWidget());
+    widget->setName("news");
+    widget->setURL("http://127.0.0.1:9/page.html");
+    widget->save(false);
+    AutoCleanComInterface<qzObjectIns> instance = storedInstance(widget, 40, 50, 1);
+    instance->setWidth(320);
+    instance->setHeight(200);
+    instance->save(false);
+    ASSERT_TRUE(windows.showWebWidget(widget, instance, false, false));
+    auto* window = dynamic_cast<qzWebWidgetBrowser*>(windowOf(instance));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(classOf(window), std::wstring(L"\u6F84\u5C7F Widget Browser - Web"));
+    EXPECT_EQ(window->getAddress(), L"http://127.0.0.1:9/page.html");
+    EXPECT_TRUE(window->getTopLeftGrip() && window->getBottomRightGrip());
+    EXPECT_EQ(window->GetSize().cx, 400) << "the instance size waits for the page";
+    EXPECT_EQ(window->GetScreenRect().left, 40);
+
+    window->setLoadState(qzWidgetBrowser::PageShown);
+    EXPECT_TRUE(window->isPageShown());
+    EXPECT_EQ(window->GetClientArea().right, 320);
+    EXPECT_EQ(window->GetClientArea().bottom, 200);
+}
+
+TEST_F(WidgetManagerTest, AWebWidgetsPageIsAskedForAtItsAddress)
+{
+    qztest::HttpServer server;
+    ASSERT_TRUE(server.started()) << server.error();
+    server.route("GET", "/widget.html", qztest::HttpReply{200, "", {{"Content-Type", "text/html"}}, "<p>news</p>"});
+    AutoCleanComInterface<qzWebWidget> widget(library->createNewWebWidget());
+    widget->setName("news");
+    widget->setURL(qztest::narrow(server.wurl("/widget.html")).c_str());
+    widget->save(false);
+    AutoCleanComInterface<qzObjectIns> instance = storedInstance(widget, 40, 50, 1);
+    ASSERT_TRUE(windows.showWebWidget(widget, instance, false, false));
+    EXPECT_TRUE(qztest::waitForPumping([&] { return server.requestCount() > 0; }, 20000));
+    const std::vector<qztest::HttpRequest> requests = server.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].path, "/widget.html");
+}
+
+TEST_F(WidgetManagerTest, ClosingKeepsTheHostUntilTheLastWindowGoes)
+{
+    AutoCleanComInterface<qzEmbedWidget> widget(savedEmbed("clock"));
+    AutoCleanComInterface<qzObjectIns> first = storedInstance(widget, 10, 10, 1);
+    AutoCleanComInterface<qzObjectIns> second = storedInstance(widget, 300, 10, 1);
+    ASSERT_TRUE(windows.showEmbedWidget(widget, first, false, false));
+    ASSERT_TRUE(windows.showEmbedWidget(widget, second, false, false));
+    const HWND firstWindow = windowOf(first)->GetHwnd();
+    const HWND firstBar = windowOf(first)->getHandle()->GetHwnd();
+
+    EXPECT_TRUE(windows.closeWidget(first, true));
+    EXPECT_FALSE(IsWindow(firstWindow));
+    EXPECT_FALSE(IsWindow(firstBar)) << "the bar goes with its widget";
+    EXPECT_EQ(ends, 0);
+    EXPECT_TRUE(windows.closeWidget(first, true)) << "a close without a window only reports";
+    EXPECT_EQ(ends, 0);
+    EXPECT_TRUE(windows.closeWidget(second, false));
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(WidgetManagerTest, ASecondOpenReplacesTheWindow)
+{
+    AutoCleanComInterface<qzEmbedWidget> widget(savedEmbed("clock"));
+    AutoCleanComInterface<qzObjectIns> instance = storedInstance(widget, 10, 10, 1);
+    ASSERT_TRUE(windows.showEmbedWidget(widget, instance, false, false));
+    const HWND old = windowOf(instance)->GetHwnd();
+    ASSERT_TRUE(windows.showEmbedWidget(widget, instance, false, false));
+    EXPECT_FALSE(IsWindow(old));
+    EXPECT_EQ(windows.getWidgetWindowCount(), 1u);
+    EXPECT_EQ(ends, 0);
+}
+
+// The embed page ------------------------------------------------------------------------------------
+
+TEST(EmbedPage, TheCodeGoesIntoThePageAsItStands)
+{
+    const std::string code = "<script>document.write('<b>&amp;</b>')</script>";
+    const std::string page = qzEmbedWidgetBrowser::pageText(code);
+    size_t lines = 0;
+    for (char c : page)
+        lines += c == '\n' ? 1 : 0;
+    EXPECT_EQ(lines, 24u) << "25 lines, the last without a line feed";
+    EXPECT_EQ(page.find('\r'), std::string::npos);
+    EXPECT_EQ(page.substr(0, 30), "<html>\n<head>\n<title>OrvoMura ");
+    EXPECT_NE(page.find("\n<div id=\"UserWidget\" style=\"height:0px;width:0px;overflow:visible;\">\n" + code +
+                        "\n</div>\n</body>\n</html>"),
+              std::string::npos);
+    EXPECT_EQ(page.substr(page.size() - 7), "</html>");
+    EXPECT_NE(page.find("\n\tbackground-color:transparent;\n"), std::string::npos);
+
+    IStream* stream = qzEmbedWidgetBrowser::buildPageStream(code);
+    ASSERT_TRUE(stream);
+    STATSTG stat = {};
+    ASSERT_EQ(stream->Stat(&stat, STATFLAG_NONAME), S_OK);
+    EXPECT_EQ(stat.cbSize.QuadPart, page.size() + 1) << "the text and one zero byte";
+    std::string read(page.size() + 1, 'x');
+    ULONG got = 0;
+    LARGE_INTEGER start = {};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    stream->Read(&read[0], static_cast<ULONG>(read.size()), &got);
+    EXPECT_EQ(read, page + std::string(1, '\0'));
+    stream->Release();
+}
+
+TEST(ThumbnailRetry, SixTriesAfterTheFirstArmingThenOneTryPerArming)
+{
+    ThumbnailRetry retry(5000);
+    retry.arm(1000);
+    EXPECT_FALSE(retry.isDue(5999));
+    std::vector<DWORD> tries;
+    for (DWORD now = 6000; now < 30000; now += 100) {
+        if (retry.isDue(now)) {
+            tries.push_back(now);
+            retry.attempted(false, now);
+        }
+    }
+    EXPECT_EQ(tries, (std::vector<DWORD>{6000, 7000, 8000, 9000, 10000, 11000}));
+    EXPECT_FALSE(retry.isArmed());
+    retry.arm(40000);
+    ASSERT_TRUE(retry.isDue(45000));
+    retry.attempted(false, 45000);
+    EXPECT_FALSE(retry.isArmed()) << "the count is spent: one try only";
+
+    ThumbnailRetry succeeding(1500);
+    succeeding.arm(0);
+    succeeding.attempted(true, 1500);
+    EXPECT_FALSE(succeeding.isArmed());
+}
+
+TEST(EmbedPage, IframesAreFoundInAnyCaseAndColoursAreWrittenAsHtml)
+{
+    EXPECT_EQ(qzEmbedWidgetBrowser::containsIframe("<IFRAME src=x>"), 1);
+    EXPECT_EQ(qzEmbedWidgetBrowser::containsIframe("<iFrame>"), 1);
+    EXPECT_EQ(qzEmbedWidgetBrowser::containsIframe("<embed src=frame>"), 0);
+    EXPECT_EQ(qzEmbedWidgetBrowser::htmlColour(RGB(73, 75, 71)), L"#494B47");
+    EXPECT_EQ(qzEmbedWidgetBrowser::htmlColour(RGB(255, 0, 10)), L"#FF000A");
+}
+
+// The embed widget's loading, on a window of its own -------------------------------------------------
+
+// An embed widget window of kind Window on a shown instance of a saved widget.
+template <class Window>
+class EmbedWindowFixture : public LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        fillHostSkinPaths(hostSkin(), programFolder());
+        widget.attach(savedEmbed("clock", "<i>tick</i>"));
+        instance.attach(shownInstance(widget));
+        ASSERT_TRUE(instance);
+        window = new Window();
+        ASSERT_TRUE(window->create(nullptr, WS_EX_LAYERED | WS_EX_TOOLWINDOW, WS_POPUP, L"EmbedWidgetBrowser", 50, 60,
+                                   200, 200));
+        window->setLibrary(library.get());
+        window->setEmbedCode("<i>tick</i>");
+        window->setObjectIns(instance);
+        window->setWidget(widget);
+    }
+    void TearDown() override
+    {
+        window->Destroy();
+        LibraryTest::TearDown();
+    }
+    AutoCleanComInterface<qzEmbedWidget> widget;
+    AutoCleanComInterface<qzObjectIns> instance;
+    Window* window = nullptr;
+};
+using EmbedWindowTest = EmbedWindowFixture<qzEmbedWidgetBrowser>;
+
+TEST_F(EmbedWindowTest, TheBlankPageLeadsToTheGeneratedPageThenToTheShownPageAtTheDefaultSize)
+{
+    instance->setWidth(120);
+    instance->setHeight(90);
+    EXPECT_EQ(window->getLoadState(), qzWidgetBrowser::NothingLoaded);
+    window->loadContent();
+    EXPECT_EQ(window->getLoadState(), qzWidgetBrowser::Loading);
+    EXPECT_FALSE(window->isPageShown());
+    window->loadContent();
+    EXPECT_EQ(window->getLoadState(), qzWidgetBrowser::PageShown);
+    EXPECT_TRUE(window->isPageShown());
+    // No document under this browser control: the widget's default size (300 x 200) is used.
+    EXPECT_EQ(window->GetClientArea().right, 300);
+    EXPECT_EQ(window->GetClientArea().bottom, 200);
+    EXPECT_EQ(instance->getWidth(), 300);
+    EXPECT_TRUE(window->isChanged()) << "the new size is saved with the next save";
+}
+
+TEST_F(EmbedWindowTest, AnInstanceAlreadyAtTheContentSizeIsNotMarked)
+{
+    instance->setWidth(300);
+    instance->setHeight(200);
+    window->setLoadState(qzWidgetBrowser::PageShown);
+    EXPECT_FALSE(window->isChanged());
+}
+
+TEST_F(EmbedWindowTest, OnlyItsOwnControlOrAFrameOfAnIframeCodeMovesTheLoadingOn)
+{
+    // A completed document of another browser (a frame inside the page) while nothing is loaded.
+    auto* other = new TestBrowser();
+    ASSERT_TRUE(other->make());
+    VARIANT otherBrowser = {};
+    otherBrowser.vt = VT_DISPATCH;
+    otherBrowser.pdispVal = other->getControl();
+    VARIANT url = {};
+    ASSERT_TRUE(otherBrowser.pdispVal);
+    EventArguments foreign({otherBrowser, url});
+    window->onDocumentComplete(0, 0, foreign.params(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(window->getLoadState(), qzWidgetBrowser::NothingLoaded);
+
+    VARIANT own = {};
+    own.vt = VT_DISPATCH;
+    own.pdispVal = window->getControl();
+    EventArguments mine({own, url});
+    window->onDocumentComplete(0, 0, mine.params(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(window->getLoadState(), qzWidgetBrowser::Loading);
+    window->onDocumentComplete(0, 0, foreign.params(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(window->getLoadState(), qzWidgetBrowser::Loading) << "the code holds no iframe";
+    window->onDocumentComplete(0, 0, mine.params(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(window->getLoadState(), qzWidgetBrowser::PageShown);
+    EXPECT_TRUE(window->getThumbnailRetry().isArmed());
+    other->Destroy();
+}
+
+TEST_F(EmbedWindowTest, NoScriptErrorBoxAndNoContextMenu)
+{
+    VARIANT out;
+    VariantInit(&out);
+    EXPECT_EQ(window->Exec(&qzWidgetBrowser::CgidDocHostCommandHandler, OLECMDID_SHOWSCRIPTERROR, 0, nullptr, &out), S_OK);
+    EXPECT_EQ(out.vt, VT_BOOL);
+    EXPECT_EQ(out.boolVal, VARIANT_TRUE);
+    EXPECT_EQ(window->Exec(nullptr, OLECMDID_SHOWSCRIPTERROR, 0, nullptr, &out), OLECMDERR_E_UNKNOWNGROUP);
+    const GUID other = {0x1, 0x2, 0x3, {0, 0, 0, 0, 0, 0, 0, 4}};
+    EXPECT_EQ(window->Exec(&other, OLECMDID_SHOWSCRIPTERROR, 0, nullptr, &out), OLECMDERR_E_UNKNOWNGROUP);
+    for (DWORD kind : {CONTEXT_MENU_DEFAULT, CONTEXT_MENU_TEXTSELECT, CONTEXT_MENU_ANCHOR})
+        EXPECT_EQ(window->ShowContextMenu(kind, nullptr, nullptr, nullptr), S_OK) << kind;
+    DOCHOSTUIINFO info = {};
+    window->GetHostInfo(&info);
+    EXPECT_EQ(info.dwFlags, 0x105002Eu);
+}
+
+// The loading overlay, on a clock of the test's own ------------------------------------------------
+
+class ClockedEmbed : public qzEmbedWidgetBrowser
+{
+public:
+    DWORD now = 0;
+    void tick(DWORD ms)
+    {
+        now += ms;
+        OnTimer(TimerId, 0);
+    }
+
+protected:
+    DWORD tickNow() const override { return now; }
+};
+
+TEST(WidgetOverlay, FramesCycleEvery300MsAndThePageShowsAfterSevenSeconds)
+{
+    fillHostSkinPaths(hostSkin(), programFolder());
+    auto* window = new ClockedEmbed();
+    window->now = GetTickCount();
+    ASSERT_TRUE(window->create(nullptr, WS_EX_LAYERED | WS_EX_TOOLWINDOW, WS_POPUP, L"EmbedWidgetBrowser", 0, 0, 200, 200));
+    window->show(true);
+    std::vector<int> frames;
+    window->tick(200);
+    EXPECT_EQ(window->getAnimationTime(), 0u) << "not yet 300 ms";
+    for (int i = 0; i < 4; ++i) {
+        window->tick(300);
+        frames.push_back(window->getShownFrame());
+    }
+    EXPECT_EQ(frames, (std::vector<int>{1, 2, 3, 1}));
+    ASSERT_TRUE(window->GetBackBuffer());
+    Gdiplus::Color corner;
+    window->GetBackBuffer()->GetPixel(1, 1, &corner);
+    EXPECT_EQ(corner.GetAlpha(), 178) << "a dark translucent area";
+    while (window->getAnimationTime() <= qzWidgetBrowser::LoadingLimitMs)
+        window->tick(300);
+    EXPECT_FALSE(window->isPageShown());
+    window->tick(100);
+    EXPECT_TRUE(window->isPageShown()) << "shown at the first tick past the limit";
+    EXPECT_EQ(window->getLoadState(), qzWidgetBrowser::NothingLoaded);
+    window->Destroy();
+}
+
+}  // namespace
+
+// Thumbnails, on a page drawn by the test ----------------------------------------------------------
+
+namespace {
+
+class DrawnEmbed : public qzEmbedWidgetBrowser
+{
+public:
+    bool draws = true;
+
+protected:
+    HRESULT pageDocument(AutoCleanComInterface<IUnknown>& document) override
+    {
+        document.attach(static_cast<IOleClientSite*>(this), true);
+        return S_OK;
+    }
+    HRESULT drawDocument(IUnknown*, HDC dc, const RECT& bounds) override
+    {
+        if (!draws)
+            return E_FAIL;
+        HBRUSH red = CreateSolidBrush(RGB(200, 20, 20));
+        FillRect(dc, &bounds, red);
+        DeleteObject(red);
+        return S_OK;
+    }
+};
+
+class ThumbnailTest : public EmbedWindowFixture<DrawnEmbed>
+{
+protected:
+    void SetUp() override
+    {
+        EmbedWindowFixture<DrawnEmbed>::SetUp();
+        folder = utf8ToWide(widget->getThumbnailFolder().str());
+        CreateDirectoryW(folder.c_str(), nullptr);
+        window->show(true);
+        window->setLoadState(qzWidgetBrowser::PageShown);
+    }
+    std::string storedName() const
+    {
+        widget->reload();
+        return widget->getThumbnail().str();
+    }
+    std::vector<std::wstring> files() const
+    {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((folder + L"*.png").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return names;
+        do
+            if (std::wstring(found.cFileName) != L"qzdefaultTumbnail.png")  // the shared default picture
+                names.push_back(found.cFileName);
+        while (FindNextFileW(search, &found));
+        FindClose(search);
+        return names;
+    }
+    static bool isMadeName(const std::string& name)
+    {
+        // lower-case hexadecimal time, eight upper-case hexadecimal digits, ".png"
+        if (name.size() < 13 || name.substr(name.size() - 4) != ".png")
+            return false;
+        const std::string value = name.substr(name.size() - 12, 8);
+        const std::string time = name.substr(0, name.size() - 12);
+        return value.find_first_not_of("0123456789ABCDEF") == std::string::npos &&
+               time.find_first_not_of("0123456789abcdef") == std::string::npos;
+    }
+
+    std::wstring folder;
+};
+
+TEST_F(ThumbnailTest, TheButtonSavesAPngUnderANewNameAndReplacesTheOldOne)
+{
+    ASSERT_TRUE(window->updateThumbnail(true, false));
+    const std::string first = storedName();
+    EXPECT_TRUE(isMadeName(first)) << first;
+    ASSERT_EQ(files(), std::vector<std::wstring>{utf8ToWide(first)});
+    {
+        Gdiplus::Bitmap saved((folder + utf8ToWide(first)).c_str());
+        ASSERT_EQ(saved.GetLastStatus(), Gdiplus::Ok);
+        EXPECT_EQ(static_cast<LONG>(saved.GetWidth()), window->GetClientArea().right);
+        EXPECT_EQ(static_cast<LONG>(saved.GetHeight()), window->GetClientArea().bottom);
+        Gdiplus::Color pixel;
+        saved.GetPixel(10, 10, &pixel);
+        EXPECT_EQ(pixel.GetRed(), 200) << "what the page drew";
+    }
+    // Again within the same second: a name of its own, the old file gone.
+    ASSERT_TRUE(window->updateThumbnail(true, false));
+    const std::string second = storedName();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(files(), std::vector<std::wstring>{utf8ToWide(second)});
+}
+
+TEST_F(ThumbnailTest, OnlyTheDefaultPictureIsReplacedAutomaticallyAndAServerPictureNever)
+{
+    struct Case
+    {
+        const char* picture;
+        bool downloaded;
+        bool force;
+        bool replaced;
+    } cases[] = {
+        {"qzdefaultTumbnail.png", false, false, true},
+        {"made.png", false, false, false},
+        {"made.png", false, true, true},
+        {"server.png", true, false, false},
+        {"server.png", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.picture) + (c.force ? " forced" : ""));
+        widget->setThumbnail(c.picture);
+        widget->setDownloadedThumbnail(c.downloaded);
+        widget->save(false);
+        const size_t before = files().size();
+        EXPECT_TRUE(window->updateThumbnail(c.force, false));
+        EXPECT_EQ(storedName() != c.picture, c.replaced);
+        EXPECT_EQ(files().size(), before + (c.replaced ? 1 : 0));
+    }
+}
+
+TEST_F(ThumbnailTest, APageThatDidNotDrawIsNeverSavedAsTheThumbnail)
+{
+    window->draws = false;
+    EXPECT_FALSE(window->updateThumbnail(false, false));
+    EXPECT_EQ(storedName(), "qzdefaultTumbnail.png");
+    EXPECT_TRUE(files().empty()) << "no empty picture left behind";
+
+    // The user's request may fall back to a copy of the screen.
+    const std::wstring boxes = env.path(L"boxes.txt");
+    qztest::ScopedEnvVar ui(L"QZSHARE_UI", L"record:" + boxes);
+    if (window->updateThumbnail(true, true)) {
+        EXPECT_TRUE(isMadeName(storedName()));
+        EXPECT_EQ(files().size(), 1u);
+    } else {
+        EXPECT_EQ(storedName(), "qzdefaultTumbnail.png");
+        EXPECT_NE(qztest::readFile(boxes).value_or("").find("Thumbnail"), std::string::npos) << "the user is told";
+    }
+}
+
+TEST_F(ThumbnailTest, TheColourPickerGetsAPictureOfThePage)
+{
+    wxBitmap picture = window->snapshot();
+    ASSERT_TRUE(picture.IsOk());
+    EXPECT_EQ(picture.GetWidth(), window->GetClientArea().right);
+    window->draws = false;
+    EXPECT_FALSE(window->snapshot().IsOk());
+}
+
+}  // namespace
