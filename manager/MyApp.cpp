@@ -1,4 +1,5 @@
 #include "manager/MyApp.h"
+#include "manager/CmdSenderRoles.h"
 #include "manager/ManagerCrashReporter.h"
 #include "manager/MyEventLoop.h"
 #include "manager/OnlineState.h"
@@ -284,6 +285,11 @@ void MyApp::process(qzCmdMsg* msg)
     AutoCleanComInterface<qzCmdMsg> held(msg);
     if (!msg)
         return;
+    if (!CmdSenderRoles::mayCommandComeFrom(msg->getMsg(), msg->getSenderRole())) {
+        QZ_MANAGER_LOG("command " + std::to_string(msg->getMsg()) + " refused from a peer of role " +
+                       std::to_string(msg->getSenderRole()));
+        return;
+    }
     const int number = msg->getWidgetDatabaseID();
     switch (msg->getMsg()) {
     case QZCMD_EXIT:
@@ -407,13 +413,13 @@ void MyApp::linkCommand(qzCmdMsg* msg)
         QZ_MANAGER_LOG("widget link refused: " + link);
         return;
     }
-    const std::string host = convertWstringToUtf8(CCfgFile::GetServerHost());
-    if (host.empty()) {
-        QZ_MANAGER_LOG("no server set: widget link not followed");
+    const std::string url = CCfgFile::serverUrl(path->c_str());
+    if (url.empty()) {
+        QZ_MANAGER_LOG("no usable server set: widget link not followed");
         return;
     }
     AutoCleanComInterface<qzDownloadWidgetInfoTask> task(new qzDownloadWidgetInfoTask(0));
-    task->setURL("http://" + host + *path);
+    task->setURL(url);
     task->setRequestType(qzCommonDownloadTask::GET);
     if (m_downloadManager->hasTask(task.get()))
         return;
