@@ -1,10 +1,8 @@
 #include "manager/WidgetCodeClassifier.h"
-#include <wx/log.h>
+#include "manager/ServerXml.h"
 #include <wx/regex.h>
-#include <wx/mstream.h>
 #include <wx/tokenzr.h>
 #include <wx/xml/xml.h>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -39,10 +37,8 @@ bool firstNumberIn(const wxString& text, uint32_t& value)
     wxStringTokenizer pieces(text, " \t\r\n\"='", wxTOKEN_STRTOK);
     while (pieces.HasMoreTokens()) {
         const wxString piece = pieces.GetNextToken();
-        if (isAllDigits(piece)) {
-            value = static_cast<uint32_t>(strtoul(piece.utf8_str().data(), nullptr, 10));
-            return true;
-        }
+        if (isAllDigits(piece))
+            return ServerXml::readUnsigned(piece, value);
     }
     return false;
 }
@@ -63,25 +59,6 @@ uint32_t* fieldOfKey(_qzEmbedCommentData& record, const wxString& token, size_t&
         }
     }
     return nullptr;
-}
-
-// Optional sign and decimal digits; an empty text passes and gives 0.
-bool signedDecimal(const wxString& text, int32_t& value)
-{
-    const wxString digits = !text.empty() && (text[0] == '+' || text[0] == '-') ? text.Mid(1) : text;
-    for (wxUniChar c : digits)
-        if (!isDecimalDigit(c))
-            return false;
-    value = static_cast<int32_t>(strtol(text.utf8_str().data(), nullptr, 10));
-    return true;
-}
-
-wxString firstTextOf(const wxXmlNode* element)
-{
-    for (const wxXmlNode* child = element->GetChildren(); child; child = child->GetNext())
-        if (child->GetType() == wxXML_TEXT_NODE || child->GetType() == wxXML_CDATA_SECTION_NODE)
-            return child->GetContent();
-    return wxString();
 }
 
 }  // namespace
@@ -134,11 +111,8 @@ bool parseWebClip(const wxString& text, _qzWebClipData& record)
 {
     record = _qzWebClipData();
     const wxString document = text.Contains("<?xml") ? text : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + text;
-    const wxScopedCharBuffer utf8 = document.utf8_str();
-    wxLogNull quiet;
-    wxXmlDocument xml;
-    wxMemoryInputStream in(utf8.data(), utf8.length());
-    if (!xml.Load(in, "UTF-8") || !xml.GetRoot() || xml.GetRoot()->GetName() != "qzWeb")
+    const std::unique_ptr<wxXmlDocument> xml = ServerXml::load(document.utf8_string());
+    if (!xml || xml->GetRoot()->GetName() != "qzWeb")
         return false;
     const struct { const char* name; int32_t _qzWebClipData::*field; } numbers[] = {
         {"viewHeight", &_qzWebClipData::viewHeight},     {"viewWidth", &_qzWebClipData::viewWidth},
@@ -147,17 +121,17 @@ bool parseWebClip(const wxString& text, _qzWebClipData& record)
         {"filterColor", &_qzWebClipData::filterColor},   {"reducedWidth", &_qzWebClipData::reducedWidth},
         {"reducedHeight", &_qzWebClipData::reducedHeight},
     };
-    for (const wxXmlNode* child = xml.GetRoot()->GetChildren(); child; child = child->GetNext()) {
+    for (const wxXmlNode* child = xml->GetRoot()->GetChildren(); child; child = child->GetNext()) {
         if (child->GetType() != wxXML_ELEMENT_NODE)
             continue;
-        const wxString value = firstTextOf(child);
+        const wxString value = ServerXml::firstText(child);
         if (child->GetName() == "url") {
             record.url = value.utf8_string();
             continue;
         }
         for (const auto& number : numbers)
             if (child->GetName() == number.name)
-                signedDecimal(value, record.*number.field);
+                ServerXml::readSigned(value, record.*number.field);
     }
     return true;
 }
