@@ -111,3 +111,15 @@ bool parseWidgetInfoReply(const std::string& body, qzRecommandWidgetDataPtr& rec
     record = last;
     return true;
 }
+
+bool parseRecommendListReply(const std::string& body, std::vector<_qzRecommandWidgetData>& list)
+{
+    list.clear();
+    const std::unique_ptr<wxXmlDocument> document = ServerXml::load(body);
+    if (!document || document->GetRoot()->GetName() != "recommand_list")
+        return false;
+    for (const wxXmlNode* child = document->GetRoot()->GetChildren(); child; child = child->GetNext())
+        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "widget")
+            list.push_back(_qzRecommandWidgetData::fromElement(child));
+    return true;
+}

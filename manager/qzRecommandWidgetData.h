@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class wxXmlNode;
 
@@ -37,3 +38,6 @@ typedef std::shared_ptr<_qzRecommandWidgetData> qzRecommandWidgetDataPtr;
 // A widget description reply (root "qz" or "widget"): false when it does not load, has another root or
 // holds a wallpaper or pack; record is then the last "widget" element, or empty when there was none.
 bool parseWidgetInfoReply(const std::string& body, qzRecommandWidgetDataPtr& record);
+// A "recommand_list" reply: its "widget" children in order; false (and list empty) when it does not load
+// or has another root.
+bool parseRecommendListReply(const std::string& body, std::vector<_qzRecommandWidgetData>& list);
