@@ -5,7 +5,11 @@
 #include "manager/OnlineState.h"
 #include "manager/WidgetLink.h"
 #include "manager/qzDelayHandleCmdEvent.h"
+#include "manager/ManagerEventSink.h"
 #include "manager/qzDownloadWidgetInfoTask.h"
+#include "manager/qzShowTagListEvent.h"
+#include "manager/qzShowWidgetListEvent.h"
+#include "manager/qzWidgetPackDownloadedEvent.h"
 #include "share/AutoCleanComInterface.h"
 #include "share/CCfgFile.h"
 #include "manager/ManagerLog.h"
@@ -30,6 +34,7 @@ const int CmdPumpPeriodMs = 50;
 const int MemoryCleanupPeriodMs = 5000;
 const int DownloadWorkerCount = 3;
 const char DefaultThumbnailName[] = "qzdefaultTumbnail.png";
+const wxSize ThumbnailBox(89, 89);
 
 void showLinkPayloadError()
 {
@@ -38,14 +43,6 @@ void showLinkPayloadError()
     int answer = IDOK;
     if (!CShareInfo::AnswerForTest(L"MessageBox", 0, 0, text, answer))
         MessageBoxW(nullptr, text, caption, MB_OK | MB_ICONERROR);
-}
-
-bool thumbnailLoads(const std::string& utf8Path)
-{
-    wxLogNull quiet;
-    wxImage image;
-    return !utf8Path.empty() && image.LoadFile(wxString::FromUTF8(utf8Path.c_str()), wxBITMAP_TYPE_ANY) &&
-           image.IsOk();
 }
 }
 
@@ -84,6 +81,9 @@ bool MyApp::OnInit()
     m_addWidgetWindow = nullptr;
     m_online = false;
     checkOnlineState();
+    m_results.reset(new qzResultHandlers(m_library, m_images,
+                                         [this](int id, wxEvent& event) { forwardToWindow(id, event); }));
+    ManagerEventSink::setTarget(this);
     m_downloadManager.reset(new qzDownloadManager(downloadSettings()));
     m_library.setManagerCallback(this);
     if (!m_library.initialize(ELR_MANAGER))
@@ -117,12 +117,18 @@ void MyApp::connectEvents()
     Connect(qzEVT_DELAY_HANDLE_CMD, wxCommandEventHandler(MyApp::onDelayHandleCmd));
     Connect(CmdPumpTimerId, wxEVT_TIMER, wxTimerEventHandler(MyApp::onCmdPumpTimer));
     Connect(m_memoryCleanupTimer.GetId(), wxEVT_TIMER, wxTimerEventHandler(MyApp::onMemoryCleanupTimer));
+    Connect(qzEVT_PICTURE_DOWNLOADED, wxCommandEventHandler(MyApp::onShowWidgetList));
+    Connect(qzEVT_SHOW_RECOMMEND_LIST, wxCommandEventHandler(MyApp::onShowWidgetList));
+    Connect(qzEVT_SHOW_TAG_LIST, wxCommandEventHandler(MyApp::onShowTagList));
+    Connect(qzEVT_WIDGET_PACK_DOWNLOADED, wxCommandEventHandler(MyApp::onWidgetPackDownloaded));
 }
 
 int MyApp::OnExit()
 {
     m_cmdPumpTimer.Stop();
     m_memoryCleanupTimer.Stop();
+    // Results still on their way are dropped from here on.
+    ManagerEventSink::setTarget(nullptr);
     m_downloadManager.reset();
     releaseInstanceLock();
     if (m_crashReporterInstalled)
@@ -249,6 +255,7 @@ void MyApp::onCmdPumpTimer(wxTimerEvent&)
 void MyApp::onMemoryCleanupTimer(wxTimerEvent&)
 {
     m_library.releaseUnusedMemory();
+    m_images.cleanup();
 }
 
 bool MyApp::isViewBusy() const
@@ -278,6 +285,55 @@ bool MyApp::deferIfBusy(qzCmdMsg* msg)
     deferred.setCmdProcess(this);
     m_delayQueue->push(deferred);
     return true;
+}
+
+bool MyApp::deferEventIfBusy(const wxEvent& event)
+{
+    if (canHandleNow() || !m_delayQueue)
+        return false;
+    m_delayQueue->push(event);
+    return true;
+}
+
+void MyApp::onShowWidgetList(wxCommandEvent& event)
+{
+    if (deferEventIfBusy(event) || !m_results)
+        return;
+    qzShowWidgetListEvent& result = static_cast<qzShowWidgetListEvent&>(event);
+    if (event.GetEventType() == qzEVT_PICTURE_DOWNLOADED)
+        m_results->onPictureDownloaded(result);
+    else
+        m_results->onRecommendList(result);
+}
+
+void MyApp::onShowTagList(wxCommandEvent& event)
+{
+    if (!deferEventIfBusy(event) && m_results)
+        m_results->onTagList(static_cast<qzShowTagListEvent&>(event));
+}
+
+void MyApp::onWidgetPackDownloaded(wxCommandEvent& event)
+{
+    qzWidgetPackDownloadedEvent& result = static_cast<qzWidgetPackDownloadedEvent&>(event);
+    if (result.getWidgetDatabaseID() == 0) {
+        // A link's description belongs to the add-widget window that waits for it, when it is still open.
+        if (IsMainLoopRunning() && m_addWidgetWindow)
+            forwardToWindow(event.GetId(), event);
+        return;
+    }
+    if (!deferEventIfBusy(event) && m_results)
+        m_results->onWidgetInfoRefreshed(result);
+}
+
+void MyApp::forwardToWindow(int windowId, wxEvent& event)
+{
+    for (wxWindow* top : {static_cast<wxWindow*>(m_addWidgetWindow), static_cast<wxWindow*>(m_managerWindow)}) {
+        wxWindow* target = top ? wxWindow::FindWindowById(windowId, top) : nullptr;
+        if (target) {
+            target->GetEventHandler()->ProcessEvent(event);
+            return;
+        }
+    }
 }
 
 void MyApp::process(qzCmdMsg* msg)
@@ -373,7 +429,9 @@ void MyApp::thumbnailUpdatedCommand(int widgetId)
     if (widget->isDownloadedThumbnail())
         return;
     const std::string newPath = widget->getThumbnailPath().str();
-    if (thumbnailLoads(newPath)) {
+    bool loaded = false;
+    m_images.getThumbnail(widgetId, widget.get(), true, true, ThumbnailBox, true, &loaded);
+    if (loaded) {
         if (previous && !previous->isDefaultThumbnail() &&
             previous->getThumbnail().str() != widget->getThumbnail().str()) {
             const std::string oldPath = previous->getThumbnailPath().str();

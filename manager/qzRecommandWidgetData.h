@@ -1,7 +1,7 @@
 #pragma once
 // One widget as the server describes it, and the reply that carries such descriptions.
 #include "share/AutoCleanComInterface.h"
-#include "share/qzIWidget.h"
+#include "share/qzWidget.h"
 #include <wx/string.h>
 #include <cstdint>
 #include <memory>
@@ -25,7 +25,7 @@ struct _qzRecommandWidgetData
     // Database id of the library widget that stands for this server widget; < 1 when none.
     int32_t localWidgetID = 0;
     wxString widgetURL;
-    AutoCleanComInterface<qzIWidget> localWidget;
+    AutoCleanComInterface<qzWidget> localWidget;
 
     // Writes the record into widget (the caller saves); true when a value changed.
     bool applyToWidget(qzIWidget* widget, bool setName, bool setCode, bool setSize) const;

@@ -2,6 +2,7 @@
 #include "manager/ServerXml.h"
 #include "manager/WebAddress.h"
 #include "share/CCfgFile.h"
+#include "share/qzTagWidget.h"
 #include <wx/xml/xml.h>
 
 namespace {
@@ -48,4 +49,35 @@ bool parseTagListReply(const std::string& body, const std::string& defaultBase, 
         if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "tag")
             tags.push_back(tagFromElement(child, base));
     return true;
+}
+
+bool _qzTagWidgetDataRecord::applyToTagWidget(qzTagWidget* widget) const
+{
+    if (!widget)
+        return false;
+    bool changed = false;
+    const std::string utf8Name = name.utf8_string();
+    if (widget->getName().str() != utf8Name) {
+        widget->setName(utf8Name.c_str());
+        changed = true;
+    }
+    const std::string link = href.utf8_string();
+    if (widget->getWidgetURL().str() != link) {
+        widget->setWidgetURL(link.c_str());
+        changed = true;
+    }
+    if (widget->getServerWidgetID() != id) {
+        widget->setServerWidgetID(id);
+        changed = true;
+    }
+    // A tag widget's height is its font size.
+    if (widget->getHeight() != static_cast<int>(fontsize)) {
+        widget->setHeight(static_cast<int>(fontsize));
+        changed = true;
+    }
+    if (widget->getTagSize() != static_cast<int>(size)) {
+        widget->setTagSize(static_cast<int>(size));
+        changed = true;
+    }
+    return changed;
 }

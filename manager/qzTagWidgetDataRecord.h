@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class qzTagWidget;
+
 struct _qzTagWidgetDataRecord
 {
     uint32_t id = 0;
@@ -15,6 +17,9 @@ struct _qzTagWidgetDataRecord
     uint32_t fontsize = 0;
     // Database id of the library's tag widget for this tag; < 1 when none.
     int32_t localWidgetID = 0;
+
+    // Writes the record into a tag widget (the caller saves); true when a value changed.
+    bool applyToTagWidget(qzTagWidget* widget) const;
 };
 
 typedef std::vector<_qzTagWidgetDataRecord> qzTagRecordList;
