@@ -19,6 +19,21 @@ private:
     Gdiplus::SmoothingMode previous_;
 };
 
+std::wstring& firstUnreadablePicture()
+{
+    static std::wstring path;
+    return path;
+}
+
+// Code 111, the picture named in the log, and kept for the box shown at the end when it is the first.
+void pictureFailed(const wchar_t* path, const wchar_t* why)
+{
+    setExitErrorCode(111);
+    logText(L".\\LayeredWnd", __LINE__, std::wstring(L"code: 111 ") + why + path);
+    if (firstUnreadablePicture().empty())
+        firstUnreadablePicture() = path;
+}
+
 }  // namespace
 
 bool loadPicture(const wchar_t* path, Gdiplus::Bitmap*& slot)
@@ -30,13 +45,20 @@ bool loadPicture(const wchar_t* path, Gdiplus::Bitmap*& slot)
     Gdiplus::Bitmap* loaded = Gdiplus::Bitmap::FromFile(path);
     if (!loaded || loaded->GetLastStatus() != Gdiplus::Ok) {
         delete loaded;
-        setExitErrorCode(111);
-        logText(L".\\LayeredWnd", __LINE__, L"code: 111 The picture could not be loaded: " + std::wstring(path));
+        pictureFailed(path, L"The picture could not be loaded: ");
         return false;
     }
     slot = loaded;
-    return loaded->GetWidth() != 0 && loaded->GetHeight() != 0;
+    if (loaded->GetWidth() == 0 || loaded->GetHeight() == 0) {
+        pictureFailed(path, L"The picture is empty: ");
+        return false;
+    }
+    return true;
 }
+
+const std::wstring& unreadablePicture() { return firstUnreadablePicture(); }
+
+void forgetUnreadablePicture() { firstUnreadablePicture().clear(); }
 
 bool loadImageItem(const wchar_t* path, _imageItem& item) { return loadPicture(path, item.image); }
 

@@ -1,5 +1,7 @@
 #pragma once
 // A skin picture with the place where it was last drawn.
+#include <string>
+
 #include "deskhub/GdiplusFwd.h"
 
 struct _imageItem
@@ -14,9 +16,13 @@ struct _imageItem
     _imageItem& operator=(const _imageItem&) = delete;
 };
 
-// Loads a picture from a file into *slot (the old one deleted). A picture that cannot be read sets the exit
-// error code 111; an empty one gives false as well.
+// Loads a picture from a file into *slot (the old one deleted). A picture that cannot be read, or is empty, gives
+// false, sets the exit error code 111 and is named in the log.
 bool loadPicture(const wchar_t* path, Gdiplus::Bitmap*& slot);
+// The path of the first picture that failed to load since the start (or the last forget), for the box that ends
+// the program; empty when none failed.
+const std::wstring& unreadablePicture();
+void forgetUnreadablePicture();
 bool loadImageItem(const wchar_t* path, _imageItem& item);
 RECT getImageItemRect(const _imageItem& item);
 void drawImageItem(Gdiplus::Graphics& graphics, _imageItem& item, int x, int y);

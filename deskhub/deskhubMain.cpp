@@ -5,6 +5,7 @@
 #include "deskhub/DeskCommandLine.h"
 #include "deskhub/DeskRoutines.h"
 #include "deskhub/GdiplusFwd.h"
+#include "deskhub/ImageItem.h"
 #include "deskhub/ProgramLauncher.h"
 #include "deskhub/TLXApp.h"
 #include "deskhub/WidgetHostSupervision.h"
@@ -51,6 +52,16 @@ bool forwardLink(const std::string& link)
     return false;
 }
 
+// The box for the code the start-up or the run ended with; a picture that could not be loaded is named in it.
+void showExitError()
+{
+    const int code = static_cast<int>(getExitErrorCode());
+    if (code == 111 && !unreadablePicture().empty())
+        CShareInfo::ErrMsg(code, 105, L"无法读取的图片：" + unreadablePicture());
+    else
+        CShareInfo::ErrMsg(code, 105);
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
@@ -74,7 +85,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
         if (app.Initialize())
             app.Run();
         if (getExitErrorCode() != 0)
-            CShareInfo::ErrMsg(static_cast<int>(getExitErrorCode()), 105);
+            showExitError();
         app.Cleanup();
         Gdiplus::GdiplusShutdown(gdiplusToken);
     }

@@ -6,7 +6,7 @@ QZ_REPO=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(cmake ninja-build g++-mingw-w64-i686-posix mingw-w64-tools libz-mingw-w64-dev libboost-dev
   wine wine32:i386 xvfb xauth fonts-wqy-zenhei fonts-dejavu-core dpkg-dev tcl osslsigncode openssl
-  python3 ca-certificates)
+  python3 ca-certificates librsvg2-bin)
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 

@@ -28,13 +28,15 @@ qz_ensure_prefix() {
   ) 9>"$QZ_BUILD_DIR/.wineprefix.lock"
 }
 
-# Xvfb when no display is set; QZ_XVFB_PID names the server this shell started.
+# Xvfb when no display is set; QZ_XVFB_PID names the server this shell started. QZ_XVFB_OPTIONS: more options
+# for the server (scripts/screenshot.sh keeps the screen in a file with -fbdir).
 qz_ensure_display() {
   if [ -n "${DISPLAY:-}" ]; then return 0; fi
   local n
   for n in $(seq 90 140); do
     [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # shellcheck disable=SC2086  # the options are words
+    Xvfb ":$n" -screen 0 1280x1024x24 ${QZ_XVFB_OPTIONS:-} -nolisten tcp >/dev/null 2>&1 &
     QZ_XVFB_PID=$!
     local i
     for i in $(seq 1 50); do

@@ -231,7 +231,9 @@ bool CShareInfo::AnswerForTest(const wchar_t* kind, int textId, int captionId, c
     return true;
 }
 
-int CShareInfo::ErrMsg(int textId, int captionId)
+int CShareInfo::ErrMsg(int textId, int captionId) { return ErrMsg(textId, captionId, std::wstring()); }
+
+int CShareInfo::ErrMsg(int textId, int captionId, const std::wstring& detail)
 {
     std::wstring text = LoadStr(textId);
     if (text.empty()) {
@@ -239,6 +241,8 @@ int CShareInfo::ErrMsg(int textId, int captionId)
         swprintf(unknown, 32, L"错误 %d", textId);
         text = unknown;
     }
+    if (!detail.empty())
+        text += L"\r\n" + detail;
     std::wstring caption = LoadStr(captionId);
     if (caption.empty())
         caption = LoadStr(105);

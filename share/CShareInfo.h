@@ -31,6 +31,8 @@ public:
 
     // Modal error box, no owner, topmost; an unknown id shows "错误 %d". Returns the button pressed.
     static int ErrMsg(int textId, int captionId);
+    // The same box with what failed (a file, say) on a line of its own under the numbered text.
+    static int ErrMsg(int textId, int captionId, const std::wstring& detail);
     static std::wstring LoadStr(int id);
     static void SetUiHook(qzUiHook hook, void* context = nullptr);
     // The seam behind ErrMsg, for share's other dialogs: true when a test answers, with its answer.

@@ -1,5 +1,7 @@
 #include "DeskhubTestSupport.h"
 
+#include <memory>
+#include <regex>
 #include <sstream>
 
 #include "tests/support/TestEnvironment.h"
@@ -14,56 +16,48 @@ GdiplusSession::GdiplusSession()
 
 GdiplusSession::~GdiplusSession() { Gdiplus::GdiplusShutdown(token_); }
 
+bool copySkin(const std::wstring& imageFolder)
+{
+    qztest::makeDirs(imageFolder);
+    const std::wstring built = qztest::binPath(L"Image") + L"\\";
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW((built + L"*.png").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    bool copied = true;
+    do {
+        copied = CopyFileW((built + data.cFileName).c_str(), (imageFolder + data.cFileName).c_str(), FALSE) && copied;
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
+    return copied;
+}
+
 namespace {
 
-bool pngEncoder(CLSID& clsid)
+std::unique_ptr<Gdiplus::Bitmap> loadBuiltPicture(const wchar_t* name)
 {
-    UINT count = 0;
-    UINT bytes = 0;
-    Gdiplus::GetImageEncodersSize(&count, &bytes);
-    if (!bytes)
-        return false;
-    std::vector<BYTE> buffer(bytes);
-    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(count, bytes, encoders);
-    for (UINT i = 0; i < count; ++i)
-        if (wcscmp(encoders[i].MimeType, L"image/png") == 0) {
-            clsid = encoders[i].Clsid;
-            return true;
-        }
-    return false;
+    std::unique_ptr<Gdiplus::Bitmap> picture(
+        Gdiplus::Bitmap::FromFile((qztest::binPath(L"Image") + L"\\" + name).c_str()));
+    if (picture && picture->GetLastStatus() != Gdiplus::Ok)
+        picture.reset();
+    return picture;
 }
 
 }  // namespace
 
-bool writePng(const std::wstring& path, int width, int height, Gdiplus::ARGB color)
+SIZE builtPictureSize(const wchar_t* name)
 {
-    CLSID clsid;
-    if (!pngEncoder(clsid))
-        return false;
-    Gdiplus::Bitmap bitmap(width, height, PixelFormat32bppARGB);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            bitmap.SetPixel(x, y, Gdiplus::Color(color));
-    return bitmap.Save(path.c_str(), &clsid, nullptr) == Gdiplus::Ok;
+    auto picture = loadBuiltPicture(name);
+    return picture ? SIZE{static_cast<LONG>(picture->GetWidth()), static_cast<LONG>(picture->GetHeight())} : SIZE{0, 0};
 }
 
-void writeTipSkin(const std::wstring& imageFolder)
+Gdiplus::ARGB builtPicturePixel(const wchar_t* name, int x, int y)
 {
-    qztest::makeDirs(imageFolder);
-    const wchar_t* const tips[7] = {L"OperTipWinDskSetting.png",      L"OperTipWinDskSearch.png",
-                                    L"OperTipWinDragSwitchWst.png",   L"OperTipWinTranferIcon.png",
-                                    L"OperTipWinTranferWindow.png",   L"OperTipWinChangeWallpaper.png",
-                                    L"OperTipWinRenameWst.png"};
-    writePng(imageFolder + L"OperTipWinTitle.png", 240, 30, 0xFF202020);
-    for (int n = 1; n <= 7; ++n)
-        writePng(imageFolder + tips[n - 1], 240, 60 + 4 * n, 0xFF000000 | (n * 0x101010));
-    writePng(imageFolder + L"OperTipWinBottom.png", 240, 20, 0xFF404040);
-    writePng(imageFolder + L"OperTipWinBtnCloseNormal.png", 16, 16, 0xFF00FF00);
-    writePng(imageFolder + L"OperTipWinBtnCloseHover.png", 16, 16, 0xFF00C000);
-    writePng(imageFolder + L"OperTipWinBtnCloseDown.png", 16, 16, 0xFF008000);
-    writePng(imageFolder + L"OperTipWinBtnCheck.png", 14, 14, 0xFFFF0000);
-    writePng(imageFolder + L"OperTipWinBtnUnCheck.png", 14, 14, 0x800000FF);
+    auto picture = loadBuiltPicture(name);
+    Gdiplus::Color color;
+    if (!picture || picture->GetPixel(x, y, &color) != Gdiplus::Ok)
+        return 0;
+    return color.GetValue();
 }
 
 bool placeRecorders(const std::wstring& folder, const std::vector<std::wstring>& names)
@@ -89,6 +83,17 @@ std::vector<std::string> readLines(const std::wstring& path)
     return lines;
 }
 
+std::vector<std::string> recordedBoxes(const std::wstring& path)
+{
+    // A box's text may run over several lines: its record starts with the kind of box and two numbers.
+    static const std::regex start("^([A-Za-z]+ -?[0-9]+ -?[0-9]+)( |\r|$)");
+    std::vector<std::string> boxes;
+    std::smatch found;
+    for (const std::string& line : readLines(path))
+        if (std::regex_search(line, found, start))
+            boxes.push_back(found[1]);
+    return boxes;
+}
 
 int subfolderCount(const std::wstring& folder)
 {

@@ -2,10 +2,15 @@
 // what the back buffer holds.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "DeskhubTestSupport.h"
 #include "deskhub/DeskRoutines.h"
+#include "deskhub/ImageItem.h"
 #include "deskhub/OperTipWnd.h"
 #include "share/CCfgFile.h"
+#include "share/CErrLog.h"
+#include "share/Utf8StringRet.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -17,7 +22,7 @@ protected:
     {
         ASSERT_EQ(CCfgFile::CheckConfigFile(), 1);
         images = env.makeFolder(L"Image") + L"\\";
-        dhtest::writeTipSkin(images);
+        ASSERT_TRUE(dhtest::copySkin(images));
     }
     void TearDown() override { COperTipWnd::DeleteInstance(); }
 
@@ -55,23 +60,33 @@ TEST_F(OperTips, FirstTipShowsAtCreationAtTheDesktopsBottomRight)
     const RECT expected = tips.Placement(1);
     EXPECT_EQ(window.left, expected.left);
     EXPECT_EQ(window.top, expected.top);
-    EXPECT_EQ(window.right - window.left, 240);
-    EXPECT_EQ(window.bottom - window.top, getCaptionHeight(true) + 30 + 64 + 20);
+    const SIZE title = dhtest::builtPictureSize(L"OperTipWinTitle.png");
+    const SIZE tip = dhtest::builtPictureSize(L"OperTipWinDskSetting.png");
+    const int capH = getCaptionHeight(true);
+    ASSERT_GT(title.cx, 0);
+    EXPECT_EQ(window.right - window.left, title.cx);
+    EXPECT_EQ(window.bottom - window.top, capH + title.cy + tip.cy + dhtest::builtPictureSize(L"OperTipWinBottom.png").cy);
 
-    // The buffer: title band under the caption band, then the tip, then the bottom band, with both buttons.
+    // The buffer: title band under the caption band, then the tip, then the bottom band, with both buttons. The
+    // card is opaque, so its pixels come through unchanged.
     Gdiplus::Bitmap* buffer = tips.GetBackBuffer();
     ASSERT_NE(buffer, nullptr);
-    Gdiplus::Color color;
-    const int capH = getCaptionHeight(true);
-    buffer->GetPixel(2, capH + 2, &color);
-    EXPECT_EQ(color.GetValue(), 0xFF202020u);
-    buffer->GetPixel(120, capH + 30 + 10, &color);
-    EXPECT_EQ(color.GetValue(), 0xFF101010u);
+    auto at = [&](int x, int y) {
+        Gdiplus::Color color;
+        buffer->GetPixel(x, y, &color);
+        return color.GetValue();
+    };
+    EXPECT_EQ(at(0, capH / 2) >> 24, 0u) << "the caption band stays clear";
+    EXPECT_EQ(at(title.cx / 2, capH + title.cy / 2), dhtest::builtPicturePixel(L"OperTipWinTitle.png", title.cx / 2, title.cy / 2));
+    EXPECT_EQ(at(title.cx - 10, capH + title.cy + 10), dhtest::builtPicturePixel(L"OperTipWinDskSetting.png", title.cx - 10, 10));
     const RECT close = tips.CloseButton().GetRect();
-    EXPECT_EQ(close.right, 240 - 8);
+    EXPECT_EQ(close.right, title.cx - 8);
     EXPECT_EQ(close.top, capH + 5);
-    buffer->GetPixel(close.left + 2, close.top + 2, &color);
-    EXPECT_EQ(color.GetValue(), 0xFF00FF00u);
+    const int glyphX = (close.right - close.left) / 2 - 1;
+    const int glyphY = (close.bottom - close.top) / 2 - 1;
+    EXPECT_NE(at(close.left + glyphX, close.top + glyphY),
+              dhtest::builtPicturePixel(L"OperTipWinTitle.png", close.left + glyphX, close.top - capH + glyphY))
+        << "the close button's glyph is drawn over the title";
 }
 
 TEST_F(OperTips, TickThenCloseTurnsThatTipOff)
@@ -104,7 +119,10 @@ TEST_F(OperTips, TickThenAnotherTipTurnsTheOldOneOff)
     EXPECT_TRUE(visible(tips));
     RECT window;
     GetWindowRect(tips.GetHwnd(), &window);
-    EXPECT_EQ(window.bottom - window.top, getCaptionHeight(true) + 30 + 84 + 20) << "sized for tip 6";
+    EXPECT_EQ(window.bottom - window.top, getCaptionHeight(true) + dhtest::builtPictureSize(L"OperTipWinTitle.png").cy +
+                                              dhtest::builtPictureSize(L"OperTipWinChangeWallpaper.png").cy +
+                                              dhtest::builtPictureSize(L"OperTipWinBottom.png").cy)
+        << "sized for tip 6";
 }
 
 TEST_F(OperTips, SameTipVisibleDoesNothingHiddenShowsAgain)
@@ -164,15 +182,36 @@ TEST_F(OperTips, AllOffAtCreationStaysHidden)
     EXPECT_FALSE(visible(tips));
 }
 
-TEST_F(OperTips, AMissingPictureStopsWithCode111)
+TEST_F(OperTips, AMissingOrUnreadablePictureStopsWithCode111AndIsNamed)
 {
-    DeleteFileW((images + L"OperTipWinRenameWst.png").c_str());
+    const std::wstring missing = images + L"OperTipWinRenameWst.png";
+    const std::wstring broken = images + L"OperTipWinBottom.png";
+    struct
+    {
+        const char* name;
+        std::function<void()> damage;
+        std::wstring named;
+    } cases[] = {
+        {"missing", [&] { DeleteFileW(missing.c_str()); }, missing},
+        {"not a picture", [&] { env.writeFile(L"Image\\OperTipWinBottom.png", "not a picture"); }, broken},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(dhtest::copySkin(images));
+        c.damage();
+        setExitErrorCode(0);
+        forgetUnreadablePicture();
+        COperTipWnd* tips = COperTipWnd::Instance();
+        ASSERT_NE(tips, nullptr);
+        EXPECT_FALSE(tips->LoadSkin(images));
+        EXPECT_EQ(getExitErrorCode(), 111u);
+        EXPECT_EQ(unreadablePicture(), c.named);
+        const std::string log = qztest::readFile(CErrLog::GetLogFileName()).value_or("");
+        EXPECT_NE(log.find(convertWstringToUtf8(c.named)), std::string::npos) << "the log names the picture";
+        COperTipWnd::DeleteInstance();
+    }
     setExitErrorCode(0);
-    COperTipWnd* tips = COperTipWnd::Instance();
-    ASSERT_NE(tips, nullptr);
-    EXPECT_FALSE(tips->LoadSkin(images));
-    EXPECT_EQ(getExitErrorCode(), 111u);
-    setExitErrorCode(0);
+    forgetUnreadablePicture();
 }
 
 }  // namespace

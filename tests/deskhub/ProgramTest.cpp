@@ -127,6 +127,18 @@ protected:
         options.extraEnv.insert(options.extraEnv.end(), env.begin(), env.end());
         return child.start(folder + L"\\deskhub.exe", args, options);
     }
+    // Runs the program against a stand-in shell on a desktop of its own until it ends (killed after 60 s).
+    std::optional<DWORD> runAgainstOwnShell(qztest::StandInShell& shell)
+    {
+        qztest::StandInShellOptions shellOptions;
+        shellOptions.ownDesktop = true;
+        if (!shell.start(shellOptions) || !start({}, shell.desktopName()))
+            return std::nullopt;
+        const auto exitCode = child.waitForExit(60000);
+        if (!exitCode)
+            child.kill();
+        return exitCode;
+    }
     std::wstring uiRecord() const { return env.path(L"ui.txt"); }
     std::wstring programRecord() const { return env.path(L"programs.txt"); }
     std::vector<std::string> messageBoxes() const
@@ -193,17 +205,10 @@ TEST_F(Program, ASecondStartShowsTheRunningOneAndEndsWithMessage104EvenWithABrok
 TEST_F(Program, AStartUpThatFailsAtTheShellHooksEndsInOrderWithMessage103)
 {
     dhtest::GdiplusSession gdiplus;
-    dhtest::writeTipSkin(folder + L"\\Image\\");
+    ASSERT_TRUE(dhtest::copySkin(folder + L"\\Image\\"));
     qztest::StandInShell shell;
-    qztest::StandInShellOptions shellOptions;
-    shellOptions.ownDesktop = true;
-    ASSERT_TRUE(shell.start(shellOptions));
     // No shelltap.dll beside the program: the hooks cannot be installed, after the clean-up program was started.
-    ASSERT_TRUE(start({}, shell.desktopName()));
-    const auto exitCode = child.waitForExit(60000);
-    if (!exitCode)
-        child.kill();
-    EXPECT_EQ(exitCode, std::optional<DWORD>(0));
+    EXPECT_EQ(runAgainstOwnShell(shell), std::optional<DWORD>(0));
     EXPECT_EQ(messageBoxes(), std::vector<std::string>{"ErrMsg 103 105"});
     // The stand-in may write its line after the program ended.
     qztest::waitFor([&] { return !dhtest::readLines(programRecord()).empty(); }, 10000);
@@ -211,10 +216,26 @@ TEST_F(Program, AStartUpThatFailsAtTheShellHooksEndsInOrderWithMessage103)
     shell.stop();
 }
 
+TEST_F(Program, AMissingPictureEndsTheStartWithBox111NamingIt)
+{
+    dhtest::GdiplusSession gdiplus;
+    ASSERT_TRUE(dhtest::copySkin(folder + L"\\Image\\"));
+    const std::wstring missing = folder + L"\\Image\\OperTipWinBtnCloseHover.png";
+    ASSERT_TRUE(DeleteFileW(missing.c_str()));
+    qztest::StandInShell shell;
+    EXPECT_EQ(runAgainstOwnShell(shell), std::optional<DWORD>(0));
+    EXPECT_EQ(dhtest::recordedBoxes(uiRecord()), std::vector<std::string>{"ErrMsg 111 105"});
+    const std::string record = qztest::readFile(uiRecord()).value_or("");
+    const size_t named = record.find(qztest::narrow(missing));
+    EXPECT_NE(named, std::string::npos) << record;
+    EXPECT_LT(record.find("\r\n"), named) << "named on a line under the text: " << record;
+    shell.stop();
+}
+
 TEST_F(Program, AFullStartUpReachesTheMessageLoopWithTheTipShown)
 {
     dhtest::GdiplusSession gdiplus;
-    dhtest::writeTipSkin(folder + L"\\Image\\");
+    ASSERT_TRUE(dhtest::copySkin(folder + L"\\Image\\"));
     ASSERT_TRUE(CopyFileW(qztest::binPath(L"shelltap.dll").c_str(), (folder + L"\\shelltap.dll").c_str(), FALSE));
     qztest::StandInShell shell;
     // The shell side and the program agree on Windows XP, whose task bar the stand-in has.

@@ -33,13 +33,20 @@ protected:
     void SetUp() override
     {
         images = env.makeFolder(L"Image") + L"\\";
-        ASSERT_TRUE(dhtest::writePng(images + L"bkg.png", 300, 40, 0xFF336699));
-        ASSERT_TRUE(dhtest::writePng(images + L"other.png", 120, 20, 0xFF996633));
+        ASSERT_TRUE(dhtest::copySkin(images));
+        background = dhtest::builtPictureSize(Background);
+        ASSERT_GT(background.cx, 0);
     }
+
+    // A layered window's background with an opaque well (its edit box's) around WellPoint.
+    static constexpr const wchar_t* Background = L"SearchMainWin.png";
+    static constexpr POINT WellPoint = {100, 75};
+    std::wstring backgroundPath() const { return images + Background; }
 
     dhtest::GdiplusSession gdiplus;
     qztest::TestEnvironment env;
     std::wstring images;
+    SIZE background = {};
 };
 
 Gdiplus::ARGB pixel(Gdiplus::Bitmap* bitmap, int x, int y)
@@ -53,28 +60,28 @@ TEST_F(Framework, LayeredWindowIsFivePixelsTallerThanItsBackground)
 {
     TestLayeredWnd window;
     EXPECT_FALSE(window.CreateHere()) << "no background yet";
-    window.SetBackground((images + L"bkg.png").c_str());
+    window.SetBackground(backgroundPath().c_str());
     window.SetBackground(nullptr);
     ASSERT_NE(window.GetBackground(), nullptr) << "no path keeps the picture";
     ASSERT_TRUE(window.CreateHere());
     RECT rect;
     GetWindowRect(window.GetHwnd(), &rect);
-    EXPECT_EQ(rect.right - rect.left, 300);
-    EXPECT_EQ(rect.bottom - rect.top, 45);
+    EXPECT_EQ(rect.right - rect.left, background.cx);
+    EXPECT_EQ(rect.bottom - rect.top, background.cy + 5);
 
     Gdiplus::Bitmap* buffer = window.GetBackBuffer();
     ASSERT_NE(buffer, nullptr) << "shown: the buffer is built";
-    EXPECT_EQ(buffer->GetWidth(), 300u);
-    EXPECT_EQ(buffer->GetHeight(), 45u);
-    EXPECT_EQ(pixel(buffer, 10, 10), 0xFF336699u);
-    EXPECT_EQ(pixel(buffer, 10, 42) >> 24, 0u) << "below the picture stays transparent";
+    EXPECT_EQ(buffer->GetWidth(), static_cast<UINT>(background.cx));
+    EXPECT_EQ(buffer->GetHeight(), static_cast<UINT>(background.cy + 5));
+    EXPECT_EQ(pixel(buffer, WellPoint.x, WellPoint.y), dhtest::builtPicturePixel(Background, WellPoint.x, WellPoint.y));
+    EXPECT_EQ(pixel(buffer, 10, background.cy + 2) >> 24, 0u) << "below the picture stays transparent";
     window.Destroy();
 }
 
 TEST_F(Framework, MoveKeepsTheBufferResizeRebuildsItHiddenIsNotPushed)
 {
     TestLayeredWnd window;
-    window.SetBackground((images + L"bkg.png").c_str());
+    window.SetBackground(backgroundPath().c_str());
     ASSERT_TRUE(window.CreateHere());
     HWND hwnd = window.GetHwnd();
     Gdiplus::Bitmap* first = window.GetBackBuffer();
@@ -100,18 +107,22 @@ TEST_F(Framework, MoveKeepsTheBufferResizeRebuildsItHiddenIsNotPushed)
 TEST_F(Framework, ClearRectIncludesLeftTopExcludesRightBottom)
 {
     TestLayeredWnd window;
-    window.SetBackground((images + L"bkg.png").c_str());
+    window.SetBackground(backgroundPath().c_str());
     ASSERT_TRUE(window.CreateHere());
     Gdiplus::Bitmap* buffer = window.GetBackBuffer();
     ASSERT_NE(buffer, nullptr);
-    window.ClearRect(RECT{10, 5, 20, 15});
-    EXPECT_EQ(pixel(buffer, 10, 5), 0u);
-    EXPECT_EQ(pixel(buffer, 19, 14), 0u);
-    EXPECT_EQ(pixel(buffer, 20, 10), 0xFF336699u);
-    EXPECT_EQ(pixel(buffer, 15, 15), 0xFF336699u);
-    EXPECT_EQ(pixel(buffer, 9, 5), 0xFF336699u);
-    window.ClearRect(RECT{290, 30, 400, 400});  // past the edges: clipped, no failure
-    EXPECT_EQ(pixel(buffer, 299, 39), 0u);
+    const int x = WellPoint.x;
+    const int y = WellPoint.y;
+    const Gdiplus::ARGB well = dhtest::builtPicturePixel(Background, x, y);
+    ASSERT_EQ(well >> 24, 0xFFu);
+    window.ClearRect(RECT{x, y, x + 10, y + 5});
+    EXPECT_EQ(pixel(buffer, x, y), 0u);
+    EXPECT_EQ(pixel(buffer, x + 9, y + 4), 0u);
+    EXPECT_EQ(pixel(buffer, x + 10, y + 2), well);
+    EXPECT_EQ(pixel(buffer, x + 5, y + 5), well);
+    EXPECT_EQ(pixel(buffer, x - 1, y), well);
+    window.ClearRect(RECT{background.cx - 10, background.cy - 10, 4000, 4000});  // past the edges: clipped
+    EXPECT_EQ(pixel(buffer, background.cx - 1, background.cy - 1), 0u);
     window.Destroy();
 }
 
@@ -123,51 +134,56 @@ TEST_F(Framework, ImageItemsLoadDrawAndFail)
     EXPECT_EQ(getExitErrorCode(), 111u);
     setExitErrorCode(0);
 
-    ASSERT_TRUE(loadImageItem((images + L"other.png").c_str(), item));
-    Gdiplus::Bitmap canvas(200, 100, PixelFormat32bppARGB);
+    // The tip's check face: opaque all over, words and all.
+    const wchar_t* const face = L"OperTipWinBtnUnCheck.png";
+    const SIZE size = dhtest::builtPictureSize(face);
+    ASSERT_TRUE(loadImageItem((images + face).c_str(), item));
+    Gdiplus::Bitmap canvas(300, 100, PixelFormat32bppARGB);
     Gdiplus::Graphics graphics(&canvas);
     drawImageItem(graphics, item, 30, 40);
     const RECT rect = getImageItemRect(item);
     EXPECT_EQ(rect.left, 30);
     EXPECT_EQ(rect.top, 40);
-    EXPECT_EQ(rect.right, 150);
-    EXPECT_EQ(rect.bottom, 60);
-    EXPECT_EQ(pixel(&canvas, 30, 40), 0xFF996633u);
+    EXPECT_EQ(rect.right, 30 + size.cx);
+    EXPECT_EQ(rect.bottom, 40 + size.cy);
+    EXPECT_EQ(pixel(&canvas, 30, 40), dhtest::builtPicturePixel(face, 0, 0));
     EXPECT_EQ(pixel(&canvas, 29, 40) >> 24, 0u);
 
     graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
     drawImageItemPart(graphics, item, 50, 45, 10, 5);
-    EXPECT_EQ(pixel(&canvas, 55, 47), 0xFF996633u);
+    EXPECT_EQ(pixel(&canvas, 55, 47), dhtest::builtPicturePixel(face, 25, 7));
     EXPECT_EQ(pixel(&canvas, 45, 47) >> 24, 0u) << "only the asked part is redrawn";
 }
 
 TEST_F(Framework, CheckButtonStatesAreOpaqueCopiesOfTheFace)
 {
-    ASSERT_TRUE(dhtest::writePng(images + L"ticked.png", 14, 14, 0x80FF0000));
-    ASSERT_TRUE(dhtest::writePng(images + L"unticked.png", 14, 14, 0xFF0000FF));
+    // Face 0 is translucent glass (the strip's tile), face 1 the tip's opaque check face.
+    const wchar_t* const translucent = L"ShrinkWstBkg_center.png";
+    const wchar_t* const opaque = L"OperTipWinBtnUnCheck.png";
+    ASSERT_LT(dhtest::builtPicturePixel(translucent, 2, 3) >> 24, 0xFFu);
     CImitateCheckBtn button;
     EXPECT_FALSE(button.SetFace(1)) << "no faces yet";
-    ASSERT_TRUE(button.LoadFace((images + L"ticked.png").c_str(), 0));
-    ASSERT_TRUE(button.LoadFace((images + L"unticked.png").c_str(), 1));
+    ASSERT_TRUE(button.LoadFace((images + translucent).c_str(), 0));
+    ASSERT_TRUE(button.LoadFace((images + opaque).c_str(), 1));
     EXPECT_FALSE(button.SetFace(2));
 
-    Gdiplus::Bitmap canvas(20, 20, PixelFormat32bppARGB);
+    Gdiplus::Bitmap canvas(200, 200, PixelFormat32bppARGB);
     Gdiplus::Graphics graphics(&canvas);
     ASSERT_TRUE(button.SetFace(0));
     button.SetPosition(3, 4);
-    EXPECT_EQ(button.GetRect().right, 17);
-    EXPECT_EQ(button.GetRect().bottom, 18);
+    const SIZE size = dhtest::builtPictureSize(translucent);
+    EXPECT_EQ(button.GetRect().right, 3 + size.cx);
+    EXPECT_EQ(button.GetRect().bottom, 4 + size.cy);
     for (int state = 0; state < 3; ++state) {
         button.state = state;
         graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
         button.Draw(graphics);
-        EXPECT_EQ(pixel(&canvas, 5, 5) >> 24, 0xFFu) << "state " << state << " shows the face opaque";
-        EXPECT_GT((pixel(&canvas, 5, 5) >> 16) & 0xFF, 0x40u) << "state " << state << " shows face 0's red";
+        EXPECT_EQ(pixel(&canvas, 5, 7) >> 24, 0xFFu) << "state " << state << " shows the face opaque";
     }
     ASSERT_TRUE(button.SetFace(1));
     graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
     button.Draw(graphics);
-    EXPECT_EQ(pixel(&canvas, 5, 5), 0xFF0000FFu);
+    EXPECT_EQ(pixel(&canvas, 5, 7), dhtest::builtPicturePixel(opaque, 2, 3));
 }
 
 TEST(ToolTips, AddUpdateAndRemoveAll)

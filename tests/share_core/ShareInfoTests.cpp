@@ -66,6 +66,25 @@ TEST_F(ErrMsgRecordTest, RecordsEachBoxAndReturnsTheConfiguredAnswer)
         << "an unknown number shows its number";
 }
 
+TEST_F(ErrMsgRecordTest, ADetailShowsOnALineUnderTheText)
+{
+    qztest::ScopedEnvVar mode(L"QZSHARE_UI", L"record:" + env.path(L"ui.txt"));
+    std::wstring shown;
+    CShareInfo::SetUiHook(
+        [](int, int, const wchar_t* text, void* context) {
+            *static_cast<std::wstring*>(context) = text;
+            return IDOK;
+        },
+        &shown);
+    CShareInfo::ErrMsg(111, 105, L"C:\\skin\\Image\\a.png");
+    CShareInfo::SetUiHook(nullptr);
+    EXPECT_EQ(shown, CShareInfo::LoadStr(111) + L"\r\nC:\\skin\\Image\\a.png");
+
+    CShareInfo::ErrMsg(111, 105, L"C:\\skin\\Image\\a.png");
+    EXPECT_EQ(qztest::readFile(env.path(L"ui.txt")).value_or(""),
+              "ErrMsg 111 105 " + convertWstringToUtf8(CShareInfo::LoadStr(111)) + "\r\nC:\\skin\\Image\\a.png\r\n");
+}
+
 int hookAnswer(int textId, int captionId, const wchar_t* text, void* context)
 {
     *static_cast<int*>(context) = textId * 1000 + captionId;

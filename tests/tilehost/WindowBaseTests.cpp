@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <windows.h>
 #include <gdiplus.h>
 #include <wx/app.h>
@@ -165,19 +167,21 @@ TEST(CBaseWnd, BridgeWindowCarriesTheHandleAndLeavesTheWindowAlone)
     EXPECT_FALSE(IsWindow(wnd));
 }
 
-// A PNG of one colour, written with the encoder the helper finds.
-std::wstring writePng(const qztest::TestEnvironment& env, int width, int height, Gdiplus::Color colour)
+// One pixel of a picture (ARGB; 0 when it cannot be read).
+Gdiplus::ARGB picturePixel(const std::wstring& path, int x, int y)
 {
-    CLSID png;
-    EXPECT_GE(getEncoderClsid(L"image/png", &png), 0);
-    Gdiplus::Bitmap bitmap(width, height, PixelFormat32bppARGB);
-    {
-        Gdiplus::Graphics g(&bitmap);
-        g.Clear(colour);
-    }
-    std::wstring path = env.path(L"picture.png");
-    EXPECT_EQ(bitmap.Save(path.c_str(), &png, nullptr), Gdiplus::Ok);
-    return path;
+    Gdiplus::Bitmap picture(path.c_str());
+    Gdiplus::Color colour;
+    return picture.GetLastStatus() == Gdiplus::Ok && picture.GetPixel(x, y, &colour) == Gdiplus::Ok ? colour.GetValue() : 0;
+}
+
+// Channel by channel within one step: a translucent pixel goes through premultiplied alpha in the buffer.
+bool nearlyEqual(Gdiplus::ARGB a, Gdiplus::ARGB b)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 1)
+            return false;
+    return true;
 }
 
 class CountingLayered : public CLayeredWnd
@@ -199,8 +203,10 @@ public:
 
 TEST(CLayeredWnd, BuildsAndPushesOnlyOnShowAndResize)
 {
-    qztest::TestEnvironment env;
-    const std::wstring background = writePng(env, 20, 10, Gdiplus::Color(255, 10, 200, 30));
+    // The handle bar's background of the built skin: 22 pixels wide, taller than the window.
+    const std::wstring background = qztest::binPath(L"Image\\wgtBar-bg.png");
+    const Gdiplus::ARGB inside = picturePixel(background, 5, 5);
+    ASSERT_NE(inside >> 24, 0u);
     auto* window = new CountingLayered(background.c_str());
     HWND wnd = window->make(40, 30);
     ASSERT_TRUE(wnd);
@@ -215,7 +221,7 @@ TEST(CLayeredWnd, BuildsAndPushesOnlyOnShowAndResize)
     EXPECT_EQ(buffer->GetWidth(), 50u);
     Gdiplus::Color pixel;
     buffer->GetPixel(5, 5, &pixel);
-    EXPECT_EQ(pixel.GetValue(), Gdiplus::Color(255, 10, 200, 30).GetValue()) << "background drawn at (0,0)";
+    EXPECT_TRUE(nearlyEqual(pixel.GetValue(), inside)) << "background drawn at (0,0)";
     buffer->GetPixel(30, 30, &pixel);
     EXPECT_EQ(pixel.GetAlpha(), 0) << "outside the background the buffer stays transparent";
 

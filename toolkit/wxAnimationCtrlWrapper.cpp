@@ -1,0 +1,3 @@
+#include "toolkit/wxAnimationCtrlWrapper.h"
+
+wxAnimationCtrlWrapper::~wxAnimationCtrlWrapper() = default;
