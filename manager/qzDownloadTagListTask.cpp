@@ -9,27 +9,15 @@
 #include "share/qzNetwork.h"
 
 qzDownloadTagListTask::qzDownloadTagListTask(qzLibrary& library)
-    : m_url(CCfgFile::serverUrl("/tagCloud")), m_library(library)
+    : m_library(library)
 {
+    setURL(CCfgFile::serverUrl("/tagCloud"));
 }
 
 int qzDownloadTagListTask::taskType()
 {
     static const int type = wxNewEventType();
     return type;
-}
-
-long qzDownloadTagListTask::addRef()
-{
-    return InterlockedIncrement(&m_refs);
-}
-
-long qzDownloadTagListTask::release()
-{
-    const long left = InterlockedDecrement(&m_refs);
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 void qzDownloadTagListTask::onResult(bool ok, qzNetwork* network, bool*)
@@ -39,7 +27,7 @@ void qzDownloadTagListTask::onResult(bool ok, qzNetwork* network, bool*)
         qzTagRecordList& tags = *event->getTagList();
         ok = parseTagListReply(network->getBody(), defaultTagSearchAddress(), tags);
         if (!ok)
-            QZ_MANAGER_LOG("the tag cloud from " + m_url + " is malformed");
+            QZ_MANAGER_LOG("the tag cloud from " + getURL() + " is malformed");
         AutoCleanComInterface<qzIGroup> tagGroup(m_library.getSystemWidgetGroup(ESWGT_TAGS));
         for (_qzTagWidgetDataRecord& tag : tags)
             tag.localWidgetID = tagGroup ? tagGroup->findWidgetIDByServerID(tag.id) : 0;

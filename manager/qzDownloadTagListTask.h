@@ -1,11 +1,10 @@
 #pragma once
 // The server's tag cloud, on a thread of its own; only one is ever queued or running.
-#include "manager/qzIDownloadTask.h"
-#include <windows.h>
+#include "manager/qzCommonDownloadTask.h"
 
 class qzLibrary;
 
-class qzDownloadTagListTask : public qzIDownloadTask
+class qzDownloadTagListTask : public qzCommonDownloadTask
 {
 public:
     // The library (borrowed; it outlives the download manager) holds the tag widgets looked up on the
@@ -15,11 +14,6 @@ public:
     static int taskType();
     int getTaskType() override { return taskType(); }
     bool isPooled() override { return false; }
-    long addRef() override;
-    long release() override;
-    int getRequestType() override { return 0; }
-    std::string getPostData() override { return std::string(); }
-    std::string getURL() override { return m_url; }
     // Never retried; posts qzEVT_SHOW_TAG_LIST.
     void onResult(bool ok, qzNetwork* network, bool* retry) override;
     bool isSameAs(qzIDownloadTask* other) override { return other && other->getTaskType() == taskType(); }
@@ -31,8 +25,6 @@ protected:
     ~qzDownloadTagListTask() override {}
 
 private:
-    volatile LONG m_refs = 1;
     int m_eventId = -1;
-    std::string m_url;
     qzLibrary& m_library;
 };
