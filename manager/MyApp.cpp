@@ -24,6 +24,7 @@
 #include "share/qzWidget.h"
 #include "toolkit/ToBeImplementedException.h"
 #include "toolkit/qzPaintScheduleEvent.h"
+#include "toolkit/qzRenderer.h"
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/toplevel.h>
@@ -75,6 +76,7 @@ bool MyApp::OnInit()
     GlobalPath::initAppPath();
     CErrLog::AutoGenRandomFileName(nullptr);
     wxInitAllImageHandlers();
+    qzGetRenderer().loadButtonImages();
     wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
     QZ_MANAGER_LOG("Init manager");
     m_managerWindow = nullptr;
@@ -244,6 +246,7 @@ void MyApp::quit()
         return;
     m_quitting = true;
     m_cmdPumpTimer.Stop();
+    qzGetRenderer().freeGraphicsStorage();
     ExitMainLoop();
 }
 
