@@ -1,6 +1,7 @@
 #include "crashrpt/crInstallForProgram.h"
 
 #include "share/CCfgFile.h"
+#include "share/Utf8StringRet.h"
 #include "share/GlobalPath.h"
 
 namespace {
@@ -25,8 +26,7 @@ int crInstallForProgram(const wchar_t* appName, const wchar_t* appVersion, CrLog
     g_logFile = logFile;
     g_onCrash = onCrash;
     const std::wstring reportFolder = GlobalPath::getPathW(EGP_ERROR_REPORTS);
-    const std::wstring host = CCfgFile::GetServerHost();
-    const std::wstring url = host.empty() ? std::wstring() : host + L"/CR/";
+    const std::wstring url = convertUtf8ToWstring(CCfgFile::serverUrl("/CR/"));
     CR_INSTALL_INFOW info = {};
     info.cb = sizeof(info);
     info.pszAppName = appName;

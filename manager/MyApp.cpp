@@ -1,10 +1,15 @@
 #include "manager/MyApp.h"
+#include "manager/CmdSenderRoles.h"
 #include "manager/ManagerCrashReporter.h"
 #include "manager/MyEventLoop.h"
 #include "manager/OnlineState.h"
 #include "manager/WidgetLink.h"
 #include "manager/qzDelayHandleCmdEvent.h"
+#include "manager/ManagerEventSink.h"
 #include "manager/qzDownloadWidgetInfoTask.h"
+#include "manager/qzShowTagListEvent.h"
+#include "manager/qzShowWidgetListEvent.h"
+#include "manager/qzWidgetPackDownloadedEvent.h"
 #include "share/AutoCleanComInterface.h"
 #include "share/CCfgFile.h"
 #include "manager/ManagerLog.h"
@@ -19,6 +24,7 @@
 #include "share/qzWidget.h"
 #include "toolkit/ToBeImplementedException.h"
 #include "toolkit/qzPaintScheduleEvent.h"
+#include "toolkit/qzRenderer.h"
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/toplevel.h>
@@ -29,6 +35,7 @@ const int CmdPumpPeriodMs = 50;
 const int MemoryCleanupPeriodMs = 5000;
 const int DownloadWorkerCount = 3;
 const char DefaultThumbnailName[] = "qzdefaultTumbnail.png";
+const wxSize ThumbnailBox(89, 89);
 
 void showLinkPayloadError()
 {
@@ -37,14 +44,6 @@ void showLinkPayloadError()
     int answer = IDOK;
     if (!CShareInfo::AnswerForTest(L"MessageBox", 0, 0, text, answer))
         MessageBoxW(nullptr, text, caption, MB_OK | MB_ICONERROR);
-}
-
-bool thumbnailLoads(const std::string& utf8Path)
-{
-    wxLogNull quiet;
-    wxImage image;
-    return !utf8Path.empty() && image.LoadFile(wxString::FromUTF8(utf8Path.c_str()), wxBITMAP_TYPE_ANY) &&
-           image.IsOk();
 }
 }
 
@@ -77,12 +76,16 @@ bool MyApp::OnInit()
     GlobalPath::initAppPath();
     CErrLog::AutoGenRandomFileName(nullptr);
     wxInitAllImageHandlers();
+    qzGetRenderer().loadButtonImages();
     wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
     QZ_MANAGER_LOG("Init manager");
     m_managerWindow = nullptr;
     m_addWidgetWindow = nullptr;
     m_online = false;
     checkOnlineState();
+    m_results.reset(new qzResultHandlers(m_library, m_images,
+                                         [this](int id, wxEvent& event) { forwardToWindow(id, event); }));
+    ManagerEventSink::setTarget(this);
     m_downloadManager.reset(new qzDownloadManager(downloadSettings()));
     m_library.setManagerCallback(this);
     if (!m_library.initialize(ELR_MANAGER))
@@ -116,12 +119,18 @@ void MyApp::connectEvents()
     Connect(qzEVT_DELAY_HANDLE_CMD, wxCommandEventHandler(MyApp::onDelayHandleCmd));
     Connect(CmdPumpTimerId, wxEVT_TIMER, wxTimerEventHandler(MyApp::onCmdPumpTimer));
     Connect(m_memoryCleanupTimer.GetId(), wxEVT_TIMER, wxTimerEventHandler(MyApp::onMemoryCleanupTimer));
+    Connect(qzEVT_PICTURE_DOWNLOADED, wxCommandEventHandler(MyApp::onShowWidgetList));
+    Connect(qzEVT_SHOW_RECOMMEND_LIST, wxCommandEventHandler(MyApp::onShowWidgetList));
+    Connect(qzEVT_SHOW_TAG_LIST, wxCommandEventHandler(MyApp::onShowTagList));
+    Connect(qzEVT_WIDGET_PACK_DOWNLOADED, wxCommandEventHandler(MyApp::onWidgetPackDownloaded));
 }
 
 int MyApp::OnExit()
 {
     m_cmdPumpTimer.Stop();
     m_memoryCleanupTimer.Stop();
+    // Results still on their way are dropped from here on.
+    ManagerEventSink::setTarget(nullptr);
     m_downloadManager.reset();
     releaseInstanceLock();
     if (m_crashReporterInstalled)
@@ -237,6 +246,7 @@ void MyApp::quit()
         return;
     m_quitting = true;
     m_cmdPumpTimer.Stop();
+    qzGetRenderer().freeGraphicsStorage();
     ExitMainLoop();
 }
 
@@ -248,6 +258,7 @@ void MyApp::onCmdPumpTimer(wxTimerEvent&)
 void MyApp::onMemoryCleanupTimer(wxTimerEvent&)
 {
     m_library.releaseUnusedMemory();
+    m_images.cleanup();
 }
 
 bool MyApp::isViewBusy() const
@@ -279,11 +290,65 @@ bool MyApp::deferIfBusy(qzCmdMsg* msg)
     return true;
 }
 
+bool MyApp::deferEventIfBusy(const wxEvent& event)
+{
+    if (canHandleNow() || !m_delayQueue)
+        return false;
+    m_delayQueue->push(event);
+    return true;
+}
+
+void MyApp::onShowWidgetList(wxCommandEvent& event)
+{
+    if (deferEventIfBusy(event) || !m_results)
+        return;
+    qzShowWidgetListEvent& result = static_cast<qzShowWidgetListEvent&>(event);
+    if (event.GetEventType() == qzEVT_PICTURE_DOWNLOADED)
+        m_results->onPictureDownloaded(result);
+    else
+        m_results->onRecommendList(result);
+}
+
+void MyApp::onShowTagList(wxCommandEvent& event)
+{
+    if (!deferEventIfBusy(event) && m_results)
+        m_results->onTagList(static_cast<qzShowTagListEvent&>(event));
+}
+
+void MyApp::onWidgetPackDownloaded(wxCommandEvent& event)
+{
+    qzWidgetPackDownloadedEvent& result = static_cast<qzWidgetPackDownloadedEvent&>(event);
+    if (result.getWidgetDatabaseID() == 0) {
+        // A link's description belongs to the add-widget window that waits for it, when it is still open.
+        if (IsMainLoopRunning() && m_addWidgetWindow)
+            forwardToWindow(event.GetId(), event);
+        return;
+    }
+    if (!deferEventIfBusy(event) && m_results)
+        m_results->onWidgetInfoRefreshed(result);
+}
+
+void MyApp::forwardToWindow(int windowId, wxEvent& event)
+{
+    for (wxWindow* top : {static_cast<wxWindow*>(m_addWidgetWindow), static_cast<wxWindow*>(m_managerWindow)}) {
+        wxWindow* target = top ? wxWindow::FindWindowById(windowId, top) : nullptr;
+        if (target) {
+            target->GetEventHandler()->ProcessEvent(event);
+            return;
+        }
+    }
+}
+
 void MyApp::process(qzCmdMsg* msg)
 {
     AutoCleanComInterface<qzCmdMsg> held(msg);
     if (!msg)
         return;
+    if (!CmdSenderRoles::mayCommandComeFrom(msg->getMsg(), msg->getSenderRole())) {
+        QZ_MANAGER_LOG("command " + std::to_string(msg->getMsg()) + " refused from a peer of role " +
+                       std::to_string(msg->getSenderRole()));
+        return;
+    }
     const int number = msg->getWidgetDatabaseID();
     switch (msg->getMsg()) {
     case QZCMD_EXIT:
@@ -367,7 +432,9 @@ void MyApp::thumbnailUpdatedCommand(int widgetId)
     if (widget->isDownloadedThumbnail())
         return;
     const std::string newPath = widget->getThumbnailPath().str();
-    if (thumbnailLoads(newPath)) {
+    bool loaded = false;
+    m_images.getThumbnail(widgetId, widget.get(), true, true, ThumbnailBox, true, &loaded);
+    if (loaded) {
         if (previous && !previous->isDefaultThumbnail() &&
             previous->getThumbnail().str() != widget->getThumbnail().str()) {
             const std::string oldPath = previous->getThumbnailPath().str();
@@ -407,13 +474,13 @@ void MyApp::linkCommand(qzCmdMsg* msg)
         QZ_MANAGER_LOG("widget link refused: " + link);
         return;
     }
-    const std::string host = convertWstringToUtf8(CCfgFile::GetServerHost());
-    if (host.empty()) {
-        QZ_MANAGER_LOG("no server set: widget link not followed");
+    const std::string url = CCfgFile::serverUrl(path->c_str());
+    if (url.empty()) {
+        QZ_MANAGER_LOG("no usable server set: widget link not followed");
         return;
     }
     AutoCleanComInterface<qzDownloadWidgetInfoTask> task(new qzDownloadWidgetInfoTask(0));
-    task->setURL("http://" + host + *path);
+    task->setURL(url);
     task->setRequestType(qzCommonDownloadTask::GET);
     if (m_downloadManager->hasTask(task.get()))
         return;

@@ -3,6 +3,8 @@
 // memory clean-up, the download manager, the deferred event queue and the single-instance lock.
 #include "manager/qzDelayEventQueue.h"
 #include "manager/qzDownloadManager.h"
+#include "manager/qzImageManager.h"
+#include "manager/qzResultHandlers.h"
 #include "share/qzICmdProcess.h"
 #include "share/qzIManagerCallback.h"
 #include "share/qzLibrary.h"
@@ -32,6 +34,7 @@ public:
 
     qzLibrary& getLibrary() { return m_library; }
     qzDownloadManager* getDownloadManager() { return m_downloadManager.get(); }
+    qzImageManager& getImageManager() { return m_images; }
     bool isOnline() const { return m_online; }
     void checkOnlineState();
     // false: the caller must defer what it would change now.
@@ -63,6 +66,12 @@ private:
     void onMemoryCleanupTimer(wxTimerEvent& event);
     void onIdle(wxIdleEvent& event);
     void onDelayHandleCmd(wxCommandEvent& event);
+    // The server's results; those that change the library wait while the GUI is busy.
+    bool deferEventIfBusy(const wxEvent& event);
+    void onShowWidgetList(wxCommandEvent& event);
+    void onShowTagList(wxCommandEvent& event);
+    void onWidgetPackDownloaded(wxCommandEvent& event);
+    void forwardToWindow(int windowId, wxEvent& event);
 
     qzLibrary m_library;
     wxTimer m_cmdPumpTimer;
@@ -70,6 +79,8 @@ private:
     wxTopLevelWindow* m_addWidgetWindow = nullptr;
     bool m_online = false;
     std::unique_ptr<qzDownloadManager> m_downloadManager;
+    qzImageManager m_images;
+    std::unique_ptr<qzResultHandlers> m_results;
     HANDLE m_instanceMutex = nullptr;
     int m_instanceTakeCount = 0;
     wxTimer m_memoryCleanupTimer;

@@ -12,6 +12,9 @@ struct qzDownloadSettings
     std::function<void(bool)> threadHook;
     // Called (on the worker) after an exception out of a task's result handler was logged.
     std::function<void()> reportException;
+    // How long a request may wait for the server's next bytes before it fails.
+    unsigned long receiveTimeoutMs = 30000;
+    unsigned long connectTimeoutMs = 15000;
     // How long destruction waits for the threads to leave.
     unsigned shutdownWaitMs = 5000;
 };

@@ -38,6 +38,7 @@ wxThread::ExitCode qzDownloadThreadWorker::Entry()
         network.verifyHostname(true);
         network.verifyPeer(true);
         network.setProgress();
+        network.setTimeouts(settings.connectTimeoutMs, settings.receiveTimeoutMs);
         m_lists->registerNetwork(&network);
         if (m_ownTask)
             serveOwnTask(network);

@@ -1,10 +1,17 @@
 #include "manager/qzDownloadWidgetInfoTask.h"
+#include "manager/ManagerEventSink.h"
 #include "manager/ManagerLog.h"
-#include "share/CErrLog.h"
+#include "manager/qzWidgetPackDownloadedEvent.h"
 #include "share/qzNetwork.h"
 
 qzDownloadWidgetInfoTask::qzDownloadWidgetInfoTask(int widgetDatabaseId) : m_widgetDatabaseId(widgetDatabaseId)
 {
+}
+
+int qzDownloadWidgetInfoTask::taskType()
+{
+    static const int type = wxNewEventType();
+    return type;
 }
 
 bool qzDownloadWidgetInfoTask::isSameAs(qzIDownloadTask* other)
@@ -14,7 +21,18 @@ bool qzDownloadWidgetInfoTask::isSameAs(qzIDownloadTask* other)
 
 void qzDownloadWidgetInfoTask::onResult(bool ok, qzNetwork* network, bool*)
 {
-    const std::string outcome = ok ? "widget description received, bytes: " + std::to_string(network->getBody().size())
-                                   : "widget description request failed: " + getURL();
-    QZ_MANAGER_LOG(outcome);
+    if (!ok && m_widgetDatabaseId != 0)
+        return;
+    qzWidgetPackDownloadedEvent* event = new qzWidgetPackDownloadedEvent(qzEVT_WIDGET_PACK_DOWNLOADED, m_eventId);
+    event->setWidgetDatabaseID(m_widgetDatabaseId);
+    event->setTask(this);
+    if (ok) {
+        qzRecommandWidgetDataPtr record;
+        ok = parseWidgetInfoReply(network->getBody(), record);
+        if (!ok)
+            QZ_MANAGER_LOG("the widget description from " + getURL() + " is malformed");
+        event->setWidgetData(record);
+    }
+    event->setSuccess(ok);
+    ManagerEventSink::post(event);
 }

@@ -4,8 +4,10 @@
 #include "share/CShareInfo.h"
 #include "share/GlobalPath.h"
 #include "share/ShareEnv.h"
+#include "share/Utf8StringRet.h"
 
 #include <climits>
+#include <cstring>
 #include <cwchar>
 #include <map>
 
@@ -394,4 +396,34 @@ std::wstring CCfgFile::GetDefualtWallpaperFullName()
 std::wstring CCfgFile::GetServerHost()
 {
     return GetStringValue(L"SERVER", L"Host");
+}
+
+namespace {
+bool startsWithNoCase(const std::string& text, const char* prefix)
+{
+    const size_t length = strlen(prefix);
+    return text.size() >= length && _strnicmp(text.c_str(), prefix, length) == 0;
+}
+}
+
+std::string CCfgFile::serverUrl(const char* path)
+{
+    std::string host = convertWstringToUtf8(GetServerHost());
+    const size_t first = host.find_first_not_of(" \t");
+    host = first == std::string::npos ? std::string() : host.substr(first, host.find_last_not_of(" \t") - first + 1);
+    std::string scheme = "http://";
+    if (host.find("://") != std::string::npos) {
+        if (startsWithNoCase(host, "http://"))
+            host.erase(0, 7);
+        else if (startsWithNoCase(host, "https://")) {
+            scheme = "https://";
+            host.erase(0, 8);
+        } else
+            return std::string();
+    }
+    while (!host.empty() && host.back() == '/')
+        host.pop_back();
+    if (host.empty() || host[0] == '/')
+        return std::string();
+    return scheme + host + (path ? path : "");
 }

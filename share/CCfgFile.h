@@ -30,6 +30,10 @@ public:
     static std::wstring GetDefualtWallpaperFullName();
     // SERVER Host: the server's host (and optional port), empty when no server is set.
     static std::wstring GetServerHost();
+    // The address of path (starting with "/") on the server of SERVER Host, as UTF-8: "http://" is put
+    // before a host written without a scheme, an "http://" or "https://" one is kept (any case), and a
+    // trailing "/" is dropped. Empty when no server is set, or the host has another scheme or no name.
+    static std::string serverUrl(const char* path);
 
     static constexpr int MaxWorkstationCount = 7;
 };

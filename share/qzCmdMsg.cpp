@@ -133,7 +133,12 @@ bool qzCmdMsg::isSendable() const
     return !m_payloadRefused;
 }
 
-void qzCmdMsg::setOrigin(qzCmdMsgDuplexChannel* channel, DWORD senderPid)
+int qzCmdMsg::getSenderRole() const
+{
+    return m_senderRole;
+}
+
+void qzCmdMsg::setOrigin(qzCmdMsgDuplexChannel* channel, DWORD senderPid, int senderRole)
 {
     if (channel)
         channel->AddRef();
@@ -141,6 +146,7 @@ void qzCmdMsg::setOrigin(qzCmdMsgDuplexChannel* channel, DWORD senderPid)
         m_source->Release();
     m_source = channel;
     m_senderPid = senderPid;
+    m_senderRole = senderRole;
 }
 
 void qzCmdMsg::adoptReceivedPayload(const char* bytes, size_t length)

@@ -46,6 +46,9 @@ public:
     // object alive) and the process id its peer announced and the pipe confirmed. Null / 0 on own commands.
     qzCmdMsgDuplexChannel* getSourceChannel() const;
     DWORD getSenderProcessId() const;
+    // The role (EnumQZChannelRole) the peer announced in its hello and the channel accepted; -1 on own
+    // commands, which never crossed a channel.
+    int getSenderRole() const;
 
 protected:
     friend class qzRefCounted<qzCmdMsg>;
@@ -55,7 +58,7 @@ private:
     friend class qzCmdMsgDuplexChannel;
     void freePayload();
     bool isSendable() const;
-    void setOrigin(qzCmdMsgDuplexChannel* channel, DWORD senderPid);
+    void setOrigin(qzCmdMsgDuplexChannel* channel, DWORD senderPid, int senderRole);
     void adoptReceivedPayload(const char* bytes, size_t length);
 
     EnumQZCmdMsg m_kind = static_cast<EnumQZCmdMsg>(0);
@@ -68,6 +71,7 @@ private:
     bool m_payloadRefused = false;
     qzCmdMsgDuplexChannel* m_source = nullptr;
     DWORD m_senderPid = 0;
+    int m_senderRole = -1;
 };
 
 // Sends a new command without payload; false without a channel or when the send fails.

@@ -90,6 +90,7 @@ struct WaitingCommand
 {
     qzCmdFrame frame;
     DWORD senderPid;
+    int senderRole;
 };
 
 class DispatchDepthGuard
@@ -292,7 +293,8 @@ void qzCmdMsgDuplexChannel::Impl::readFrom(Link& link)
         connection->pollRead(frames, WaitingCap - waiting.size(), WaitingBytesCap - waitingBytes);
         for (qzCmdFrame& frame : frames) {
             waitingBytes += frame.payload.size();
-            waiting.push_back(WaitingCommand{std::move(frame), connection->peerPid()});
+            waiting.push_back(WaitingCommand{std::move(frame), connection->peerPid(),
+                                             static_cast<int>(connection->peerRole())});
         }
     }
     if (connection->helloReceived() && !link.noted) {
@@ -515,7 +517,7 @@ int qzCmdMsgDuplexChannel::dispatchCmdMsgsTo(qzCmdMsgDuplexChannel* fallback, in
         msg->setWidgetDatabaseID(command.frame.number);
         if (command.frame.hasPayload())
             msg->adoptReceivedPayload(command.frame.payload.data(), command.frame.payload.size());
-        msg->setOrigin(this, command.senderPid);
+        msg->setOrigin(this, command.senderPid, command.senderRole);
         ++delivered;
         owner->deliver(msg, owner);
     }

@@ -180,13 +180,11 @@ std::istream* qzStreamNetwork::getBodyStream()
 
 bool checkIfConnectToInternet()
 {
-    std::wstring host = CCfgFile::GetServerHost();
-    size_t scheme = host.find(L"://");
-    if (scheme != std::wstring::npos)
-        host = host.substr(scheme + 3);
-    size_t slash = host.find(L'/');
-    if (slash != std::wstring::npos)
-        host = host.substr(0, slash);
+    std::wstring host = convertUtf8ToWstring(CCfgFile::serverUrl(""));
+    const size_t afterScheme = host.find(L"://");
+    if (afterScheme != std::wstring::npos)
+        host = host.substr(afterScheme + 3);
+    host = host.substr(0, host.find(L'/'));
     if (!host.empty() && isLoopbackHost(host))
         return true;
     DWORD flags = 0;

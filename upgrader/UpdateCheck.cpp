@@ -57,8 +57,7 @@ void prepareClient(qzStreamNetwork& client)
 
 std::string updateAddress()
 {
-    const std::wstring host = CCfgFile::GetServerHost();
-    return host.empty() ? std::string() : convertWstringToUtf8(host) + "/updates/";
+    return CCfgFile::serverUrl("/updates/");
 }
 
 void rewind(std::istream& in)

@@ -56,8 +56,12 @@ protected:
     // The desktop program's end of the main channel, connected once the manager listens.
     ChannelPtr connectAsDesktop()
     {
-        ChannelPtr channel(qzCmdMsgDuplexChannel::createClient(DESKTOP_TO_MANAGER_CHANNEL_NAME, QZCR_DESKTOP,
-                                                               QZCR_MANAGER));
+        return connectAs(QZCR_DESKTOP);
+    }
+    // An end of the manager's hub in the given role (a widget host, a forwarded link).
+    ChannelPtr connectAs(EnumQZChannelRole role)
+    {
+        ChannelPtr channel(qzCmdMsgDuplexChannel::createClient(DESKTOP_TO_MANAGER_CHANNEL_NAME, role, QZCR_MANAGER));
         if (!channel)
             return channel;
         qztest::waitFor([&] { return channel->waitForConnection(200); }, StartMs);
@@ -203,8 +207,10 @@ TEST_F(ManagerProgram, FailedWidgetCommandsAreReportedAndTheManagerGoesOn)
     qztest::ChildProcess manager;
     ChannelPtr desktop = startServing(manager);
     ASSERT_TRUE(desktop);
+    ChannelPtr host = connectAs(QZCR_HOST);
+    ASSERT_TRUE(host && host->isConnected());
     ASSERT_TRUE(send(desktop.get(), 6, 41));
-    ASSERT_TRUE(send(desktop.get(), 17, 42));
+    ASSERT_TRUE(send(host.get(), 17, 42));
     expectStillServing(desktop.get(), "after-failures");
     EXPECT_TRUE(qztest::waitFor([&] { return countOf(recordedUi(), "ErrMsg 117 105") == 2; }, StartMs))
         << recordedUi();
@@ -227,6 +233,44 @@ TEST_F(ManagerProgram, OtherCommandsOnUnknownObjectsChangeNothingAndAreSurvived)
         ASSERT_TRUE(send(desktop.get(), kind, 987654)) << kind;
     expectStillServing(desktop.get(), "after-others");
     EXPECT_EQ("", recordedUi());
+    exitManager(desktop.get(), manager);
+}
+
+TEST_F(ManagerProgram, CommandsAreObeyedOnlyFromTheRoleThatSendsThem)
+{
+    qztest::ChildProcess manager;
+    ChannelPtr desktop = startServing(manager);
+    ASSERT_TRUE(desktop);
+    ChannelPtr host = connectAs(QZCR_HOST);
+    ChannelPtr link = connectAs(QZCR_LINK);
+    ASSERT_TRUE(host && host->isConnected());
+    ASSERT_TRUE(link && link->isConnected());
+    ASSERT_TRUE(send(host.get(), 2));
+    ASSERT_TRUE(send(link.get(), 2));
+    ASSERT_TRUE(send(host.get(), 13, 0, "QZ://from-host"));
+    ASSERT_TRUE(send(desktop.get(), 17, 43));  // a widget host's failure, claimed by the desktop end
+    ASSERT_TRUE(send(link.get(), 13, 0, "QZ://from-link"));
+    // The host's commands were in the pipe before the link's, and the hub reads every peer each round.
+    EXPECT_TRUE(qztest::waitFor([&] {
+        const auto targets = linkTargets();
+        return std::count(targets.begin(), targets.end(), "/qz/from-link") == 1;
+    }, StartMs));
+    expectStillServing(desktop.get(), "after-roles");
+    EXPECT_TRUE(manager.running());
+    const auto targets = linkTargets();
+    EXPECT_EQ(0, std::count(targets.begin(), targets.end(), "/qz/from-host"));
+    EXPECT_EQ("", recordedUi());
+    exitManager(desktop.get(), manager);
+}
+
+TEST_F(ManagerProgram, ServerHostWrittenWithASchemeStillReceivesTheLinkRequest)
+{
+    const std::wstring host = L"HTTP://127.0.0.1:" + std::to_wstring(server.port()) + L"/";
+    ASSERT_TRUE(CCfgFile::WriteValue(L"SERVER", L"Host", host.c_str()));
+    qztest::ChildProcess manager;
+    ChannelPtr desktop = startServing(manager);
+    ASSERT_TRUE(desktop);
+    expectStillServing(desktop.get(), "with-scheme");
     exitManager(desktop.get(), manager);
 }
 
@@ -266,8 +310,10 @@ TEST_F(ManagerProgram, UpdatedThumbnailThatDoesNotLoadFallsBackToTheDefault)
     qztest::ChildProcess manager;
     ChannelPtr desktop = startServing(manager);
     ASSERT_TRUE(desktop);
+    ChannelPtr host = connectAs(QZCR_HOST);
+    ASSERT_TRUE(host && host->isConnected());
     for (int id : ids)
-        ASSERT_TRUE(send(desktop.get(), 9, id));
+        ASSERT_TRUE(send(host.get(), 9, id));
     expectStillServing(desktop.get(), "after-thumbnails");
     for (size_t i = 0; i < cases.size(); ++i) {
         AutoCleanComInterface<qzWidget> widget(library.searchWidgetByID(ids[i]));

@@ -1,4 +1,5 @@
 #include "share/CCfgFile.h"
+#include "share/Utf8StringRet.h"
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
@@ -252,3 +253,30 @@ TEST_F(CfgFileTest, TwoProcessesWritingAtOnceLoseNoKey)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CfgFileTest, ServerHostBecomesOneAddressWithOrWithoutAScheme)
+{
+    struct Case { const wchar_t* host; const char* url; };
+    const Case cases[] = {
+        {L"", ""},
+        {L"example.test", "http://example.test/qz/1"},
+        {L"127.0.0.1:8080", "http://127.0.0.1:8080/qz/1"},
+        {L"  example.test/ ", "http://example.test/qz/1"},
+        {L"http://example.test", "http://example.test/qz/1"},
+        {L"HTTP://example.test/", "http://example.test/qz/1"},
+        {L"https://example.test:444", "https://example.test:444/qz/1"},
+        {L"file://c:/secret", ""},
+        {L"ftp://example.test", ""},
+        {L"http://", ""},
+        {L"http:///path", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(convertWstringToUtf8(c.host));
+        ASSERT_TRUE(CCfgFile::WriteValue(L"SERVER", L"Host", c.host));
+        EXPECT_EQ(c.url, CCfgFile::serverUrl("/qz/1"));
+    }
+}
+
+}  // namespace

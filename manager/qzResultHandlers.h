@@ -1,0 +1,35 @@
+#pragma once
+// What the application does with the server's results on the GUI thread: a downloaded thumbnail, a
+// refreshed widget description, the recommendation list and the tag cloud, written into the library.
+#include <functional>
+
+class qzImageManager;
+class qzLibrary;
+class qzShowTagListEvent;
+class qzShowWidgetListEvent;
+class qzWidgetPackDownloadedEvent;
+class wxEvent;
+
+class qzResultHandlers
+{
+public:
+    // forward: hands an event to the window of that id (a gallery item), when it exists.
+    typedef std::function<void(int windowId, wxEvent& event)> Forward;
+
+    qzResultHandlers(qzLibrary& library, qzImageManager& images, Forward forward);
+
+    void onPictureDownloaded(qzShowWidgetListEvent& event);
+    void onRecommendList(qzShowWidgetListEvent& event);
+    void onTagList(qzShowTagListEvent& event);
+    // A refreshed description of a library widget (database id not 0).
+    void onWidgetInfoRefreshed(qzWidgetPackDownloadedEvent& event);
+
+private:
+    bool applyRecommendList(qzShowWidgetListEvent& event);
+    bool recommendedGroupDiffers(qzShowWidgetListEvent& event);
+    bool tagGroupDiffers(qzShowTagListEvent& event);
+
+    qzLibrary& m_library;
+    qzImageManager& m_images;
+    Forward m_forward;
+};
