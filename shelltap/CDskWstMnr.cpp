@@ -400,6 +400,12 @@ bool CDskWstMnr::isVirtualListItem(int index, int leadingVirtual)
     return index < inventory_.count() && inventory_.item(index).folder == _DskIconItem::Virtual;
 }
 
+bool CDskWstMnr::IsFileListItem(int index)
+{
+    const HWND view = listView();
+    return view && index >= 0 && itemOfListViewIndex(view, index) != nullptr;
+}
+
 int CDskWstMnr::listViewWidth() const
 {
     RECT rect{};

@@ -66,6 +66,8 @@ public:
     // -1 keeps a value; others are clamped to what an animation may take.
     void SetScrollEffect(int pauseMs, int steps);
     int pause() const { return pause_; }
+    // True for a list-view item that stands for a file of a desktop folder (one that can change workstation).
+    bool IsFileListItem(int index);
     const CDskSwitch& switchState() const { return switch_; }
     CWindowSlider& slider() { return slider_; }
     void ArrangeIcons(WPARAM wParam, LPARAM lParam);

@@ -10,6 +10,7 @@
 #include "shelltap/DeskMessages.h"
 #include "shelltap/DllApp.h"
 #include "shelltap/DragGesture.h"
+#include "shelltap/ShellDefView.h"
 #include "shelltap/ExceptionGuard.h"
 #include "shelltap/WindowCache.h"
 #include "shelltap/WindowSubclass.h"
@@ -97,6 +98,18 @@ std::optional<LRESULT> handleShellMessage(HWND listView, UINT message, WPARAM wP
         return std::nullopt;
     case WM_ERASEBKGND:
         return 0;  // the wallpaper comes from the view's custom drawing
+    case WM_NOTIFY:
+        if (lParam && dllApp().getCachedWinOSVer() == 2)
+            restoreRememberedPositions();
+        return std::nullopt;
+    case LVM_SETITEMPOSITION:
+    case LVM_SETITEMPOSITION32: {
+        // Windows XP arranges by itself while auto-arrange is on: only our own placing may move items then.
+        const CDskWstMnr& manager = workstations();
+        if (dllApp().getCachedWinOSVer() == 1 && manager.autoArrange() && !manager.positioning())
+            return 0;
+        return std::nullopt;
+    }
     case WM_LBUTTONDOWN:
         if (wParam == MK_LBUTTON)
             dragStart = POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
