@@ -2,6 +2,9 @@
 // this test plays deskhub, sending its private messages to the list view as deskhub's strip does.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <string>
 #include <vector>
 
@@ -264,6 +267,37 @@ TEST_F(ShellWorkstations, WindowsOfOtherWorkstationsLieAsideAndComeBackWithTheir
         hooks.uninstall();
         qztest::pumpMessages();
         EXPECT_FALSE(strip.find(WM_DESK_QUIT)) << "no failure reported";
+    });
+    EXPECT_EQ(shell_.stop(), DWORD(0));
+}
+
+TEST_F(ShellWorkstations, WindowsXPKeepsItemsInPlaceWhileAutoArrangeIsOn)
+{
+    CCfgFile::WriteValue(L"WORKSTATION", L"IconAutoArrange", 1);
+    shell_.onDesktop([&] {
+        const HWND listView = SystemShellActions().desktopListView();
+        ShellHooks hooks(shellTapPath());
+        ASSERT_TRUE(installCleanly(hooks, listView));
+        const int item = itemOf(listView, One);
+        ASSERT_GE(item, 0);
+        const auto positionOf = [&] {
+            std::vector<POINT> positions;
+            qztest::remoteListViewItemPositions(listView, positions);
+            return item < int(positions.size()) ? positions[item] : POINT{-1, -1};
+        };
+        ASSERT_TRUE(qztest::waitForPumping([&] { return placedOn(listView) == std::vector<int>{0, 1, 1}; }, WaitMs));
+        const POINT placed = positionOf();
+        EXPECT_EQ(send(listView, LVM_SETITEMPOSITION, item, MAKELPARAM(700, 400)), 0) << "refused";
+        EXPECT_EQ(positionOf().x, placed.x);
+        EXPECT_EQ(positionOf().y, placed.y);
+
+        // With auto-arrange off anyone may move items again.
+        send(listView, WM_DESK_ARRANGE_ICONS, MAKEWPARAM(0, 0), 0);
+        send(listView, LVM_SETITEMPOSITION, item, MAKELPARAM(700, 400));
+        EXPECT_EQ(positionOf().x, 700);
+
+        send(listView, WM_DESK_QUIT, 0, 0);
+        hooks.uninstall();
     });
     EXPECT_EQ(shell_.stop(), DWORD(0));
 }
