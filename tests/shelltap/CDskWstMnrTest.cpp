@@ -58,8 +58,10 @@ protected:
             inventory.setCount(int(std::size(desktopItems)));
             return 1;
         };
-        // No real window of the desktop slides here, and no step sleeps; the sleeps are counted.
+        // No real window of the desktop slides here, and no step sleeps; with a clock that stands still every step
+        // is followed by its pause, so the sleeps count the steps.
         seams.slider.countingWindows = [] { return std::vector<HWND>(); };
+        seams.clock = [] { return DWORD(0); };
         seams.sleep = [this](DWORD) { onStep(); };
         manager_ = std::make_unique<CDskWstMnr>(seams);
         workArea_ = CDskWstMnr::workAreaSize();
