@@ -279,4 +279,38 @@ TEST_F(ShellHandshake, QuitThenStartAgainInTheSameShell)
     EXPECT_EQ(shell_.stop(), DWORD(0));
 }
 
+// A slide-show theme keeps moving the view away from Progman: deskhub is warned once, on Windows 7 only.
+TEST_F(ShellHandshake, AViewKeptAwayFromProgmanIsReportedOnceOnWindows7)
+{
+    for (const ShellVersion& version : versions) {
+        SCOPED_TRACE(version.name);
+        ASSERT_TRUE(startShell(version.taskBar, version.osVersion, version.osVersion));
+        shell_.onDesktop([&] {
+            RecordingWindow strip(SHRINK_WINDOW_CLASS);
+            const HWND listView = SystemShellActions().desktopListView();
+            const qztest::StandInShellWindows windows = shell_.findWindows();
+            ShellHooks hooks(shellTapPath());
+            ASSERT_TRUE(installCleanly(hooks, listView));
+            const HWND away = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                              GetModuleHandleW(nullptr), nullptr);
+            SetParent(windows.defView, away);
+            for (int i = 0; i < 10; ++i) {
+                SetWindowPos(windows.defView, nullptr, i, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                DWORD_PTR result = 0;
+                SendMessageTimeoutW(windows.defView, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+            }
+            qztest::pumpMessages();
+            size_t warnings = 0;
+            for (const RecordedMessage& m : strip.messages())
+                warnings += m.message == WM_DESK_SLIDESHOW_WARNING ? 1 : 0;
+            EXPECT_EQ(warnings, version.taskBar == TaskBarStyle::Win7 ? 1u : 0u);
+            SetParent(windows.defView, windows.progman);
+            ASSERT_TRUE(deliverQuitToListView(listView));
+            hooks.uninstall();
+            DestroyWindow(away);
+        });
+        ASSERT_EQ(shell_.stop(), DWORD(0));
+    }
+}
+
 }  // namespace
