@@ -34,6 +34,10 @@ CDskWstMnr::Seams withDefaults(CDskWstMnr::Seams seams)
         seams.arrangedStyle = [](HWND listView) { toggleAutoArrange(listView, true); };
     if (!seams.freePlacementStyle)
         seams.freePlacementStyle = [](HWND listView) { toggleAutoArrange(listView, false); };
+    if (!seams.clock)
+        seams.clock = [] { return GetTickCount(); };
+    if (!seams.sleep)
+        seams.sleep = [](DWORD ms) { Sleep(ms); };
     return seams;
 }
 
@@ -59,7 +63,7 @@ CDskWstMnr::CDskWstMnr() : CDskWstMnr(Seams())
 {
 }
 
-CDskWstMnr::CDskWstMnr(Seams seams) : seams_(withDefaults(std::move(seams)))
+CDskWstMnr::CDskWstMnr(Seams seams) : seams_(withDefaults(std::move(seams))), slider_(seams_.slider)
 {
 }
 
@@ -121,6 +125,9 @@ int CDskWstMnr::Initialize()
                 return 0;
         }
         autoArrange_ = CCfgFile::GetIntValue(Workstation, L"IconAutoArrange") != 0;
+        switch_.setSteps(CCfgFile::GetIntValue(Workstation, L"RefreshCountOnScroll"));
+        switch_.setScrollEffect(CCfgFile::GetIntValue(Workstation, L"ScrollEffect") != 0);
+        pause_ = CDskSwitch::clampPause(CCfgFile::GetIntValue(Workstation, L"RefreshSpeedOnScroll"));
         AssignIcons();
     } catch (...) {
         CErrLog::Write(Source, __LINE__, 0, L"CDskWstMnr::Initialize() exception...");
@@ -199,10 +206,7 @@ int CDskWstMnr::IsCurrentWorkstationEmpty()
     const int leadingVirtual = inventory_.CountLeadingVirtual();
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     for (int i = 0; i < items; ++i) {
-        const bool isVirtual = isWindowsXP()
-            ? i < leadingVirtual
-            : i < inventory_.count() && inventory_.item(i).folder == _DskIconItem::Virtual;
-        if (isVirtual)
+        if (isVirtualListItem(i, leadingVirtual))
             continue;
         POINT position{};
         if (SendMessageW(view, LVM_GETITEMPOSITION, i, reinterpret_cast<LPARAM>(&position))
@@ -389,13 +393,116 @@ int CDskWstMnr::MoveSelectedIcons(int target)
     return 1;
 }
 
-bool CDskWstMnr::SwitchTo(int target)
+bool CDskWstMnr::isVirtualListItem(int index, int leadingVirtual)
 {
-    if (target < 0 || target >= count() || target == current_)
+    if (isWindowsXP())
+        return index < leadingVirtual;
+    return index < inventory_.count() && inventory_.item(index).folder == _DskIconItem::Virtual;
+}
+
+bool CDskWstMnr::IsFileListItem(int index)
+{
+    const HWND view = listView();
+    return view && index >= 0 && itemOfListViewIndex(view, index) != nullptr;
+}
+
+int CDskWstMnr::listViewWidth() const
+{
+    RECT rect{};
+    const HWND view = listView();
+    return view && GetWindowRect(view, &rect) ? rect.right - rect.left : 0;
+}
+
+void CDskWstMnr::SetScrollEffect(int pauseMs, int steps)
+{
+    if (pauseMs != -1)
+        pause_ = CDskSwitch::clampPause(pauseMs);
+    if (steps != -1)
+        switch_.setSteps(steps);
+}
+
+bool CDskWstMnr::BeginSwitch(int target)
+{
+    if (target < 0 || target >= count() || !switch_.begin(current_, target, listViewWidth()))
         return false;
+    RefreshIcons();
+    const int screen = GetSystemMetrics(SM_CXSCREEN);
+    slider_.clampWindowsToStrip((count() - current_) * screen, -current_ * screen);
     current_ = target;
-    PlaceIcons();
+    return true;
+}
+
+int CDskWstMnr::PrepareSteps(bool carry)
+{
+    if (const HWND view = listView())
+        seams_.freePlacementStyle(view);
+    slider_.setCarry(carry);
+    slider_.collectSlidWindows(switch_.mode(), -switch_.distance());
+    return switch_.stepsToShow();
+}
+
+void CDskWstMnr::Step(int step)
+{
+    switch_.setStep(step);
+    const HWND view = listView();
+    if (view) {
+        positioning_ = true;
+        const int items = static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0));
+        const int leadingVirtual = inventory_.CountLeadingVirtual();
+        for (int i = 0; i < items && i < CDskIconMnr::MaxItems; ++i) {
+            POINT position{};
+            if (isVirtualListItem(i, leadingVirtual)
+                || !SendMessageW(view, LVM_GETITEMPOSITION, i, reinterpret_cast<LPARAM>(&position)))
+                continue;
+            position.x -= switch_.stepDistance();
+            placeItem(view, i, position);
+        }
+        positioning_ = false;
+    }
+    slider_.moveSlidWindows(switch_.stepDistance());
+}
+
+void CDskWstMnr::FinishSwitch()
+{
+    switch_.finish(current_, listViewWidth());
+    RefreshIcons();
+    slider_.placeSlidWindows();
+}
+
+HDC CDskWstMnr::GetWallpaperStrip(int& offset)
+{
+    if (!stripDC_)
+        return nullptr;
+    offset = switch_.nextStripOffset(current_, listViewWidth());
+    return stripDC_;
+}
+
+void CDskWstMnr::runSteps(int n, bool measured)
+{
+    CDskSwitch::pace(n, pause_, measured, [this](int i) {
+        Step(i);
+        repaint();
+    }, seams_.clock, seams_.sleep);
+    FinishSwitch();
     repaint();
+}
+
+bool CDskWstMnr::SwitchWorkstationAnimated(bool carry, int target)
+{
+    if (!BeginSwitch(target))
+        return false;
+    runSteps(PrepareSteps(carry), true);
+    return true;
+}
+
+bool CDskWstMnr::DeleteWorkstationAnimated(int deleted, int newCurrent)
+{
+    const int oldCurrent = current_;
+    if (!DeleteWorkstation(deleted, newCurrent))
+        return false;
+    switch_.beginDeletion(oldCurrent, newCurrent, listViewWidth());
+    AssignIcons();
+    runSteps(PrepareSteps(false), false);
     return true;
 }
 

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "shelltap/CDskIconMnr.h"
+#include "shelltap/CDskSwitch.h"
 #include "shelltap/CDskWst.h"
+#include "shelltap/CWindowSlider.h"
 #include "shelltap/IconSlotGrid.h"
 
 class CDskWstMnr
@@ -27,6 +29,9 @@ public:
         std::function<int(CDskIconMnr&, HWND, int*)> listItems;  // nonzero on success
         std::function<void(HWND)> arrangedStyle;
         std::function<void(HWND)> freePlacementStyle;
+        std::function<DWORD()> clock;
+        std::function<void(DWORD)> sleep;
+        CWindowSlider::Seams slider;
     };
 
     CDskWstMnr();
@@ -47,8 +52,24 @@ public:
     POINT GetSlotPosition(int slot, int workstation);
     void PruneIconKeys();
     void ReleaseWorkstations();
-    // Puts `target` on the screen at once; false (nothing changes) for an index that names no other workstation.
-    bool SwitchTo(int target);
+    // The animated switch: items, windows and wallpaper travel together in the configured steps, then everything
+    // is put at its exact place. False (nothing changes) for an index that names no other workstation.
+    bool SwitchWorkstationAnimated(bool carry, int target);
+    // Deletes `deleted` with newCurrent current afterwards, sliding towards it; false when the deletion failed.
+    bool DeleteWorkstationAnimated(int deleted, int newCurrent);
+    bool BeginSwitch(int target);
+    int PrepareSteps(bool carry);
+    void Step(int step);
+    void FinishSwitch();
+    // The strip's DC and the x of the wallpaper to show in it; null when there is no strip.
+    HDC GetWallpaperStrip(int& offset);
+    // -1 keeps a value; others are clamped to what an animation may take.
+    void SetScrollEffect(int pauseMs, int steps);
+    int pause() const { return pause_; }
+    // True for a list-view item that stands for a file of a desktop folder (one that can change workstation).
+    bool IsFileListItem(int index);
+    const CDskSwitch& switchState() const { return switch_; }
+    CWindowSlider& slider() { return slider_; }
     void ArrangeIcons(WPARAM wParam, LPARAM lParam);
     void ShowAllIcons(LPARAM lParam);
 
@@ -79,6 +100,9 @@ private:
     const _DskIconItem* itemFromIdList(HWND listView, int index);
     const _DskIconItem* itemOfListViewIndex(HWND listView, int index);
     void placeItem(HWND listView, int index, POINT position);
+    bool isVirtualListItem(int index, int leadingVirtual);
+    int listViewWidth() const;
+    void runSteps(int n, bool measured);
     void placeVirtualItems(HWND listView);
     void writeKey(const _DskIconItem& item, int workstation);
     int loadWallpaperOf(int index);
@@ -96,4 +120,7 @@ private:
     HBITMAP stripBitmap_ = nullptr;
     HGDIOBJ stripPrevious_ = nullptr;
     int failureCode_ = 0;
+    CDskSwitch switch_;
+    CWindowSlider slider_;
+    int pause_ = 10;
 };

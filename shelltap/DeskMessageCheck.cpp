@@ -26,8 +26,6 @@ bool DeskMessageCheck::isListViewRequestValid(UINT message, WPARAM wParam, LPARA
         return index == -1 || isIndex(index, workstationCount);
     case WM_DESK_SET_CARRIED_WINDOW:
         return IsWindow(reinterpret_cast<HWND>(lParam)) != FALSE;
-    case WM_DESK_SET_SCROLL_EFFECT:
-        return isScrollEffectValid(wParam, lParam);
     default:
         return true;
     }
@@ -52,11 +50,4 @@ bool DeskMessageCheck::isDeleteRequestValid(WPARAM wParam, LPARAM lParam, int wo
     // The last workstation is never deleted; the new current one counts in the numbering after the deletion.
     return workstationCount > 1 && isIndex(static_cast<LPARAM>(wParam), workstationCount)
         && isIndex(lParam, workstationCount - 1);
-}
-
-bool DeskMessageCheck::isScrollEffectValid(WPARAM wParam, LPARAM lParam)
-{
-    // -1 keeps a value; a step pause is never negative and an animation has at least one step.
-    const LPARAM pause = static_cast<LPARAM>(wParam);
-    return (pause == -1 || pause >= 0) && (lParam == -1 || lParam >= 1);
 }

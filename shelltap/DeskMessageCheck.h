@@ -13,7 +13,7 @@ public:
 
     // True when the list view may act on (message, wParam, lParam) while it holds workstationCount workstations
     // (its own records, not the configuration: deskhub writes a lowered count before it asks for a deletion).
-    // Messages that carry nothing to check are always valid.
+    // Messages that carry nothing to check are always valid; the scroll effect is clamped by its receiver.
     static bool isListViewRequestValid(UINT message, WPARAM wParam, LPARAM lParam, int workstationCount);
 
 private:
@@ -21,5 +21,4 @@ private:
     static bool isArrangeRequestValid(WPARAM wParam);
     static bool isSwitchRequestValid(WPARAM wParam, LPARAM lParam, int workstationCount);
     static bool isDeleteRequestValid(WPARAM wParam, LPARAM lParam, int workstationCount);
-    static bool isScrollEffectValid(WPARAM wParam, LPARAM lParam);
 };

@@ -89,6 +89,12 @@ void DllApp::signalWaitEvent()
     CloseHandle(event);
 }
 
+void DllApp::resetWaitEvent()
+{
+    if (waitEvent_ && !ResetEvent(waitEvent_))
+        CErrLog::Write(L"shelltap", __LINE__, GetLastError(), L"ResetEvent");
+}
+
 void DllApp::closeWaitEvent()
 {
     const HANDLE event = static_cast<HANDLE>(InterlockedExchangePointer(&waitEvent_, nullptr));

@@ -36,6 +36,7 @@ public:
 
     // Opens the wait event (existing or new) and sets it: the handshake's answer to deskhub.
     void signalWaitEvent();
+    void resetWaitEvent();
     // Closes this process's handle of the wait event, once.
     void closeWaitEvent();
 

@@ -1,13 +1,178 @@
 #include "shelltap/ShellDefView.h"
 
+#include <commctrl.h>
+
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
+#include "shelltap/CDskWstMnr.h"
 #include "shelltap/DeskMessages.h"
 #include "shelltap/DllApp.h"
+#include "shelltap/ExceptionGuard.h"
+#include "shelltap/SafeRead.h"
+#include "shelltap/ShellListView32.h"
 #include "shelltap/WindowSubclass.h"
 
 namespace {
-WindowSubclass defViewSubclass(L"ShellDefView");
+const wchar_t* const Source = L"ShellDefView";
+WindowSubclass defViewSubclass(Source);
+constexpr LRESULT PassOn = -1;
+
+// A slide-show theme moves the view away from Progman again and again; after this many moves deskhub is warned once.
+constexpr int ReparentLimit = 6;
+constexpr int ReparentWarned = -1;
+int reparentCount = 0;
+
+// Item positions at the start of a drag while auto-arrange is on, so that the drag can be undone.
+struct RememberedPosition
+{
+    int index;
+    POINT position;
+};
+constexpr int MaxRemembered = 32;
+RememberedPosition remembered[MaxRemembered] = {};
+bool rememberedInitialised = false;
+
+void forgetPositions()
+{
+    for (RememberedPosition& entry : remembered)
+        entry.index = -1;
+    rememberedInitialised = true;
+}
+
+bool isDesktopListView(HWND window)
+{
+    return window && window == getDesktopListView();
+}
+
+int selectedItemAfter(HWND listView, int index)
+{
+    return static_cast<int>(SendMessageW(listView, LVM_GETNEXTITEM, static_cast<WPARAM>(index), LVNI_SELECTED));
+}
+
+void rememberSelectedPositions(HWND listView)
+{
+    forgetPositions();
+    if (!workstations().autoArrange())
+        return;
+    int used = 0;
+    for (int i = selectedItemAfter(listView, -1); i >= 0 && used < MaxRemembered; i = selectedItemAfter(listView, i)) {
+        POINT position{};
+        if (SendMessageW(listView, LVM_GETITEMPOSITION, i, reinterpret_cast<LPARAM>(&position)))
+            remembered[used++] = RememberedPosition{i, position};
+    }
+}
+
+void onReparent(HWND view)
+{
+    if (reparentCount == ReparentWarned)
+        return;
+    if (GetParent(view) == CShareInfo::GetProgmanWnd()) {
+        reparentCount = 0;
+        return;
+    }
+    if (++reparentCount > ReparentLimit && dllApp().getCachedWinOSVer() == 3) {
+        dllApp().postToShrinkWindow(WM_DESK_SLIDESHOW_WARNING, 0, 0);
+        reparentCount = ReparentWarned;
+    }
+}
+
+// The current workstation's wallpaper behind the items; the list view draws its items over it.
+LRESULT paintWallpaper(const NMHDR& header, LPARAM lParam)
+{
+    NMCUSTOMDRAW draw{};
+    if (!readWithoutFault(reinterpret_cast<const void*>(lParam), draw))
+        return PassOn;
+    if (draw.dwDrawStage != CDDS_PREPAINT)
+        return PassOn;
+    if (IsRectEmpty(&draw.rc))
+        return CDRF_DODEFAULT;
+    RECT window{};
+    if (!GetWindowRect(header.hwndFrom, &window))
+        return CDRF_DODEFAULT;
+    int offset = 0;
+    if (const HDC strip = workstations().GetWallpaperStrip(offset)) {
+        BitBlt(draw.hdc, window.left, window.top, window.right - window.left, window.bottom - window.top, strip,
+               offset, 0, SRCCOPY);
+    }
+    return CDRF_DODEFAULT;
+}
+
+void showTransferTipWhenSelected(HWND listView)
+{
+    if (selectedItemAfter(listView, -1) != -1)
+        dllApp().postToShrinkWindow(WM_DESK_SHOW_TIP, 4, 1);
+}
+
+// After a right-click on an item the wait event tells whether that item can move between workstations.
+void onDesktopRightClick(HWND listView, LPARAM lParam)
+{
+    showTransferTipWhenSelected(listView);
+    NMITEMACTIVATE click{};
+    if (!readWithoutFault(reinterpret_cast<const void*>(lParam), click) || click.iItem == -1)
+        return;
+    dllApp().resetWaitEvent();
+    if (workstations().IsFileListItem(click.iItem))
+        dllApp().signalWaitEvent();
+}
+
+LRESULT handleDefViewNotify(LPARAM lParam)
+{
+    NMHDR header{};
+    if (!readWithoutFault(reinterpret_cast<const void*>(lParam), header))
+        return PassOn;
+    const bool fromDesktop = isDesktopListView(header.hwndFrom);
+    switch (header.code) {
+    case LVN_HOTTRACK:
+        if (dllApp().getCachedWinOSVer() == 3)
+            restoreRememberedPositions();
+        return PassOn;
+    case LVN_BEGINDRAG:
+        if (fromDesktop && dllApp().getCachedWinOSVer() != 1)
+            rememberSelectedPositions(header.hwndFrom);
+        return PassOn;
+    case NM_CUSTOMDRAW:
+        // Only the desktop's list view gets the wallpaper: the view has other children that draw themselves.
+        return fromDesktop ? guardedCall(Source, LRESULT(CDRF_DODEFAULT), [&] { return paintWallpaper(header, lParam); })
+                           : PassOn;
+    case NM_RCLICK:
+        if (fromDesktop)
+            onDesktopRightClick(header.hwndFrom, lParam);
+        return PassOn;
+    case NM_CLICK:
+        if (fromDesktop)
+            showTransferTipWhenSelected(header.hwndFrom);
+        return PassOn;
+    default:
+        return PassOn;
+    }
+}
+
+LRESULT handleDefViewMessage(HWND window, UINT message, LPARAM lParam)
+{
+    if (message == WM_WINDOWPOSCHANGING)
+        onReparent(window);
+    else if (message == WM_NOTIFY && lParam)
+        return handleDefViewNotify(lParam);
+    return PassOn;
+}
+}  // namespace
+
+void restoreRememberedPositions()
+{
+    if (!rememberedInitialised || remembered[0].index == -1)
+        return;
+    const HWND listView = getDesktopListView();
+    if (remembered[MaxRemembered - 1].index != -1) {
+        workstations().RefreshIcons();  // too many to put back one by one
+    } else if (listView) {
+        for (const RememberedPosition& entry : remembered) {
+            if (entry.index == -1)
+                break;
+            const LPARAM packed = MAKELPARAM(entry.position.x & 0xFFFF, entry.position.y & 0xFFFF);
+            SendMessageW(listView, LVM_SETITEMPOSITION, entry.index, packed);
+        }
+    }
+    forgetPositions();
 }
 
 int subclassDefView()
@@ -28,7 +193,8 @@ bool isDefViewSubclassed()
 
 LRESULT CALLBACK defViewSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // The view's own handlers (wallpaper drawing, clicks, drags) come with the workstation work; until then every
-    // message goes on to the shell's procedure.
+    const LRESULT answer = guardedCall(Source, PassOn, [&] { return handleDefViewMessage(window, message, lParam); });
+    if (answer != PassOn)
+        return answer;
     return defViewSubclass.callPrevious(window, message, wParam, lParam);
 }

@@ -9,6 +9,8 @@
 #include "shelltap/DeskMessageCheck.h"
 #include "shelltap/DeskMessages.h"
 #include "shelltap/DllApp.h"
+#include "shelltap/DragGesture.h"
+#include "shelltap/ShellDefView.h"
 #include "shelltap/ExceptionGuard.h"
 #include "shelltap/WindowCache.h"
 #include "shelltap/WindowSubclass.h"
@@ -20,6 +22,10 @@
 
 namespace {
 WindowSubclass listViewSubclass(L"ShellListView32");
+constexpr POINT NoDragStart{-1, -1};
+// The flags of a change of the window's size alone: no move, no z-order, no activation, client not moved.
+constexpr UINT SizeChangeOnly = 0x1016;
+POINT dragStart = NoDragStart;
 HWND defViewCache = nullptr;
 HWND listViewCache = nullptr;
 
@@ -59,6 +65,60 @@ void switchDone()
     dllApp().postToShrinkWindow(WM_DESK_SWITCH_DONE, 0, 0);
 }
 
+bool anyItemSelected(HWND listView)
+{
+    return SendMessageW(listView, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED) != -1;
+}
+
+void checkDragGesture(HWND listView, LPARAM lParam)
+{
+    const POINT end{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+    CDskWstMnr& manager = workstations();
+    const DragGestureResult result = decideDragGesture(dragStart, end, anyItemSelected(listView), manager.current(),
+                                                       manager.count());
+    if (result.target >= 0)
+        dllApp().postToShrinkWindow(WM_DESK_SWITCH_WORKSTATION, 0, result.target);
+    if (!result.keepStart)
+        dragStart = NoDragStart;
+}
+
+// The list view's own messages that the workstations change.
+std::optional<LRESULT> handleShellMessage(HWND listView, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SETTINGCHANGE:
+        if (wParam != SPI_SETWORKAREA)
+            return std::nullopt;
+        PostMessageW(listView, WM_DESK_ARRANGE_ICONS, WPARAM(-1), 0);
+        return 0;
+    case WM_WINDOWPOSCHANGED:
+        // A change of size only: the items are placed again for the new size.
+        if (lParam && reinterpret_cast<const WINDOWPOS*>(lParam)->flags == SizeChangeOnly)
+            PostMessageW(listView, WM_DESK_ARRANGE_ICONS, WPARAM(-1), 0);
+        return std::nullopt;
+    case WM_ERASEBKGND:
+        return 0;  // the wallpaper comes from the view's custom drawing
+    case WM_NOTIFY:
+        if (lParam && dllApp().getCachedWinOSVer() == 2)
+            restoreRememberedPositions();
+        return std::nullopt;
+    case LVM_SETITEMPOSITION:
+    case LVM_SETITEMPOSITION32: {
+        // Windows XP arranges by itself while auto-arrange is on: only our own placing may move items then.
+        const CDskWstMnr& manager = workstations();
+        if (dllApp().getCachedWinOSVer() == 1 && manager.autoArrange() && !manager.positioning())
+            return 0;
+        return std::nullopt;
+    }
+    case WM_LBUTTONDOWN:
+        if (wParam == MK_LBUTTON)
+            dragStart = POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
 LRESULT handleWorkstationMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     CDskWstMnr& manager = workstations();
@@ -77,19 +137,25 @@ LRESULT handleWorkstationMessage(HWND window, UINT message, WPARAM wParam, LPARA
         return 0;
     case WM_DESK_DELETE_WORKSTATION:
         changeWorkstations(L"Delete workstation...", [&] {
-            if (manager.DeleteWorkstation(index, static_cast<int>(lParam))) {
-                manager.AssignIcons();
-                manager.PlaceIcons();
-                repaint(window);
-            }
+            if (manager.DeleteWorkstationAnimated(index, static_cast<int>(lParam)))
+                switchDone();
         });
-        switchDone();
         return 0;
     case WM_DESK_QUERY_WORKSTATION_EMPTY:
         return manager.IsCurrentWorkstationEmpty();
     case WM_DESK_SWITCH_WORKSTATION:
-        manager.SwitchTo(static_cast<int>(lParam));
+        // A switch to where the desktop already is does nothing, but the strip waits for the answer all the same.
+        manager.SwitchWorkstationAnimated(HIWORD(wParam) != 0, static_cast<int>(lParam));
         switchDone();
+        return 0;
+    case WM_DESK_SET_SCROLL_EFFECT:
+        manager.SetScrollEffect(static_cast<int>(static_cast<LPARAM>(wParam)), static_cast<int>(lParam));
+        return 0;
+    case WM_DESK_SET_CARRIED_WINDOW:
+        manager.slider().setCarriedWindow(reinterpret_cast<HWND>(lParam));
+        return 0;
+    case WM_DESK_DESKTOP_LBUTTONUP:
+        checkDragGesture(window, lParam);
         return 0;
     case WM_DESK_RELOAD_WALLPAPER: {
         const int reloaded = index == -1 ? manager.current() : index;
@@ -184,7 +250,7 @@ void setArrangedStyle(HWND listView)
 std::optional<LRESULT> handleListViewMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!isListViewMessage(message))
-        return std::nullopt;
+        return handleShellMessage(window, message, wParam, lParam);
     if (message == WM_DESK_QUIT) {
         stopInShell();
         return 0;
@@ -193,6 +259,8 @@ std::optional<LRESULT> handleListViewMessage(HWND window, UINT message, WPARAM w
     // deletion arrives.
     if (!DeskMessageCheck::isListViewRequestValid(message, wParam, lParam, workstations().count())) {
         CErrLog::Write(Source, __LINE__, message, L"request out of range ignored");
+        if (message == WM_DESK_SWITCH_WORKSTATION)
+            switchDone();
         return 0;
     }
     return handleWorkstationMessage(window, message, wParam, lParam);

@@ -16,3 +16,5 @@ void askTaskbarThreadToUndo();
 
 LRESULT CALLBACK taskBandSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK taskButtonSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Windows 7: a press and release on a task-bar thumbnail arm the report as one on a button does.
+void trackThumbnailClick(UINT message);

@@ -96,6 +96,13 @@ void handleHotKey(const KBDLLHOOKSTRUCT& event)
         dllApp().postToShrinkWindow(request.message, request.wParam, request.lParam);
 }
 
+bool isThumbnail(HWND window)
+{
+    wchar_t className[32] = {};
+    return window && dllApp().getCachedWinOSVer() >= 3 && GetClassNameW(window, className, 32)
+        && wcscmp(className, L"TaskListThumbnailWnd") == 0;
+}
+
 void reportLeftButtonUp(HWND listView)
 {
     POINT cursor{};
@@ -212,7 +219,11 @@ LRESULT CALLBACK taskbarGetMessageHook(int code, WPARAM wParam, LPARAM lParam)
 {
     const bool swallow = guardedCall(Source, false, [&] {
         const MSG* message = reinterpret_cast<const MSG*>(lParam);
-        if (code < 0 || !message || message->message != WM_DESK_HOOK_INIT || wParam == PM_NOREMOVE)
+        if (code < 0 || !message || wParam == PM_NOREMOVE)
+            return false;
+        if ((message->message == WM_LBUTTONDOWN || message->message == WM_LBUTTONUP) && isThumbnail(message->hwnd))
+            trackThumbnailClick(message->message);
+        if (message->message != WM_DESK_HOOK_INIT)
             return false;
         if (message->wParam == HOOK_INIT_START && startOnTaskbarThread())
             dllApp().signalWaitEvent();

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,11 @@ protected:
             inventory.setCount(int(std::size(desktopItems)));
             return 1;
         };
+        // No real window of the desktop slides here, and no step sleeps; with a clock that stands still every step
+        // is followed by its pause, so the sleeps count the steps.
+        seams.slider.countingWindows = [] { return std::vector<HWND>(); };
+        seams.clock = [] { return DWORD(0); };
+        seams.sleep = [this](DWORD) { onStep(); };
         manager_ = std::make_unique<CDskWstMnr>(seams);
         workArea_ = CDskWstMnr::workAreaSize();
     }
@@ -102,6 +108,7 @@ protected:
         manager_->PlaceIcons();
     }
 
+    std::function<void()> onStep = [] {};
     qztest::TestEnvironment env_;
     HWND frame_ = nullptr;
     HWND listView_ = nullptr;
@@ -151,26 +158,64 @@ TEST_F(Workstations, MovingSelectedItemsAndSwitching)
     EXPECT_TRUE(onScreen(Computer));
 
     // Switching brings workstation 1's items onto the screen and moves workstation 0's aside, and back.
-    ASSERT_TRUE(manager_->SwitchTo(1));
+    ASSERT_TRUE(manager_->SwitchWorkstationAnimated(false, 1));
     EXPECT_TRUE(onScreen(A));
     EXPECT_TRUE(onScreen(B));
     EXPECT_FALSE(onScreen(C));
-    EXPECT_FALSE(manager_->SwitchTo(1)) << "already current";
-    EXPECT_FALSE(manager_->SwitchTo(3)) << "no such workstation";
+    EXPECT_FALSE(manager_->SwitchWorkstationAnimated(false, 1)) << "already current";
+    EXPECT_FALSE(manager_->SwitchWorkstationAnimated(false, 3)) << "no such workstation";
     EXPECT_EQ(manager_->current(), 1);
-    ASSERT_TRUE(manager_->SwitchTo(0));
+    ASSERT_TRUE(manager_->SwitchWorkstationAnimated(false, 0));
     EXPECT_FALSE(onScreen(A));
     EXPECT_TRUE(onScreen(C));
     EXPECT_TRUE(onScreen(Computer));
 }
 
+TEST_F(Workstations, ASwitchSlidesTheItemsStepByStepAndPlacesThemExactly)
+{
+    startWithThree();
+    manager_->SetScrollEffect(5, 4);
+    RECT rect{};
+    GetWindowRect(listView_, &rect);
+    const int stepDistance = 2 * (rect.right - rect.left) / 4;
+    const POINT before = positionOf(C);
+    const POINT computer = positionOf(Computer);
+    std::vector<LONG> stepped;
+    onStep = [&] { stepped.push_back(positionOf(C).x); };
+    ASSERT_TRUE(manager_->SwitchWorkstationAnimated(false, 2));
+    ASSERT_EQ(stepped.size(), 4u);
+    for (size_t i = 0; i < stepped.size(); ++i)
+        EXPECT_EQ(stepped[i], before.x - LONG(i + 1) * stepDistance) << "step " << i;
+    EXPECT_EQ(positionOf(C).x, manager_->GetSlotPosition(2, 0).x) << "exactly at its place for workstation 2";
+    EXPECT_EQ(positionOf(Computer).x, computer.x) << "virtual items never travel";
+    EXPECT_TRUE(onScreen(Aeq3));
+    EXPECT_FALSE(manager_->switchState().animating());
+
+    stepped.clear();
+    EXPECT_FALSE(manager_->SwitchWorkstationAnimated(false, 2)) << "already current";
+    EXPECT_FALSE(manager_->SwitchWorkstationAnimated(false, 3)) << "no such workstation";
+    EXPECT_TRUE(stepped.empty());
+    EXPECT_EQ(manager_->current(), 2);
+
+    // Any process can ask for any scroll effect: it is clamped to what an animation may take.
+    manager_->SetScrollEffect(0x7FFFFFFF, 0x7FFFFFFF);
+    EXPECT_EQ(manager_->pause(), CDskSwitch::MaxPauseMs);
+    EXPECT_EQ(manager_->switchState().steps(), CDskSwitch::MaxSteps);
+    manager_->SetScrollEffect(-1, 0);
+    EXPECT_EQ(manager_->switchState().steps(), 1);
+    EXPECT_EQ(manager_->pause(), CDskSwitch::MaxPauseMs) << "-1 keeps the pause";
+    ASSERT_TRUE(manager_->SwitchWorkstationAnimated(false, 0));
+    EXPECT_EQ(stepped.size(), 1u);
+    EXPECT_TRUE(onScreen(C));
+}
+
 TEST_F(Workstations, AnEmptyWorkstationHasNoFileItemOnTheScreen)
 {
     startWithThree();
-    ASSERT_TRUE(manager_->SwitchTo(2));
+    ASSERT_TRUE(manager_->SwitchWorkstationAnimated(false, 2));
     EXPECT_FALSE(manager_->IsCurrentWorkstationEmpty()) << "\"a=3\" is there";
     ASSERT_TRUE(manager_->AddWorkstation(3));
-    ASSERT_TRUE(manager_->SwitchTo(3));
+    ASSERT_TRUE(manager_->SwitchWorkstationAnimated(false, 3));
     EXPECT_TRUE(manager_->IsCurrentWorkstationEmpty()) << "only Computer is on the screen";
 }
 

@@ -47,8 +47,8 @@ const Case cases[] = {
     {"arrange unknown auto flag", WM_DESK_ARRANGE_ICONS, (2 << 16) | 1, 0, 3, false},
     {"scroll effect keep both", WM_DESK_SET_SCROLL_EFFECT, minusOne, -1, 3, true},
     {"scroll effect values", WM_DESK_SET_SCROLL_EFFECT, 10, 12, 3, true},
-    {"scroll effect negative pause", WM_DESK_SET_SCROLL_EFFECT, static_cast<WPARAM>(-5), 10, 3, false},
-    {"scroll effect zero steps", WM_DESK_SET_SCROLL_EFFECT, 10, 0, 3, false},
+    {"scroll effect negative pause is clamped", WM_DESK_SET_SCROLL_EFFECT, static_cast<WPARAM>(-5), 10, 3, true},
+    {"scroll effect zero steps is clamped", WM_DESK_SET_SCROLL_EFFECT, 10, 0, 3, true},
     {"quit carries nothing to check", WM_DESK_QUIT, 0, 0, 3, true},
 };
 

@@ -64,6 +64,18 @@ protected:
         return SendMessageTimeoutW(listView, WM_DESK_QUIT, 0, 0, SMTO_ABORTIFHUNG, 5000, &result) != 0;
     }
 
+    // Runs `body` on the desktop of a stand-in of each version, which ends cleanly afterwards.
+    template <typename Body>
+    void onEachVersion(Body body)
+    {
+        for (const ShellVersion& version : versions) {
+            SCOPED_TRACE(version.name);
+            ASSERT_TRUE(startShell(version.taskBar, version.osVersion, version.osVersion));
+            shell_.onDesktop([&] { body(version); });
+            ASSERT_EQ(shell_.stop(), DWORD(0));
+        }
+    }
+
     qztest::TestEnvironment env_;
     std::optional<qztest::ScopedEnvVar> osVersion_;
     StandInShell shell_;
@@ -71,63 +83,53 @@ protected:
 
 TEST_F(ShellHandshake, SubclassesTheShellOnceAndGivesItsWindowsBack)
 {
-    for (const ShellVersion& version : versions) {
-        SCOPED_TRACE(version.name);
-        ASSERT_TRUE(startShell(version.taskBar, version.osVersion, version.osVersion));
-        shell_.onDesktop([&] {
-            RecordingWindow strip(SHRINK_WINDOW_CLASS);
-            const HWND listView = SystemShellActions().desktopListView();
-            ASSERT_NE(listView, nullptr);
-            ShellProbe probe(listView);
-            const auto original = probe.procedures();
-            ASSERT_TRUE(original);
+    onEachVersion([&](const ShellVersion&) {
+        RecordingWindow strip(SHRINK_WINDOW_CLASS);
+        const HWND listView = SystemShellActions().desktopListView();
+        ASSERT_NE(listView, nullptr);
+        ShellProbe probe(listView);
+        const auto original = probe.procedures();
+        ASSERT_TRUE(original);
 
-            ShellHooks hooks(shellTapPath());
-            ASSERT_TRUE(installCleanly(hooks, listView));
-            const auto subclassed = probe.procedures();
-            ASSERT_TRUE(subclassed);
-            for (size_t i = 0; i < original->size(); ++i)
-                EXPECT_NE((*subclassed)[i], (*original)[i]) << "window " << i;
+        ShellHooks hooks(shellTapPath());
+        ASSERT_TRUE(installCleanly(hooks, listView));
+        const auto subclassed = probe.procedures();
+        ASSERT_TRUE(subclassed);
+        for (size_t i = 0; i < original->size(); ++i)
+            EXPECT_NE((*subclassed)[i], (*original)[i]) << "window " << i;
 
-            // Start-up messages from anyone, to both shell threads, change nothing any more.
-            const DWORD taskBarThread = windowThread(shell_.findWindows().taskButtons);
-            for (int i = 0; i < 3; ++i) {
-                PostThreadMessageW(windowThread(listView), WM_DESK_HOOK_INIT, 1, 0);
-                PostThreadMessageW(taskBarThread, WM_DESK_HOOK_INIT, 1, 0);
-            }
-            EXPECT_EQ(probe.procedures(), subclassed);
+        // Start-up messages from anyone, to both shell threads, change nothing any more.
+        const DWORD taskBarThread = windowThread(shell_.findWindows().taskButtons);
+        for (int i = 0; i < 3; ++i) {
+            PostThreadMessageW(windowThread(listView), WM_DESK_HOOK_INIT, 1, 0);
+            PostThreadMessageW(taskBarThread, WM_DESK_HOOK_INIT, 1, 0);
+        }
+        EXPECT_EQ(probe.procedures(), subclassed);
 
-            ASSERT_TRUE(deliverQuitToListView(listView));
-            EXPECT_EQ(probe.procedures(), original);
-            qztest::pumpMessages();
-            EXPECT_FALSE(strip.find(WM_DESK_QUIT)) << "a working start-up reports no failure";
-            hooks.uninstall();
-        });
-        ASSERT_EQ(shell_.stop(), DWORD(0));
-    }
+        ASSERT_TRUE(deliverQuitToListView(listView));
+        EXPECT_EQ(probe.procedures(), original);
+        qztest::pumpMessages();
+        EXPECT_FALSE(strip.find(WM_DESK_QUIT)) << "a working start-up reports no failure";
+        hooks.uninstall();
+    });
 }
 
 TEST_F(ShellHandshake, ShellChecksPassOverTheStandInShell)
 {
-    for (const ShellVersion& version : versions) {
-        SCOPED_TRACE(version.name);
-        ASSERT_TRUE(startShell(version.taskBar, version.osVersion, version.osVersion));
-        shell_.onDesktop([&] {
-            // The view sits under Progman: nothing to repair, whatever the theme.
-            RecordingShellActions recorded;
-            recorded.theme = env_.writeFile(L"slides.theme", "[Slideshow]\r\nInterval=1000\r\n");
-            EXPECT_TRUE(ShellChecks(recorded).checkShell());
-            EXPECT_TRUE(recorded.actions.empty());
-            // The system's own settings of this prefix: read, and written only were they to hide the desktop.
-            SystemShellActions system;
-            int exitCode = 0;
-            EXPECT_TRUE(ShellChecks(system).checkSystem(exitCode));
-            EXPECT_EQ(exitCode, 0);
-            EXPECT_FALSE(system.shellFlag(SSF_HIDEICONS));
-            EXPECT_FALSE(system.shellFlag(SSF_DESKTOPHTML));
-        });
-        ASSERT_EQ(shell_.stop(), DWORD(0));
-    }
+    onEachVersion([&](const ShellVersion&) {
+        // The view sits under Progman: nothing to repair, whatever the theme.
+        RecordingShellActions recorded;
+        recorded.theme = env_.writeFile(L"slides.theme", "[Slideshow]\r\nInterval=1000\r\n");
+        EXPECT_TRUE(ShellChecks(recorded).checkShell());
+        EXPECT_TRUE(recorded.actions.empty());
+        // The system's own settings of this prefix: read, and written only were they to hide the desktop.
+        SystemShellActions system;
+        int exitCode = 0;
+        EXPECT_TRUE(ShellChecks(system).checkSystem(exitCode));
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_FALSE(system.shellFlag(SSF_HIDEICONS));
+        EXPECT_FALSE(system.shellFlag(SSF_DESKTOPHTML));
+    });
 }
 
 TEST_F(ShellHandshake, InstallerFailsWithoutTheTaskBand)
@@ -277,6 +279,35 @@ TEST_F(ShellHandshake, QuitThenStartAgainInTheSameShell)
         EXPECT_FALSE(strip.find(WM_DESK_QUIT));
     });
     EXPECT_EQ(shell_.stop(), DWORD(0));
+}
+
+// A slide-show theme keeps moving the view away from Progman: deskhub is warned once, on Windows 7 only.
+TEST_F(ShellHandshake, AViewKeptAwayFromProgmanIsReportedOnceOnWindows7)
+{
+    onEachVersion([&](const ShellVersion& version) {
+        RecordingWindow strip(SHRINK_WINDOW_CLASS);
+        const HWND listView = SystemShellActions().desktopListView();
+        const qztest::StandInShellWindows windows = shell_.findWindows();
+        ShellHooks hooks(shellTapPath());
+        ASSERT_TRUE(installCleanly(hooks, listView));
+        const HWND away = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                          GetModuleHandleW(nullptr), nullptr);
+        SetParent(windows.defView, away);
+        for (int i = 0; i < 10; ++i) {
+            SetWindowPos(windows.defView, nullptr, i, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            DWORD_PTR result = 0;
+            SendMessageTimeoutW(windows.defView, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+        }
+        qztest::pumpMessages();
+        size_t warnings = 0;
+        for (const RecordedMessage& m : strip.messages())
+            warnings += m.message == WM_DESK_SLIDESHOW_WARNING ? 1 : 0;
+        EXPECT_EQ(warnings, version.taskBar == TaskBarStyle::Win7 ? 1u : 0u);
+        SetParent(windows.defView, windows.progman);
+        ASSERT_TRUE(deliverQuitToListView(listView));
+        hooks.uninstall();
+        DestroyWindow(away);
+    });
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // this test plays deskhub, sending its private messages to the list view as deskhub's strip does.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <string>
 #include <vector>
 
@@ -188,6 +191,113 @@ TEST_F(ShellWorkstations, ItemsKeepTheirWorkstationThroughSwitchDeleteAndAdd)
         hooks.uninstall();
         qztest::pumpMessages();
         EXPECT_FALSE(strip.find(WM_DESK_QUIT)) << "no failure reported";
+    });
+    EXPECT_EQ(shell_.stop(), DWORD(0));
+}
+
+// A plain visible window of this process, which the shell's slider counts as a window of the desktop.
+class DesktopWindow
+{
+public:
+    explicit DesktopWindow(int left)
+    {
+        window_ = CreateWindowExW(0, L"STATIC", L"qzt slid window", WS_POPUP | WS_VISIBLE, left, 120, 200, 150,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
+    ~DesktopWindow() { DestroyWindow(window_); }
+    LONG left() const
+    {
+        RECT rect{};
+        GetWindowRect(window_, &rect);
+        return rect.left;
+    }
+
+private:
+    HWND window_ = nullptr;
+};
+
+size_t countOf(const RecordingWindow& window, UINT message)
+{
+    size_t count = 0;
+    for (const RecordedMessage& m : window.messages())
+        count += m.message == message ? 1 : 0;
+    return count;
+}
+
+TEST_F(ShellWorkstations, WindowsOfOtherWorkstationsLieAsideAndComeBackWithTheirPlaces)
+{
+    shell_.onDesktop([&] {
+        RecordingWindow strip(SHRINK_WINDOW_CLASS);
+        const HWND listView = SystemShellActions().desktopListView();
+        RECT view{};
+        GetWindowRect(listView, &view);
+        const LONG width = view.right - view.left;
+        DesktopWindow window(100);
+        ShellHooks hooks(shellTapPath());
+        ASSERT_TRUE(installCleanly(hooks, listView));
+        const auto doneCount = [&](size_t n) {
+            return qztest::waitForPumping([&] { return countOf(strip, WM_DESK_SWITCH_DONE) == n; }, WaitMs);
+        };
+        const auto windowAt = [&](LONG left) {
+            return qztest::waitForPumping([&] { return window.left() == left; }, WaitMs);
+        };
+
+        send(listView, WM_DESK_SET_SCROLL_EFFECT, 5, 4);
+        send(listView, WM_DESK_SWITCH_WORKSTATION, 0, 1);
+        EXPECT_TRUE(doneCount(1));
+        EXPECT_TRUE(windowAt(100 - width)) << "at " << window.left();
+        EXPECT_TRUE(qztest::waitForPumping([&] { return placedOn(listView) == std::vector<int>{-1, 0, 0}; }, WaitMs));
+
+        // A switch to where the desktop is moves nothing, and is answered all the same; so is one to nowhere.
+        send(listView, WM_DESK_SWITCH_WORKSTATION, 0, 1);
+        send(listView, WM_DESK_SWITCH_WORKSTATION, 0, 5);
+        EXPECT_TRUE(doneCount(3));
+        qztest::pumpMessages();
+        EXPECT_EQ(window.left(), 100 - width);
+
+        // Any process may ask for any scroll effect; the switch still ends in at most 40 steps of 20 ms, well
+        // within the send's own time-out.
+        send(listView, WM_DESK_SET_SCROLL_EFFECT, WPARAM(0x7FFFFFFF), 0x7FFFFFFF);
+        send(listView, WM_DESK_SWITCH_WORKSTATION, 0, 0);
+        EXPECT_TRUE(doneCount(4));
+        EXPECT_TRUE(windowAt(100)) << "back at " << window.left();
+        EXPECT_TRUE(qztest::waitForPumping([&] { return placedOn(listView) == std::vector<int>{0, 1, 1}; }, WaitMs));
+
+        send(listView, WM_DESK_QUIT, 0, 0);
+        hooks.uninstall();
+        qztest::pumpMessages();
+        EXPECT_FALSE(strip.find(WM_DESK_QUIT)) << "no failure reported";
+    });
+    EXPECT_EQ(shell_.stop(), DWORD(0));
+}
+
+TEST_F(ShellWorkstations, WindowsXPKeepsItemsInPlaceWhileAutoArrangeIsOn)
+{
+    CCfgFile::WriteValue(L"WORKSTATION", L"IconAutoArrange", 1);
+    shell_.onDesktop([&] {
+        const HWND listView = SystemShellActions().desktopListView();
+        ShellHooks hooks(shellTapPath());
+        ASSERT_TRUE(installCleanly(hooks, listView));
+        const int item = itemOf(listView, One);
+        ASSERT_GE(item, 0);
+        const auto positionOf = [&] {
+            std::vector<POINT> positions;
+            qztest::remoteListViewItemPositions(listView, positions);
+            return item < int(positions.size()) ? positions[item] : POINT{-1, -1};
+        };
+        ASSERT_TRUE(qztest::waitForPumping([&] { return placedOn(listView) == std::vector<int>{0, 1, 1}; }, WaitMs));
+        const POINT placed = positionOf();
+        EXPECT_EQ(send(listView, LVM_SETITEMPOSITION, item, MAKELPARAM(700, 400)), 0) << "refused";
+        EXPECT_EQ(positionOf().x, placed.x);
+        EXPECT_EQ(positionOf().y, placed.y);
+
+        // With auto-arrange off anyone may move items again.
+        send(listView, WM_DESK_ARRANGE_ICONS, MAKEWPARAM(0, 0), 0);
+        send(listView, LVM_SETITEMPOSITION, item, MAKELPARAM(700, 400));
+        EXPECT_EQ(positionOf().x, 700);
+
+        send(listView, WM_DESK_QUIT, 0, 0);
+        hooks.uninstall();
     });
     EXPECT_EQ(shell_.stop(), DWORD(0));
 }
