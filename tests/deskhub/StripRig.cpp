@@ -143,6 +143,8 @@ void StripRig::call(const std::function<void()>& work)
 
 std::vector<ReceivedMessage> StripRig::listViewMessages()
 {
+    // The strip posts to the list view: a call queued behind those posts sees them all handled.
+    call([] {});
     std::lock_guard<std::mutex> lock(mutex_);
     return received_;
 }

@@ -42,7 +42,8 @@ public:
     CShrinkWstWnd& strip() { return *strip_; }
     HWND listView() const { return listView_; }
     std::wstring desktopName() const { return L"WinSta0\\" + desktopShortName_; }
-    // The private messages the list view got, in order; clear() forgets them.
+    // The private messages the list view got, in order, once those already posted are handled;
+    // clearListViewMessages() forgets them.
     std::vector<ReceivedMessage> listViewMessages();
     void clearListViewMessages();
     // The message boxes shown ("<text id> <caption id>"), answered at once.
