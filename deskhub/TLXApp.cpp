@@ -6,6 +6,7 @@
 
 #include "crashrpt/CrashRpt.h"
 #include "crashrpt/crInstallForProgram.h"
+#include "deskhub/ButtonBar.h"
 #include "deskhub/DeskRoutines.h"
 #include "deskhub/IWidgetHostSupervision.h"
 #include "deskhub/OperTipWnd.h"
@@ -92,6 +93,8 @@ bool TLXApp::Initialize()
 
     if (!createTipWindow())
         return failStartup();
+    if (!CreateButtonBar())
+        return failStartup();
     if (!CreateStrip())
         return failStartup();
     if (!CreateSwitchingManager())
@@ -109,6 +112,7 @@ bool TLXApp::Initialize()
     if (previousCursor)
         SetCursor(previousCursor);
     setExitErrorCode(0);
+    SetActiveWindow(bar_->GetHwnd());
     return true;
 }
 
@@ -141,6 +145,30 @@ bool TLXApp::CreateStrip()
         strip_->SetWorkstationShown([supervision](int index) { supervision->showWorkstation(index); });
     }
     return true;
+}
+
+bool TLXApp::CreateButtonBar()
+{
+    bar_.reset(new (std::nothrow) CButtonBar(library_));
+    if (!bar_) {
+        setExitErrorCode(111);
+        return false;
+    }
+    if (!bar_->LoadSkin(skinFolder())) {
+        setExitErrorCode(111);
+        return false;
+    }
+    CButtonBar::Routines routines;
+    routines.hideWidgets = [this] {
+        if (supervision_ && library_)
+            supervision_->saveShownInstances(*library_);
+    };
+    routines.setDropMode = [this](int mode) {
+        if (strip_)
+            strip_->SetDragDropMode(mode);
+    };
+    bar_->SetRoutines(std::move(routines));
+    return bar_->CreateBar();
 }
 
 bool TLXApp::CreateSwitchingManager()
@@ -227,6 +255,8 @@ bool TLXApp::failStartup()
 
 void TLXApp::destroyWindows()
 {
+    if (bar_ && bar_->GetHwnd())
+        DestroyWindow(bar_->GetHwnd());
     if (strip_ && strip_->GetHwnd())
         DestroyWindow(strip_->GetHwnd());
     if (COperTipWnd* tip = COperTipWnd::Instance())
@@ -293,6 +323,7 @@ void TLXApp::Cleanup()
     stopSwitchingThread();
     if (supervision_)
         supervision_->setWorkstationSource(nullptr);
+    bar_.reset();
     strip_.reset();
     CWstTileComposer::Instance().Release();
     COperTipWnd::DeleteInstance();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+class CButtonBar;
 class CShrinkWstWnd;
 class CSwitchingWndMnr;
 class IWidgetHostSupervision;
@@ -59,6 +60,9 @@ public:
     bool CreateStrip();
     // The switching-window manager with its thread and window; false: code 111.
     bool CreateSwitchingManager();
+    // The button bar with its skin, under the caption band at the top of the screen; false: the start-up fails.
+    bool CreateButtonBar();
+    CButtonBar* buttonBar() const { return bar_.get(); }
     CShrinkWstWnd* strip() const { return strip_.get(); }
     CSwitchingWndMnr* switchingManager() const { return switching_.get(); }
 
@@ -82,6 +86,7 @@ private:
     qzLibrary* library_ = nullptr;
     qzStatistic* statistic_ = nullptr;
     std::unique_ptr<ShellHooks> hooks_;
+    std::unique_ptr<CButtonBar> bar_;
     std::unique_ptr<CShrinkWstWnd> strip_;
     std::unique_ptr<CSwitchingWndMnr> switching_;
     UINT_PTR dispatchTimer_ = 0;
