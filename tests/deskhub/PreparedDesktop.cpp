@@ -1,0 +1,81 @@
+#include "PreparedDesktop.h"
+
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include "share/CCfgFile.h"
+#include "share/CShareInfo.h"
+
+namespace dhtest {
+
+namespace {
+
+const wchar_t* widgetClass()
+{
+    static const std::wstring name = std::wstring(CShareInfo::WidgetWindowClassPrefix) + L" qzt";
+    return name.c_str();
+}
+
+const wchar_t* const UserShellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+
+}  // namespace
+
+PreparedDesktop::PreparedDesktop(StripRig& rig, const std::wstring& desktopFolder) : rig_(rig), folder_(desktopFolder)
+{
+    previous_.resize(2048);
+    DWORD bytes = static_cast<DWORD>(previous_.size());
+    hadPrevious_ = SHGetValueW(HKEY_CURRENT_USER, UserShellFolders, L"Desktop", &previousType_, previous_.data(),
+                               &bytes) == ERROR_SUCCESS;
+    previous_.resize(hadPrevious_ ? bytes : 0);
+    SHSetValueW(HKEY_CURRENT_USER, UserShellFolders, L"Desktop", REG_SZ, folder_.c_str(),
+                static_cast<DWORD>((folder_.size() + 1) * sizeof(wchar_t)));
+    rig_.call([] {
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = widgetClass();
+        RegisterClassW(&windowClass);
+    });
+}
+
+PreparedDesktop::~PreparedDesktop()
+{
+    rig_.call([this] {
+        for (HWND window : windows_)
+            DestroyWindow(window);
+    });
+    for (const std::wstring& file : files_)
+        DeleteFileW(file.c_str());
+    if (hadPrevious_)
+        SHSetValueW(HKEY_CURRENT_USER, UserShellFolders, L"Desktop", previousType_, previous_.data(),
+                    static_cast<DWORD>(previous_.size()));
+    else
+        SHDeleteValueW(HKEY_CURRENT_USER, UserShellFolders, L"Desktop");
+}
+
+HWND PreparedDesktop::addWidget(const std::wstring& title, int rightEdge)
+{
+    HWND window = nullptr;
+    rig_.call([&] {
+        window = CreateWindowExW(WS_EX_TOOLWINDOW, widgetClass(), title.c_str(), WS_POPUP | WS_VISIBLE, rightEdge - 100,
+                                 100, 100, 80, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    });
+    if (window)
+        windows_.push_back(window);
+    return window;
+}
+
+std::wstring PreparedDesktop::addFile(const std::wstring& name, int workstation)
+{
+    const std::wstring path = folder_ + L"\\" + name;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::wstring();
+    CloseHandle(file);
+    files_.push_back(path);
+    if (workstation >= -1)
+        CCfgFile::WriteValue(L"DSKICON", (L"0\\" + name).c_str(), workstation);
+    return path;
+}
+
+}  // namespace dhtest

@@ -1,0 +1,36 @@
+#pragma once
+// A desktop prepared for the desktop search, on the strip rig's thread: widget windows of the widget host's class
+// parked on chosen workstations, and files on the user's desktop placed on chosen workstations through DSKICON.
+// The user's desktop folder is moved into the test's folder meanwhile (the prefix's own is the home folder, which
+// other prefixes share). Everything it made is removed again.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "StripRig.h"
+
+namespace dhtest {
+
+class PreparedDesktop
+{
+public:
+    PreparedDesktop(StripRig& rig, const std::wstring& desktopFolder);
+    ~PreparedDesktop();
+
+    // A visible widget window titled title whose right edge lies at rightEdge (screen coordinates).
+    HWND addWidget(const std::wstring& title, int rightEdge);
+    // A file on the user's desktop; workstation < -1: no DSKICON entry.
+    std::wstring addFile(const std::wstring& name, int workstation);
+
+private:
+    StripRig& rig_;
+    std::vector<HWND> windows_;
+    std::vector<std::wstring> files_;
+    std::wstring folder_;
+    std::vector<BYTE> previous_;
+    DWORD previousType_ = 0;
+    bool hadPrevious_ = false;
+};
+
+}  // namespace dhtest
