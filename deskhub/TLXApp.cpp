@@ -8,6 +8,7 @@
 #include "crashrpt/crInstallForProgram.h"
 #include "deskhub/ButtonBar.h"
 #include "deskhub/DeskRoutines.h"
+#include "deskhub/DesktopSearchWnd.h"
 #include "deskhub/IWidgetHostSupervision.h"
 #include "deskhub/OperTipWnd.h"
 #include "deskhub/ProgramLauncher.h"
@@ -138,6 +139,7 @@ bool TLXApp::CreateStrip()
     if (!strip_->LoadSkin(skinFolder()) || !strip_->AddConfiguredTiles() || !strip_->CreateStrip(library_))
         return false;
     strip_->SetQuitRoutine([this] { Quit(); });
+    strip_->SetSearchToggle([this] { ToggleDesktopSearch(); });
     CShrinkWstWnd* strip = strip_.get();
     if (supervision_) {
         IWidgetHostSupervision* supervision = supervision_;
@@ -159,6 +161,7 @@ bool TLXApp::CreateButtonBar()
         return false;
     }
     CButtonBar::Routines routines;
+    routines.showSearch = [this] { ShowDesktopSearch(); };
     routines.hideWidgets = [this] {
         if (supervision_ && library_)
             supervision_->saveShownInstances(*library_);
@@ -169,6 +172,32 @@ bool TLXApp::CreateButtonBar()
     };
     bar_->SetRoutines(std::move(routines));
     return bar_->CreateBar();
+}
+
+bool TLXApp::ShowDesktopSearch()
+{
+    if (search_ && search_->GetHwnd()) {
+        search_->ShowAgain();
+        return true;
+    }
+    search_.reset(new (std::nothrow) CDesktopSearchWnd());
+    if (!search_) {
+        setExitErrorCode(111);
+        return false;
+    }
+    if (search_->LoadSkin(skinFolder()) && search_->CreateSearch())
+        return true;
+    // Left unavailable; a later request tries again.
+    search_.reset();
+    return false;
+}
+
+void TLXApp::ToggleDesktopSearch()
+{
+    if (search_ && search_->GetHwnd())
+        search_->Toggle();
+    else
+        ShowDesktopSearch();
 }
 
 bool TLXApp::CreateSwitchingManager()
@@ -255,6 +284,8 @@ bool TLXApp::failStartup()
 
 void TLXApp::destroyWindows()
 {
+    if (search_ && search_->GetHwnd())
+        DestroyWindow(search_->GetHwnd());
     if (bar_ && bar_->GetHwnd())
         DestroyWindow(bar_->GetHwnd());
     if (strip_ && strip_->GetHwnd())
@@ -323,6 +354,7 @@ void TLXApp::Cleanup()
     stopSwitchingThread();
     if (supervision_)
         supervision_->setWorkstationSource(nullptr);
+    search_.reset();
     bar_.reset();
     strip_.reset();
     CWstTileComposer::Instance().Release();

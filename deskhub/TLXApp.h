@@ -8,6 +8,7 @@
 #include <string>
 
 class CButtonBar;
+class CDesktopSearchWnd;
 class CShrinkWstWnd;
 class CSwitchingWndMnr;
 class IWidgetHostSupervision;
@@ -63,6 +64,11 @@ public:
     // The button bar with its skin, under the caption band at the top of the screen; false: the start-up fails.
     bool CreateButtonBar();
     CButtonBar* buttonBar() const { return bar_.get(); }
+    // The desktop search, made on first use and shown again later; false: it cannot be made (code 111 or logged).
+    bool ShowDesktopSearch();
+    // The shell side's key: hides a visible search, shows it otherwise.
+    void ToggleDesktopSearch();
+    CDesktopSearchWnd* desktopSearch() const { return search_.get(); }
     CShrinkWstWnd* strip() const { return strip_.get(); }
     CSwitchingWndMnr* switchingManager() const { return switching_.get(); }
 
@@ -87,6 +93,7 @@ private:
     qzStatistic* statistic_ = nullptr;
     std::unique_ptr<ShellHooks> hooks_;
     std::unique_ptr<CButtonBar> bar_;
+    std::unique_ptr<CDesktopSearchWnd> search_;
     std::unique_ptr<CShrinkWstWnd> strip_;
     std::unique_ptr<CSwitchingWndMnr> switching_;
     UINT_PTR dispatchTimer_ = 0;

@@ -79,7 +79,7 @@ protected:
 
     qztest::ScopedEnvVar windowsXp{L"QZSHARE_OSVER", std::wstring(L"1")};
     StripRig rig{4};
-    PreparedDesktop desktop{rig, rig.environment().makeFolder(L"Desktop")};
+    PreparedDesktop desktop{rig};
     std::unique_ptr<DskEntryMnr> table;
     std::wstring id;
     const int sw = GetSystemMetrics(SM_CXSCREEN);

@@ -18,17 +18,53 @@ const wchar_t* widgetClass()
 
 const wchar_t* const UserShellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
+// The user's desktop folder, moved for the life of this process and put back at its end.
+class MovedDesktop
+{
+public:
+    MovedDesktop()
+    {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        folder = std::wstring(temp) + L"qzt-desktop-" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(folder.c_str(), nullptr);
+        previous.resize(2048);
+        DWORD bytes = static_cast<DWORD>(previous.size());
+        hadPrevious = SHGetValueW(HKEY_CURRENT_USER, UserShellFolders, L"Desktop", &previousType, previous.data(),
+                                  &bytes) == ERROR_SUCCESS;
+        previous.resize(hadPrevious ? bytes : 0);
+        SHSetValueW(HKEY_CURRENT_USER, UserShellFolders, L"Desktop", REG_SZ, folder.c_str(),
+                    static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+    }
+    ~MovedDesktop()
+    {
+        if (hadPrevious)
+            SHSetValueW(HKEY_CURRENT_USER, UserShellFolders, L"Desktop", previousType, previous.data(),
+                        static_cast<DWORD>(previous.size()));
+        else
+            SHDeleteValueW(HKEY_CURRENT_USER, UserShellFolders, L"Desktop");
+        RemoveDirectoryW(folder.c_str());
+    }
+
+    std::wstring folder;
+
+private:
+    std::vector<BYTE> previous;
+    DWORD previousType = 0;
+    bool hadPrevious = false;
+};
+
+const std::wstring& movedDesktopFolder()
+{
+    static MovedDesktop desktop;
+    return desktop.folder;
+}
+
 }  // namespace
 
-PreparedDesktop::PreparedDesktop(StripRig& rig, const std::wstring& desktopFolder) : rig_(rig), folder_(desktopFolder)
+PreparedDesktop::PreparedDesktop(StripRig& rig) : rig_(rig)
 {
-    previous_.resize(2048);
-    DWORD bytes = static_cast<DWORD>(previous_.size());
-    hadPrevious_ = SHGetValueW(HKEY_CURRENT_USER, UserShellFolders, L"Desktop", &previousType_, previous_.data(),
-                               &bytes) == ERROR_SUCCESS;
-    previous_.resize(hadPrevious_ ? bytes : 0);
-    SHSetValueW(HKEY_CURRENT_USER, UserShellFolders, L"Desktop", REG_SZ, folder_.c_str(),
-                static_cast<DWORD>((folder_.size() + 1) * sizeof(wchar_t)));
+    movedDesktopFolder();
     rig_.call([] {
         WNDCLASSW windowClass = {};
         windowClass.lpfnWndProc = DefWindowProcW;
@@ -46,11 +82,6 @@ PreparedDesktop::~PreparedDesktop()
     });
     for (const std::wstring& file : files_)
         DeleteFileW(file.c_str());
-    if (hadPrevious_)
-        SHSetValueW(HKEY_CURRENT_USER, UserShellFolders, L"Desktop", previousType_, previous_.data(),
-                    static_cast<DWORD>(previous_.size()));
-    else
-        SHDeleteValueW(HKEY_CURRENT_USER, UserShellFolders, L"Desktop");
 }
 
 HWND PreparedDesktop::addWidget(const std::wstring& title, int rightEdge)
@@ -67,7 +98,7 @@ HWND PreparedDesktop::addWidget(const std::wstring& title, int rightEdge)
 
 std::wstring PreparedDesktop::addFile(const std::wstring& name, int workstation)
 {
-    const std::wstring path = folder_ + L"\\" + name;
+    const std::wstring path = movedDesktopFolder() + L"\\" + name;
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return std::wstring();

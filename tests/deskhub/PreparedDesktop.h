@@ -1,8 +1,9 @@
 #pragma once
 // A desktop prepared for the desktop search, on the strip rig's thread: widget windows of the widget host's class
 // parked on chosen workstations, and files on the user's desktop placed on chosen workstations through DSKICON.
-// The user's desktop folder is moved into the test's folder meanwhile (the prefix's own is the home folder, which
-// other prefixes share). Everything it made is removed again.
+// The user's desktop folder is moved to a folder of this test process, once for the process (the shell caches the
+// desktop's folder; the prefix's own is the home folder, which other prefixes share). Everything it made is
+// removed again.
 #include <windows.h>
 
 #include <string>
@@ -15,7 +16,7 @@ namespace dhtest {
 class PreparedDesktop
 {
 public:
-    PreparedDesktop(StripRig& rig, const std::wstring& desktopFolder);
+    explicit PreparedDesktop(StripRig& rig);
     ~PreparedDesktop();
 
     // A visible widget window titled title whose right edge lies at rightEdge (screen coordinates).
@@ -27,10 +28,7 @@ private:
     StripRig& rig_;
     std::vector<HWND> windows_;
     std::vector<std::wstring> files_;
-    std::wstring folder_;
-    std::vector<BYTE> previous_;
-    DWORD previousType_ = 0;
-    bool hadPrevious_ = false;
+
 };
 
 }  // namespace dhtest
