@@ -22,10 +22,7 @@ CDskSrchInputWnd::~CDskSrchInputWnd()
 bool CDskSrchInputWnd::CreateHost(HWND owner, const RECT& screen, std::function<void(const std::wstring&)> onQuery)
 {
     queryChanged = std::move(onQuery);
-    return RegisterWindowClass() &&
-           CreateShown(owner, L"", 0, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, screen.left, screen.top,
-                       screen.right - screen.left, screen.bottom - screen.top, Source) &&
-           edit;
+    return CreatePopupHost(owner, screen, Source) && edit;
 }
 
 void CDskSrchInputWnd::OnCreate(HWND window, LPARAM)

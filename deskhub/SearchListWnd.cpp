@@ -23,10 +23,7 @@ CSearchListWnd::~CSearchListWnd()
 
 bool CSearchListWnd::CreateHost(HWND owner, const RECT& screen)
 {
-    return RegisterWindowClass() &&
-           CreateShown(owner, L"", 0, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, screen.left, screen.top,
-                       screen.right - screen.left, screen.bottom - screen.top, Source) &&
-           listView;
+    return CreatePopupHost(owner, screen, Source) && listView;
 }
 
 void CSearchListWnd::OnCreate(HWND window, LPARAM)

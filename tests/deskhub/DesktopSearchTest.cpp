@@ -23,15 +23,9 @@ using dhtest::PreparedDesktop;
 using dhtest::ReceivedMessage;
 using dhtest::StripRig;
 
-class DesktopSearch : public ::testing::Test
+class DesktopSearch : public dhtest::PreparedDesktopTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(rig.ready());
-        rig.call([] { CoInitialize(nullptr); });
-        id = std::to_wstring(GetCurrentProcessId()) + L"x" + std::to_wstring(GetTickCount() % 100000);
-    }
     void TearDown() override { rig.call([this] { search.reset(); }); }
 
     void open()
@@ -91,7 +85,7 @@ protected:
     }
     std::vector<ReceivedMessage> switchesSeen()
     {
-        rig.call([] {});
+        settle();
         std::vector<ReceivedMessage> kept;
         for (const ReceivedMessage& m : rig.listViewMessages())
             if (m.message == WM_DESK_SWITCH_WORKSTATION)
@@ -99,12 +93,7 @@ protected:
         return kept;
     }
 
-    qztest::ScopedEnvVar windowsXp{L"QZSHARE_OSVER", std::wstring(L"1")};
-    StripRig rig{4};
-    PreparedDesktop desktop{rig};
     std::unique_ptr<CDesktopSearchWnd> search;
-    std::wstring id;
-    const int sw = GetSystemMetrics(SM_CXSCREEN);
 };
 
 TEST_F(DesktopSearch, EachQueryShowsItsMatchesInOrder)

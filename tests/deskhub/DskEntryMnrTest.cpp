@@ -34,15 +34,9 @@ TEST(EntryWorkstation, ComesFromTheRightEdgeInWholeScreenWidths)
         EXPECT_EQ(DskEntryMnr::widgetWorkstation(c.current, c.right, w), c.expected) << c.current << " " << c.right;
 }
 
-class EntryTable : public ::testing::Test
+class EntryTable : public dhtest::PreparedDesktopTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(rig.ready());
-        rig.call([] { CoInitialize(nullptr); });
-        id = std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount() % 100000);
-    }
     void TearDown() override { rig.call([this] { table.reset(); }); }
     void switchTo(int workstation)
     {
@@ -77,12 +71,7 @@ protected:
         return names;
     }
 
-    qztest::ScopedEnvVar windowsXp{L"QZSHARE_OSVER", std::wstring(L"1")};
-    StripRig rig{4};
-    PreparedDesktop desktop{rig};
     std::unique_ptr<DskEntryMnr> table;
-    std::wstring id;
-    const int sw = GetSystemMetrics(SM_CXSCREEN);
 };
 
 TEST_F(EntryTable, HoldsWidgetWindowsThenDesktopItemsEachOnItsWorkstation)

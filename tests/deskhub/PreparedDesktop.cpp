@@ -109,4 +109,11 @@ std::wstring PreparedDesktop::addFile(const std::wstring& name, int workstation)
     return path;
 }
 
+void PreparedDesktopTest::SetUp()
+{
+    ASSERT_TRUE(rig.ready());
+    rig.call([] { CoInitialize(nullptr); });
+    id = std::to_wstring(GetCurrentProcessId()) + L"x" + std::to_wstring(GetTickCount() % 100000);
+}
+
 }  // namespace dhtest

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "StripRig.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace dhtest {
 
@@ -29,6 +32,23 @@ private:
     std::vector<HWND> windows_;
     std::vector<std::wstring> files_;
 
+};
+
+// A test over a prepared desktop beside a strip of four workstations, with the shell folder enumeration of
+// Windows XP (the one that reads the desktop folder itself).
+class PreparedDesktopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    // Posts to the rig's thread have been handled.
+    void settle() { rig.call([] {}); }
+
+    qztest::ScopedEnvVar windowsXp{L"QZSHARE_OSVER", std::wstring(L"1")};
+    StripRig rig{4};
+    PreparedDesktop desktop{rig};
+    // Makes this test's names its own.
+    std::wstring id;
+    const int sw = GetSystemMetrics(SM_CXSCREEN);
 };
 
 }  // namespace dhtest
