@@ -18,8 +18,12 @@ const wchar_t* widgetClass()
 
 const wchar_t* const UserShellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
-// The user's desktop folder, moved for the life of this process and put back at its end.
-class MovedDesktop
+const wchar_t* const ShellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+// The user's desktop folder, moved for the rest of this test run and put back when the run ends (as gtest's
+// environment, since the registry may be gone when static objects end). A value a killed run left behind is
+// taken for the prefix's default.
+class MovedDesktop : public ::testing::Environment
 {
 public:
     MovedDesktop()
@@ -28,36 +32,42 @@ public:
         GetTempPathW(MAX_PATH, temp);
         folder = std::wstring(temp) + L"qzt-desktop-" + std::to_wstring(GetCurrentProcessId());
         CreateDirectoryW(folder.c_str(), nullptr);
-        previous.resize(2048);
-        DWORD bytes = static_cast<DWORD>(previous.size());
-        hadPrevious = SHGetValueW(HKEY_CURRENT_USER, UserShellFolders, L"Desktop", &previousType, previous.data(),
-                                  &bytes) == ERROR_SUCCESS;
-        previous.resize(hadPrevious ? bytes : 0);
-        SHSetValueW(HKEY_CURRENT_USER, UserShellFolders, L"Desktop", REG_SZ, folder.c_str(),
-                    static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
-    }
-    ~MovedDesktop()
-    {
-        if (hadPrevious)
-            SHSetValueW(HKEY_CURRENT_USER, UserShellFolders, L"Desktop", previousType, previous.data(),
-                        static_cast<DWORD>(previous.size()));
+        wchar_t stored[1024] = {};
+        DWORD bytes = sizeof(stored) - sizeof(wchar_t);
+        if (SHGetValueW(HKEY_CURRENT_USER, UserShellFolders, L"Desktop", &previousType, stored, &bytes) ==
+                ERROR_SUCCESS &&
+            !wcsstr(stored, L"qzt-desktop-"))
+            previous = stored;
         else
-            SHDeleteValueW(HKEY_CURRENT_USER, UserShellFolders, L"Desktop");
+            previousType = REG_EXPAND_SZ;
+        write(folder, REG_SZ);
+    }
+    void TearDown() override
+    {
+        write(previous, previousType);
         RemoveDirectoryW(folder.c_str());
     }
 
     std::wstring folder;
 
 private:
-    std::vector<BYTE> previous;
-    DWORD previousType = 0;
-    bool hadPrevious = false;
+    // The shell keeps the resolved path under "Shell Folders"; without it the setting is read again.
+    static void write(const std::wstring& value, DWORD type)
+    {
+        SHSetValueW(HKEY_CURRENT_USER, UserShellFolders, L"Desktop", type, value.c_str(),
+                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+        SHDeleteValueW(HKEY_CURRENT_USER, ShellFolders, L"Desktop");
+    }
+
+    std::wstring previous = L"%USERPROFILE%\\Desktop";
+    DWORD previousType = REG_EXPAND_SZ;
 };
 
 const std::wstring& movedDesktopFolder()
 {
-    static MovedDesktop desktop;
-    return desktop.folder;
+    // gtest owns the environment and ends it after the last test.
+    static MovedDesktop* desktop = static_cast<MovedDesktop*>(::testing::AddGlobalTestEnvironment(new MovedDesktop()));
+    return desktop->folder;
 }
 
 }  // namespace
