@@ -32,8 +32,6 @@ bool copySkin(const std::wstring& imageFolder)
     return copied;
 }
 
-namespace {
-
 std::unique_ptr<Gdiplus::Bitmap> loadBuiltPicture(const wchar_t* name)
 {
     std::unique_ptr<Gdiplus::Bitmap> picture(
@@ -42,8 +40,6 @@ std::unique_ptr<Gdiplus::Bitmap> loadBuiltPicture(const wchar_t* name)
         picture.reset();
     return picture;
 }
-
-}  // namespace
 
 SIZE builtPictureSize(const wchar_t* name)
 {

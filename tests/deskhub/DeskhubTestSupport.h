@@ -3,6 +3,7 @@
 // holding copies of the programs under the names the program starts, and the records of stand-ins and boxes.
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ private:
 
 // Copies the built skin (bin\Image) into imageFolder (ending in a backslash); false when a copy fails.
 bool copySkin(const std::wstring& imageFolder);
+// A picture of the built skin (bin\Image); null when it cannot be read.
+std::unique_ptr<Gdiplus::Bitmap> loadBuiltPicture(const wchar_t* name);
 // Width and height of a picture of the built skin; 0 x 0 when it cannot be read.
 SIZE builtPictureSize(const wchar_t* name);
 // One pixel of a picture of the built skin (ARGB); 0 when it cannot be read.

@@ -25,14 +25,28 @@ ATOM registerClass(const wchar_t* name, WNDPROC procedure)
     return RegisterClassW(&windowClass);
 }
 
+// One desktop for every rig of the process, kept to the end: under Wine, each further desktop of a process (and
+// closing one) can break the drawing of layered windows on the next. This handle keeps it; each rig's thread
+// gets a handle of its own, which Wine closes when the thread ends.
+HDESK rigDesktop(std::wstring& shortName)
+{
+    static std::wstring name;
+    static HDESK keeper = nullptr;
+    if (!keeper) {
+        wchar_t made[64] = {};
+        swprintf(made, 64, L"qzt-strip-%lx-%lx", GetCurrentProcessId(), GetTickCount());
+        name = made;
+        keeper = CreateDesktopW(made, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    }
+    shortName = name;
+    return keeper ? OpenDesktopW(name.c_str(), 0, FALSE, GENERIC_ALL) : nullptr;
+}
+
 }  // namespace
 
 StripRig::StripRig(int workstations)
 {
-    wchar_t name[64] = {};
-    swprintf(name, 64, L"qzt-strip-%lx-%lx", GetCurrentProcessId(), GetTickCount());
-    desktopShortName_ = name;
-    desktop_ = CreateDesktopW(name, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    desktop_ = rigDesktop(desktopShortName_);
     theRig = this;
     CShareInfo::SetUiHook(&StripRig::answerBox, this);
     thread_ = std::thread([this, workstations] { run(workstations); });
@@ -46,7 +60,6 @@ StripRig::~StripRig()
     thread_.join();
     CShareInfo::SetUiHook(nullptr);
     theRig = nullptr;
-    // The desktop stays open: under Wine, closing it while the process lives breaks the next desktop's drawing.
 }
 
 int StripRig::answerBox(int textId, int captionId, const wchar_t*, void* context)

@@ -91,7 +91,9 @@ TEST_F(SuiteStart, ASecondDesktopProgramEndsByItselfAndTheFirstRunsOn)
     const std::wstring firstBoxes = env.path(L"first boxes.txt");
     const std::wstring secondBoxes = env.path(L"second boxes.txt");
     ASSERT_TRUE(startDeskhub(first, firstBoxes));
-    ASSERT_TRUE(qztest::waitFor([&] { return hasWindowOfProcess(L"TLX Shrink Window", first.pid()); }, 60000));
+    for (const wchar_t* windowClass : WindowsOfARunningDesktopProgram)
+        ASSERT_TRUE(qztest::waitFor([&] { return hasWindowOfProcess(windowClass, first.pid()); }, 60000))
+            << qztest::narrow(windowClass);
 
     ASSERT_TRUE(startDeskhub(second, secondBoxes));
     const auto exitCode = second.waitForExit(20000);
