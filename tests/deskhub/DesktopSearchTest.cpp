@@ -16,6 +16,7 @@
 #include "share/CCfgFile.h"
 #include "shelltap/DeskMessages.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -187,8 +188,10 @@ TEST_F(DesktopSearch, OpeningARowShowsTheWidgetSwitchesWorkstationsInRangeAndDro
     // The type column does nothing; the workstation column switches, but only to a workstation the strip has.
     doubleClick(rowOf(L"there" + id), CSearchListWnd::TypeColumn);
     doubleClick(rowOf(L"Far" + id), CSearchListWnd::WorkstationColumn);
-    EXPECT_TRUE(switchesSeen().empty());
     doubleClick(rowOf(L"there" + id), CSearchListWnd::WorkstationColumn);
+    // The strip passes switches on with posted messages, in order: a switch to the far widget's workstation
+    // would arrive first.
+    ASSERT_TRUE(qztest::waitFor([&] { return !switchesSeen().empty(); }, 20000));
     EXPECT_EQ(switchesSeen(), (std::vector<ReceivedMessage>{{WM_DESK_SWITCH_WORKSTATION, 0, 2}}));
     rig.call([&] { SendMessageW(rig.strip().GetHwnd(), WM_DESK_SWITCH_DONE, 0, 0); });
 
