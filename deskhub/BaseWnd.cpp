@@ -67,6 +67,13 @@ bool CBaseWnd::CreateShown(HWND parent, const wchar_t* title, DWORD exStyle, DWO
     return true;
 }
 
+bool CBaseWnd::CreatePopupHost(HWND owner, const RECT& screen, const wchar_t* logSource)
+{
+    return RegisterWindowClass() && CreateShown(owner, L"", 0, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, screen.left,
+                                                screen.top, screen.right - screen.left, screen.bottom - screen.top,
+                                                logSource);
+}
+
 LRESULT CALLBACK CBaseWnd::StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {

@@ -46,6 +46,8 @@ protected:
     // Creates the window of this object's class, shows and updates it; a failure is logged under logSource.
     bool CreateShown(HWND parent, const wchar_t* title, DWORD exStyle, DWORD style, int x, int y, int width,
                      int height, const wchar_t* logSource);
+    // A visible popup host for child controls, owned by owner, at a screen rectangle.
+    bool CreatePopupHost(HWND owner, const RECT& screen, const wchar_t* logSource);
     static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     WNDCLASSEXW windowClass;

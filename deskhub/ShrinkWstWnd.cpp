@@ -154,6 +154,13 @@ void CShrinkWstWnd::OnCreate(HWND window, LPARAM createData)
     dragDropMode = CCfgFile::GetIntValue(Section, L"ShrinkWndDragDrop") > 0 ? 1 : 0;
 }
 
+void CShrinkWstWnd::SetDragDropMode(int mode)
+{
+    dragDropMode = mode ? 1 : 0;
+    CCfgFile::WriteValue(Section, L"ShrinkWndDragDrop", dragDropMode);
+    rebuildToolTips();
+}
+
 void CShrinkWstWnd::OnDestroy(WPARAM wParam, LPARAM lParam)
 {
     tiles.clear();
@@ -249,7 +256,10 @@ LRESULT CShrinkWstWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_DESK_QUIT: OnQuit(wParam, lParam); return 0;
     case WM_DESK_SWITCH_DONE: onSwitchDone(); return 0;
     case WM_DESK_QUERY_STATE: return QueryState(wParam);
-    case WM_DESK_TOGGLE_SEARCH: return 0;
+    case WM_DESK_TOGGLE_SEARCH:
+        if (searchToggle)
+            searchToggle();
+        return 0;
     case WM_DESK_SHOW_STRIP: ShowUnderBar(); return 0;
     case WM_DESK_SHOW_TIP:
         if (COperTipWnd* tip = COperTipWnd::Instance())

@@ -49,6 +49,9 @@ public:
     void SetSwitchingManager(CSwitchingWndMnr* manager) { switchingManager = manager; }
     void SetQuitRoutine(std::function<void()> routine) { quitRoutine = std::move(routine); }
     void SetWorkstationShown(std::function<void(int)> routine) { workstationShown = std::move(routine); }
+    // The button bar's part: the desktop search toggled by the shell side, the drop behaviour chosen there.
+    void SetSearchToggle(std::function<void()> routine) { searchToggle = std::move(routine); }
+    void SetDragDropMode(int mode);
 
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnCreate(HWND window, LPARAM createData) override;
@@ -144,4 +147,5 @@ private:
     CSwitchingWndMnr* switchingManager = nullptr;
     std::function<void()> quitRoutine;
     std::function<void(int)> workstationShown;
+    std::function<void()> searchToggle;
 };

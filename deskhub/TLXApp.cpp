@@ -6,7 +6,9 @@
 
 #include "crashrpt/CrashRpt.h"
 #include "crashrpt/crInstallForProgram.h"
+#include "deskhub/ButtonBar.h"
 #include "deskhub/DeskRoutines.h"
+#include "deskhub/DesktopSearchWnd.h"
 #include "deskhub/IWidgetHostSupervision.h"
 #include "deskhub/OperTipWnd.h"
 #include "deskhub/ProgramLauncher.h"
@@ -92,6 +94,8 @@ bool TLXApp::Initialize()
 
     if (!createTipWindow())
         return failStartup();
+    if (!CreateButtonBar())
+        return failStartup();
     if (!CreateStrip())
         return failStartup();
     if (!CreateSwitchingManager())
@@ -109,6 +113,7 @@ bool TLXApp::Initialize()
     if (previousCursor)
         SetCursor(previousCursor);
     setExitErrorCode(0);
+    SetActiveWindow(bar_->GetHwnd());
     return true;
 }
 
@@ -134,6 +139,7 @@ bool TLXApp::CreateStrip()
     if (!strip_->LoadSkin(skinFolder()) || !strip_->AddConfiguredTiles() || !strip_->CreateStrip(library_))
         return false;
     strip_->SetQuitRoutine([this] { Quit(); });
+    strip_->SetSearchToggle([this] { ToggleDesktopSearch(); });
     CShrinkWstWnd* strip = strip_.get();
     if (supervision_) {
         IWidgetHostSupervision* supervision = supervision_;
@@ -141,6 +147,57 @@ bool TLXApp::CreateStrip()
         strip_->SetWorkstationShown([supervision](int index) { supervision->showWorkstation(index); });
     }
     return true;
+}
+
+bool TLXApp::CreateButtonBar()
+{
+    bar_.reset(new (std::nothrow) CButtonBar(library_));
+    if (!bar_) {
+        setExitErrorCode(111);
+        return false;
+    }
+    if (!bar_->LoadSkin(skinFolder())) {
+        setExitErrorCode(111);
+        return false;
+    }
+    CButtonBar::Routines routines;
+    routines.showSearch = [this] { ShowDesktopSearch(); };
+    routines.hideWidgets = [this] {
+        if (supervision_ && library_)
+            supervision_->saveShownInstances(*library_);
+    };
+    routines.setDropMode = [this](int mode) {
+        if (strip_)
+            strip_->SetDragDropMode(mode);
+    };
+    bar_->SetRoutines(std::move(routines));
+    return bar_->CreateBar();
+}
+
+bool TLXApp::ShowDesktopSearch()
+{
+    if (search_ && search_->GetHwnd()) {
+        search_->ShowAgain();
+        return true;
+    }
+    search_.reset(new (std::nothrow) CDesktopSearchWnd());
+    if (!search_) {
+        setExitErrorCode(111);
+        return false;
+    }
+    if (search_->LoadSkin(skinFolder()) && search_->CreateSearch())
+        return true;
+    // Left unavailable; a later request tries again.
+    search_.reset();
+    return false;
+}
+
+void TLXApp::ToggleDesktopSearch()
+{
+    if (search_ && search_->GetHwnd())
+        search_->Toggle();
+    else
+        ShowDesktopSearch();
 }
 
 bool TLXApp::CreateSwitchingManager()
@@ -227,6 +284,10 @@ bool TLXApp::failStartup()
 
 void TLXApp::destroyWindows()
 {
+    if (search_ && search_->GetHwnd())
+        DestroyWindow(search_->GetHwnd());
+    if (bar_ && bar_->GetHwnd())
+        DestroyWindow(bar_->GetHwnd());
     if (strip_ && strip_->GetHwnd())
         DestroyWindow(strip_->GetHwnd());
     if (COperTipWnd* tip = COperTipWnd::Instance())
@@ -293,6 +354,8 @@ void TLXApp::Cleanup()
     stopSwitchingThread();
     if (supervision_)
         supervision_->setWorkstationSource(nullptr);
+    search_.reset();
+    bar_.reset();
     strip_.reset();
     CWstTileComposer::Instance().Release();
     COperTipWnd::DeleteInstance();

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+class CButtonBar;
+class CDesktopSearchWnd;
 class CShrinkWstWnd;
 class CSwitchingWndMnr;
 class IWidgetHostSupervision;
@@ -59,6 +61,14 @@ public:
     bool CreateStrip();
     // The switching-window manager with its thread and window; false: code 111.
     bool CreateSwitchingManager();
+    // The button bar with its skin, under the caption band at the top of the screen; false: the start-up fails.
+    bool CreateButtonBar();
+    CButtonBar* buttonBar() const { return bar_.get(); }
+    // The desktop search, made on first use and shown again later; false: it cannot be made (code 111 or logged).
+    bool ShowDesktopSearch();
+    // The shell side's key: hides a visible search, shows it otherwise.
+    void ToggleDesktopSearch();
+    CDesktopSearchWnd* desktopSearch() const { return search_.get(); }
     CShrinkWstWnd* strip() const { return strip_.get(); }
     CSwitchingWndMnr* switchingManager() const { return switching_.get(); }
 
@@ -82,6 +92,8 @@ private:
     qzLibrary* library_ = nullptr;
     qzStatistic* statistic_ = nullptr;
     std::unique_ptr<ShellHooks> hooks_;
+    std::unique_ptr<CButtonBar> bar_;
+    std::unique_ptr<CDesktopSearchWnd> search_;
     std::unique_ptr<CShrinkWstWnd> strip_;
     std::unique_ptr<CSwitchingWndMnr> switching_;
     UINT_PTR dispatchTimer_ = 0;
