@@ -4,27 +4,44 @@ export WINEARCH=win32
 export WINEPREFIX="$QZ_BUILD_DIR/wineprefix"
 export WINEDEBUG=${WINEDEBUG:--all}
 
+# Bumped whenever the settings below change, so that prefixes made before get them too.
+QZ_PREFIX_SETTINGS=2
+
+# REG_MULTI_SZ data of a .reg file: hex(7) of the UTF-16LE strings, each ended by a NUL, then one more NUL.
+qz_reg_multi_sz() {
+  local bytes
+  bytes=$(printf '%s\0' "$@" | iconv -f UTF-8 -t UTF-16LE | od -An -tx1 -v | tr -s ' \n' ' ')
+  printf 'hex(7):%s00,00' "$(echo "$bytes" | sed 's/^ //; s/ $//; s/ /,/g'),"
+}
+
 qz_ensure_prefix() {
-  [ -f "$WINEPREFIX/.qz-ready" ] && return 0
+  [ "$(cat "$WINEPREFIX/.qz-ready" 2>/dev/null)" = "$QZ_PREFIX_SETTINGS" ] && return 0
   mkdir -p "$QZ_BUILD_DIR"
   (
     flock 9
-    [ -f "$WINEPREFIX/.qz-ready" ] && exit 0
-    # No Mono or Gecko installer dialogs while the prefix is made.
-    WINEDLLOVERRIDES="mscoree,mshtml=d" wineboot -i >/dev/null 2>&1
-    wineserver -w
+    [ "$(cat "$WINEPREFIX/.qz-ready" 2>/dev/null)" = "$QZ_PREFIX_SETTINGS" ] && exit 0
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      # No Mono or Gecko installer dialogs while the prefix is made.
+      WINEDLLOVERRIDES="mscoree,mshtml=d" wineboot -i >/dev/null 2>&1
+      wineserver -w
+    fi
     local_reg="$QZ_BUILD_DIR/qz-prefix.reg"
-    # The UI faces the programs name, mapped to fonts that are installed here.
+    # The UI faces the programs name, mapped to fonts that are installed here. GDI+ text finds no
+    # Chinese glyphs in the Latin faces without a font link, as Windows links its own faces.
+    local cjk_link
+    cjk_link=$(qz_reg_multi_sz 'wqy-zenhei.ttc,WenQuanYi Zen Hei')
     printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
       '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
       '"宋体"="WenQuanYi Zen Hei"' '"SimSun"="WenQuanYi Zen Hei"' '"新宋体"="WenQuanYi Zen Hei"' \
       '"NSimSun"="WenQuanYi Zen Hei"' '"Arial"="DejaVu Sans"' '"微软雅黑"="WenQuanYi Zen Hei"' \
       '' '[HKEY_CURRENT_USER\Software\Wine\WineDbg]' '"ShowCrashDialog"=dword:00000000' '' \
+      '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink]' \
+      "\"DejaVu Sans\"=$cjk_link" "\"Arial\"=$cjk_link" '' \
       | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$local_reg"
     if [ -f "$QZ_REPO/scripts/prefix-extra.sh" ]; then . "$QZ_REPO/scripts/prefix-extra.sh"; fi
     wine regedit /S "$local_reg" >/dev/null 2>&1
     wineserver -w
-    touch "$WINEPREFIX/.qz-ready"
+    echo "$QZ_PREFIX_SETTINGS" > "$WINEPREFIX/.qz-ready"
   ) 9>"$QZ_BUILD_DIR/.wineprefix.lock"
 }
 
