@@ -91,7 +91,8 @@ bool qzColorPicker::applyOrReport()
     wxTextCtrl* bad = nullptr;
     if (applyRGB(&bad))
         return true;
-    // The box's own focus loss may come while the box is still up: one box at a time.
+    // The message and the focus going back move the focus themselves, and each box that loses it checks
+    // all three again: one message for one mistake.
     if (m_reporting)
         return false;
     m_reporting = true;
@@ -100,9 +101,9 @@ bool qzColorPicker::applyOrReport()
                             wxT("Input color error"), wxOK);
         box.ShowModal();
     }
-    m_reporting = false;
     if (bad && !IsBeingDeleted())
         bad->SetFocus();
+    m_reporting = false;
     return false;
 }
 

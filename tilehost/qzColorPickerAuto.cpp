@@ -12,10 +12,11 @@ namespace {
 const wxSize kNumberBoxSize(40, -1);
 const unsigned kNumberBoxLength = 3;
 
+// Enter in a box commits the three values: without the process-enter style wx never sends the event.
 wxTextCtrl* numberBox(wxWindow* parent)
 {
-    wxTextCtrl* box = new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, kNumberBoxSize, 0,
-                                     wxDefaultValidator, wxT("text"));
+    wxTextCtrl* box = new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, kNumberBoxSize,
+                                     wxTE_PROCESS_ENTER, wxDefaultValidator, wxT("text"));
     box->SetMaxLength(kNumberBoxLength);
     return box;
 }
