@@ -50,13 +50,22 @@ void qzColorDisplayFrame::setColour(const wxColour& colour)
 
 void qzColorDisplayFrame::showRGB(unsigned char red, unsigned char green, unsigned char blue)
 {
-    m_value->SetLabel(wxString::Format(wxT("(%u,%u,%u)"), static_cast<unsigned>(red), static_cast<unsigned>(green),
-                                       static_cast<unsigned>(blue)));
+    showValue(wxString::Format(wxT("(%u,%u,%u)"), static_cast<unsigned>(red), static_cast<unsigned>(green),
+                               static_cast<unsigned>(blue)));
 }
 
 void qzColorDisplayFrame::showUnknown()
 {
-    m_value->SetLabel(kUnknown);
+    showValue(kUnknown);
+}
+
+void qzColorDisplayFrame::showValue(const wxString& text)
+{
+    if (m_value->GetLabel() == text)
+        return;
+    m_value->SetLabel(text);
+    // A new label alone does not reach the layered window's picture: its area is painted again, glass first.
+    m_value->refreshRect(wxRect(m_value->GetClientSize()), false, false);
 }
 
 wxString qzColorDisplayFrame::getValueText() const

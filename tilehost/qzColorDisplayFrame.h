@@ -24,6 +24,7 @@ public:
 
 private:
     qzStaticText* makeLabel(const wxString& text, const wxPoint& at, const wxSize& size);
+    void showValue(const wxString& text);
 
     qzStaticText* m_caption;
     qzStaticText* m_value;

@@ -21,6 +21,17 @@ wxTextCtrl* numberBox(wxWindow* parent)
     return box;
 }
 
+// The normal font's size, style and weight, not underlined, in the normal font's own face: a font without
+// a face may have no Chinese characters where the other labels' font has them.
+wxFont headingFont()
+{
+    wxFont font = *wxNORMAL_FONT;
+    font.SetStyle(wxFONTSTYLE_NORMAL);
+    font.SetWeight(wxFONTWEIGHT_NORMAL);
+    font.SetUnderlined(false);
+    return font;
+}
+
 wxButton* button(wxWindow* parent, const wxString& label)
 {
     return new wxButton(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
@@ -38,8 +49,7 @@ qzColorPickerAuto::qzColorPickerAuto(wxWindow* parent, wxWindowID id, const wxSt
 
     wxBoxSizer* choice = addRow(column);
     m_heading = unwrappedText(this, L"\u9009\u6298\u9700\u8981\u8FC7\u6EE4\u5F97\u989C\u8272:");
-    m_heading->SetFont(wxFont(wxNORMAL_FONT->GetPointSize(), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL,
-                              wxFONTWEIGHT_NORMAL, false, wxEmptyString));
+    m_heading->SetFont(headingFont());
     addItem(choice, m_heading, wxALIGN_CENTER_VERTICAL);
     addSpacer(choice);
     m_colourPicker = new wxColourPickerCtrl(this, wxID_ANY, *wxBLACK, wxDefaultPosition, wxDefaultSize,

@@ -2,6 +2,7 @@
 
 #include "tilehost/WindowDetach.h"
 
+#include <wx/anybutton.h>
 #include <wx/stattext.h>
 
 qzShowColorFilterStatus::qzShowColorFilterStatus(wxWindow* parent) : qzShowColorFilterStatusAuo(parent)
@@ -29,6 +30,9 @@ void qzShowColorFilterStatus::setFilterColor(COLORREF color)
 {
     m_colourValue->SetLabel(wxString::Format(wxT("#%lx"), static_cast<unsigned long>(color)));
     m_colourSwatch->SetColour(wxColour(GetRValue(color), GetGValue(color), GetBValue(color)));
+    // The swatch is only a display, disabled; its disabled face would be a grey one, not the colour.
+    if (auto* face = dynamic_cast<wxAnyButton*>(m_colourSwatch->GetPickerCtrl()))
+        face->SetBitmapDisabled(face->GetBitmapLabel());
 }
 
 void qzShowColorFilterStatus::setStatusText(const wxString& text)

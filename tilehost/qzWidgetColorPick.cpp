@@ -137,9 +137,11 @@ void qzWidgetColorPick::giveUp()
 
 bool qzWidgetColorPick::Show(bool show)
 {
+    // The display is shown after the window: the window shown last stands in front on the screen.
+    const bool shown = qzBmpDialog::Show(show);
     if (m_display)
         m_display->Show(show);
-    return qzBmpDialog::Show(show);
+    return shown;
 }
 
 void qzWidgetColorPick::DoSetSize(int x, int y, int width, int height, int sizeFlags)

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/clrpicker.h>
+#include <wx/image.h>
+
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -101,6 +104,14 @@ TEST_F(PickWindowTest, CoversItsPlaceWithThePictureAtItsOwnSizeAndTheDisplayAtTh
             << valuesOf(screenPixel(kPlace.x + at.x, kPlace.y + at.y)) << " shown";
     }
 
+    // The display stands in front: its dark glass, not the picture (a screen without composition shows
+    // the glass without the picture through it).
+    const COLORREF under = gradientColour(90, 10);
+    EXPECT_TRUE(pumpUntil([&] {
+        const COLORREF shown = screenPixel(kPlace.x + 90, kPlace.y + 10);
+        return GetRValue(shown) <= GetRValue(under) / 2 && GetBValue(shown) <= GetBValue(under) / 2;
+    })) << valuesOf(screenPixel(kPlace.x + 90, kPlace.y + 10)) << " shown over " << valuesOf(under);
+
     // Moving the window carries the display to its new top-left.
     pick->Move(kPlace.x + 40, kPlace.y + 10);
     EXPECT_EQ(display->GetScreenPosition(), wxPoint(kPlace.x + 40, kPlace.y + 10));
@@ -116,6 +127,12 @@ TEST_F(PickWindowTest, TheDisplayShowsThePixelUnderTheRealCursor)
     for (const auto& p : pictures) {
         SCOPED_TRACE(p.picture);
         show(p.colourAt);
+        const wxImage unknown = screenCopy(display->GetScreenRect()).ConvertToImage();
+        hoverAt(30, 30);
+        EXPECT_TRUE(pumpUntil([&] {
+            const wxImage now = screenCopy(display->GetScreenRect()).ConvertToImage();
+            return memcmp(now.GetData(), unknown.GetData(), 3 * now.GetWidth() * now.GetHeight()) != 0;
+        })) << "the new values reach the screen";
         for (const POINT& at : {POINT{5, 40}, POINT{120, 21}, POINT{159, 119}, POINT{60, 77}}) {
             SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
             hoverAt(at.x, at.y);
