@@ -12,7 +12,8 @@
 
 namespace {
 
-const wchar_t kPickTip[] = L"\u70B9\u51FB\u9F20\u6807\u5DE6\u952E\u6765\u9009\u6298\u4F60\u9700\u8981\u7684\u989C\u8272";
+const wchar_t kPickTip[] =
+    L"\u70B9\u51FB\u9F20\u6807\u5DE6\u952E\u6765\u9009\u6298\u4F60\u9700\u8981\u7684\u989C\u8272";
 
 // The program's own dropper cursor; a process without the resource keeps the arrow.
 wxCursor pickCursor()
@@ -141,6 +142,9 @@ bool qzWidgetColorPick::Show(bool show)
     const bool shown = qzBmpDialog::Show(show);
     if (m_display)
         m_display->Show(show);
+    // Showing activates the window, which hands the focus on: Esc must reach the picture.
+    if (show && m_picture)
+        m_picture->SetFocus();
     return shown;
 }
 

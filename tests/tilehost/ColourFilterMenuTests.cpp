@@ -1,6 +1,7 @@
 // The handle bar's colour-filter commands on a widget window with share records: the status window, the
 // manual picker and picking from the widget's picture, what reaches the records and the colour key, what a
 // cancel keeps, stored values the dialogs were not made for, and the widget going while they are open.
+#include "tests/tilehost/ColourKey.h"
 #include "tests/tilehost/ColourTestSupport.h"
 #include "tests/tilehost/DrawnWidget.h"
 
@@ -76,23 +77,13 @@ protected:
     }
     long long instanceField(const char* column) const
     {
-        return committed(std::string("SELECT ") + column + " FROM instance WHERE id = " +
-                         std::to_string(instance->getDatabaseID()));
+        return committed(fieldQuery("instance", column, instance->getDatabaseID()));
     }
     long long widgetField(const char* column) const
     {
-        return committed(std::string("SELECT ") + column + " FROM widget WHERE id = " +
-                         std::to_string(widget->getDatabaseID()));
+        return committed(fieldQuery("widget", column, widget->getDatabaseID()));
     }
-    COLORREF colourKey() const
-    {
-        COLORREF key = 0;
-        BYTE alpha = 0;
-        DWORD flags = 0;
-        if (!GetLayeredWindowAttributes(window->GetHwnd(), &key, &alpha, &flags) || !(flags & LWA_COLORKEY))
-            return CLR_INVALID;
-        return key;
-    }
+    COLORREF colourKey() const { return colourKeyOf(window->GetHwnd()); }
     // Neither the widget nor its bar takes input while a colour window is open.
     bool inputBlocked() const { return !IsWindowEnabled(window->GetHwnd()) && !IsWindowEnabled(bar->GetHwnd()); }
     bool inputOpen() const { return IsWindowEnabled(window->GetHwnd()) && IsWindowEnabled(bar->GetHwnd()); }
@@ -240,12 +231,7 @@ TEST_F(StoredFilterTest, AStoredColourBeyondRGBKeysItsRedGreenAndBlue)
     instance->setColorFilterStatus(1);
     instance->setFilterColor(0xFF474B49);
     window->setLoadState(qzWidgetBrowser::PageShown);
-    COLORREF key = 0;
-    BYTE alpha = 0;
-    DWORD flags = 0;
-    ASSERT_TRUE(GetLayeredWindowAttributes(window->GetHwnd(), &key, &alpha, &flags));
-    EXPECT_TRUE(flags & LWA_COLORKEY);
-    EXPECT_EQ(key, RGB(73, 75, 71));
+    EXPECT_EQ(colourKeyOf(window->GetHwnd()), RGB(73, 75, 71));
     EXPECT_EQ(window->getColor(), RGB(73, 75, 71));
 }
 
@@ -346,7 +332,8 @@ TEST(ColourDialogPicture, StatusWindowPickerAndPickWindowSideBySide)
     pick->Show();
     moveCursor(450 + 120, 10 + 90);
     EXPECT_TRUE(pumpUntil([&] {
-        return pick->getDisplay()->getValueText() != "(?)" && screenPixel(450 + 150, 10 + 120) == gradientColour(150, 120);
+        return pick->getDisplay()->getValueText() != "(?)" &&
+               screenPixel(450 + 150, 10 + 120) == gradientColour(150, 120);
     }));
     const wxBitmap shot = screenCopy(wxRect(0, 0, 700, 520));
     const wxString path = wxString(GlobalPath::getShareModulePath()) + wxT("..\\tilehost-colour-dialogs.png");

@@ -100,7 +100,8 @@ TEST_F(PickWindowTest, CoversItsPlaceWithThePictureAtItsOwnSizeAndTheDisplayAtTh
     // What another program sees there: the picture's own pixels, below the display.
     for (const POINT& at : {POINT{3, 25}, POINT{150, 30}, POINT{80, 110}, POINT{159, 119}}) {
         SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
-        EXPECT_TRUE(pumpUntil([&] { return screenPixel(kPlace.x + at.x, kPlace.y + at.y) == gradientColour(at.x, at.y); }))
+        EXPECT_TRUE(
+            pumpUntil([&] { return screenPixel(kPlace.x + at.x, kPlace.y + at.y) == gradientColour(at.x, at.y); }))
             << valuesOf(screenPixel(kPlace.x + at.x, kPlace.y + at.y)) << " shown";
     }
 

@@ -126,7 +126,8 @@ TEST_F(PickerTest, OpensWithTheDefaultKeyColourInBoxesAndColourControl)
     EXPECT_EQ(boxTexts(), (std::vector<wxString>{"73", "75", "71"}));
     EXPECT_EQ(picker->getColour(), wxColour(73, 75, 71));
     for (wxTextCtrl* box : {picker->getRedBox(), picker->getGreenBox(), picker->getBlueBox()})
-        EXPECT_EQ(SendMessageW(static_cast<HWND>(box->GetHWND()), EM_GETLIMITTEXT, 0, 0), 3) << "three characters at most";
+        EXPECT_EQ(SendMessageW(static_cast<HWND>(box->GetHWND()), EM_GETLIMITTEXT, 0, 0), 3)
+            << "three characters at most";
     EXPECT_TRUE(results.empty());
 }
 

@@ -1,5 +1,6 @@
 // The real tilehost.exe against a desktop side played by the test: command line, heartbeat, ping and the
 // close, remove and terminate commands.
+#include "tests/tilehost/ColourKey.h"
 #include "tests/tilehost/HostTestDesk.h"
 
 #include "share/qzCmdMsg.h"
@@ -317,17 +318,6 @@ TEST(HostProcess, CloseRemoveAndTerminateEndTheHost)
         EXPECT_EQ(desk.countInstances(), 1);
         EXPECT_EQ(desk.countShownInstances(), c.shownAfter);
     }
-}
-
-// The colour key of a window, as another program reads it; CLR_INVALID when it keys no colour.
-COLORREF colourKeyOf(HWND window)
-{
-    COLORREF key = 0;
-    BYTE alpha = 0;
-    DWORD flags = 0;
-    if (!GetLayeredWindowAttributes(window, &key, &alpha, &flags) || !(flags & LWA_COLORKEY))
-        return CLR_INVALID;
-    return key;
 }
 
 TEST(HostProcess, AColourFilterSetFromTheMenuIsStoredAndKeyedAgainAtTheNextStart)
