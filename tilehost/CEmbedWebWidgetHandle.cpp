@@ -5,6 +5,8 @@
 #include "tilehost/HostPictures.h"
 #include "tilehost/HostSkin.h"
 #include "tilehost/HostText.h"
+#include "tilehost/qzColorPicker.h"
+#include "tilehost/qzShowColorFilterStatus.h"
 #include "tilehost/qzIColorFilter.h"
 #include "tilehost/qzIWidgetMove.h"
 
@@ -195,12 +197,16 @@ void CEmbedWebWidgetHandle::OnCommand(WPARAM wParam, LPARAM)
         break;
     }
     case CmdShowFilterStatus:
-        if (m_filter)
-            hostLog(kSource, __LINE__, L"On show filter color button click");
+        if (!m_filter)
+            break;
+        hostLog(kSource, __LINE__, L"On show filter color button click");
+        OpenStatusWindow();
         break;
     case CmdCustomFilter:
-        if (m_filter)
-            hostLog(kSource, __LINE__, L"On custom color filter click");
+        if (!m_filter)
+            break;
+        hostLog(kSource, __LINE__, L"On custom color filter click");
+        OpenPicker();
         break;
     case CmdDefaultFilter:
         hostLog(kSource, __LINE__, L"On apply default background filter color click");
@@ -215,6 +221,68 @@ void CEmbedWebWidgetHandle::OnCommand(WPARAM wParam, LPARAM)
     default:
         break;
     }
+}
+
+void CEmbedWebWidgetHandle::OpenStatusWindow()
+{
+    wxWindow* bridge = m_filter->getBridgeWindow();
+    auto* status = new qzShowColorFilterStatus(bridge);
+    status->Connect(wxID_ANY, wxEVT_CLOSE_WINDOW, wxCloseEventHandler(CEmbedWebWidgetHandle::OnStatusWindowClose),
+                    nullptr, this);
+    status->setFilterColor(m_filter->getColor());
+    const int state = m_filter->getStatus();
+    status->setStatusText(qzShowColorFilterStatus::statusText(state));
+    if (state == 0)
+        status->hideFilterColor();
+    ShowColourWindow(status, bridge);
+}
+
+void CEmbedWebWidgetHandle::OpenPicker()
+{
+    wxWindow* bridge = m_filter->getBridgeWindow();
+    auto* picker = new qzColorPicker(bridge);
+    picker->Connect(wxID_ANY, wxEVT_COLOURPICKER_CHANGED,
+                    wxColourPickerEventHandler(CEmbedWebWidgetHandle::OnPickerResult), nullptr, this);
+    if (m_filter->getStatus() != 0) {
+        const COLORREF color = m_filter->getColor();
+        picker->setRGB(GetRValue(color), GetGValue(color), GetBValue(color));
+        picker->applyRGB(nullptr);
+    }
+    picker->setColorFilter(m_filter);
+    ShowColourWindow(picker, bridge);
+}
+
+void CEmbedWebWidgetHandle::ShowColourWindow(wxWindow* window, wxWindow* bridge)
+{
+    const RECT bar = GetScreenRect();
+    window->Move(bar.left, bar.top);
+    // Modeless, yet neither the widget nor the bar takes input until the window has closed.
+    bridge->Enable(false);
+    EnableWindow(m_hwnd, FALSE);
+    m_filter->addDialog(window);
+    window->Show();
+}
+
+void CEmbedWebWidgetHandle::ColourWindowClosed()
+{
+    m_filter->removeDialog();
+    EnableWindow(m_hwnd, TRUE);
+    m_filter->getBridgeWindow()->Enable(true);
+}
+
+void CEmbedWebWidgetHandle::OnStatusWindowClose(wxCloseEvent& event)
+{
+    event.Skip();
+    ColourWindowClosed();
+}
+
+void CEmbedWebWidgetHandle::OnPickerResult(wxColourPickerEvent& event)
+{
+    ColourWindowClosed();
+    if (event.GetInt() == 0)
+        return;
+    const wxColour colour = event.GetColour();
+    m_filter->setCustom(RGB(colour.Red(), colour.Green(), colour.Blue()));
 }
 
 void CEmbedWebWidgetHandle::OnNcLButtonDown(WPARAM, LPARAM)

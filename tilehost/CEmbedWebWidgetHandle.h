@@ -5,6 +5,8 @@
 #include "tilehost/CBaseWnd.h"
 #include "tilehost/CEmbedImageButton.h"
 
+#include <wx/clrpicker.h>
+
 namespace Gdiplus {
 class Bitmap;
 class Graphics;
@@ -54,6 +56,10 @@ public:
     void OnDestroy() override;
     void OnTimer(WPARAM wParam, LPARAM lParam) override;
 
+    // The results of the colour-filter windows the menu opens.
+    void OnStatusWindowClose(wxCloseEvent& event);
+    void OnPickerResult(wxColourPickerEvent& event);
+
 protected:
     virtual void OnButtonClicked(int index);
     // The widget menu at the cursor; its commands come back as WM_COMMAND.
@@ -67,6 +73,12 @@ private:
     void Push();
     void EndDrag();
     void FollowBar(const WINDOWPOS& pos);
+    // The colour-filter windows: parented to the widget's bridge window, placed on the bar, registered
+    // with the widget, shown modeless while widget and bar are disabled.
+    void OpenStatusWindow();
+    void OpenPicker();
+    void ShowColourWindow(wxWindow* window, wxWindow* bridge);
+    void ColourWindowClosed();
 
     qzIWidgetMove* m_move;
     qzIColorFilter* m_filter;

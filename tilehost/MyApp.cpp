@@ -21,6 +21,7 @@
 #include "share/qzLibrary.h"
 #include "share/qzObjectIns.h"
 #include "share/qzWidget.h"
+#include "toolkit/qzRenderer.h"
 
 #include <gdiplus.h>
 #include <objbase.h>
@@ -163,6 +164,7 @@ int MyApp::OnExit()
     m_parentCheck.Stop();
     // The windows still hold GDI+ pictures and the browser control: they go before both are shut down.
     m_widgets.destroyAllWindows();
+    qzGetRenderer().freeGraphicsStorage();
     if (m_gdiplusToken)
         Gdiplus::GdiplusShutdown(m_gdiplusToken);
     m_gdiplusToken = 0;

@@ -260,6 +260,15 @@ void WebBrowser::close()
 
 // qzIColorFilter -------------------------------------------------------------------------------------
 
+namespace {
+// A stored colour is keyed, shown and preset by its red, green and blue: a record written elsewhere may
+// carry a high byte, with which no pixel would ever match the key.
+COLORREF keyColour(COLORREF stored)
+{
+    return stored & 0x00FFFFFF;
+}
+}  // namespace
+
 int WebBrowser::getStatus()
 {
     if (m_instance)
@@ -270,8 +279,8 @@ int WebBrowser::getStatus()
 COLORREF WebBrowser::getColor()
 {
     if (m_instance)
-        return m_instance->getFilterColor();
-    return m_widget ? m_widget->getFilterColor() : 0;
+        return keyColour(m_instance->getFilterColor());
+    return m_widget ? keyColour(m_widget->getFilterColor()) : 0;
 }
 
 namespace {
@@ -349,7 +358,7 @@ void WebBrowser::applyColorKeyNow()
     const LONG_PTR style = GetWindowLongPtrW(m_hwnd, GWL_EXSTYLE);
     if (m_instance && m_instance->getColorFilterStatus() != 0) {
         SetWindowLongPtrW(m_hwnd, GWL_EXSTYLE, style | WS_EX_LAYERED);
-        SetLayeredWindowAttributes(m_hwnd, m_instance->getFilterColor(), 0, LWA_COLORKEY);
+        SetLayeredWindowAttributes(m_hwnd, keyColour(m_instance->getFilterColor()), 0, LWA_COLORKEY);
     } else if (style & WS_EX_LAYERED) {
         SetWindowLongPtrW(m_hwnd, GWL_EXSTYLE, style & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
     }

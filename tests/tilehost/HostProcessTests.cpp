@@ -1,5 +1,6 @@
 // The real tilehost.exe against a desktop side played by the test: command line, heartbeat, ping and the
 // close, remove and terminate commands.
+#include "tests/tilehost/ColourKey.h"
 #include "tests/tilehost/HostTestDesk.h"
 
 #include "share/qzCmdMsg.h"
@@ -316,6 +317,42 @@ TEST(HostProcess, CloseRemoveAndTerminateEndTheHost)
             EXPECT_EQ(closed[0].number, id);
         EXPECT_EQ(desk.countInstances(), 1);
         EXPECT_EQ(desk.countShownInstances(), c.shownAfter);
+    }
+}
+
+TEST(HostProcess, AColourFilterSetFromTheMenuIsStoredAndKeyedAgainAtTheNextStart)
+{
+    HostTestDesk desk;
+    const int id = desk.prepareInstances(1)[0];
+    const std::string widgetOfInstance = "(SELECT widget_id FROM instance WHERE id = " + std::to_string(id) + ")";
+    const std::wstring widgetClass = L"\u6F84\u5C7F Widget Browser - Embed Code";
+    const char* const channels[] = {"DesktopCommunWidgetExeFilterFirst", "DesktopCommunWidgetExeFilterAgain"};
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(channels[start]);
+        RunningHost host(desk, id, channels[start]);
+        const DWORD pid = host.process.pid();
+        HWND widget = nullptr, bar = nullptr;
+        ASSERT_TRUE(desk.waitFor([&] {
+            widget = windowOfProcess(pid, widgetClass);
+            bar = windowOfProcess(pid, L"_Embed_Web_Widget_Handle_");
+            return widget && bar && IsWindowVisible(widget);
+        }, 40000));
+        if (start == 0) {
+            EXPECT_EQ(colourKeyOf(widget), CLR_INVALID) << "no filter yet";
+            PostMessageW(bar, WM_COMMAND, 40014, 0);
+            EXPECT_TRUE(desk.waitFor([&] {
+                return storedField(desk, "filter_status", id) == 1 && storedField(desk, "filter_color", id) == 0x474B49 &&
+                       desk.committedValue("SELECT filter_status FROM widget WHERE id = " + widgetOfInstance) == 1;
+            }, 15000));
+            EXPECT_TRUE(desk.waitFor([&] { return colourKeyOf(widget) == RGB(73, 75, 71); }, 15000));
+        } else {
+            // The new host keys the stored colour once its page shows; restoring switches it off for good.
+            EXPECT_TRUE(desk.waitFor([&] { return colourKeyOf(widget) == RGB(73, 75, 71); }, 40000));
+            PostMessageW(bar, WM_COMMAND, 40011, 0);
+            EXPECT_TRUE(desk.waitFor([&] { return storedField(desk, "filter_status", id) == 0; }, 15000));
+            EXPECT_TRUE(desk.waitFor([&] { return colourKeyOf(widget) == CLR_INVALID; }, 15000));
+            EXPECT_EQ(storedField(desk, "filter_color", id), 0x474B49) << "the colour stays for the next time";
+        }
     }
 }
 

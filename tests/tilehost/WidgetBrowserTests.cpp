@@ -12,6 +12,7 @@
 #include "tilehost/qzOpenWidgetManager.h"
 #include "tilehost/qzWebWidgetBrowser.h"
 
+#include "tests/tilehost/DrawnWidget.h"
 #include "tests/share_data/LibraryFixture.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/WaitFor.h"
@@ -259,35 +260,6 @@ TEST(EmbedPage, IframesAreFoundInAnyCaseAndColoursAreWrittenAsHtml)
 
 // The embed widget's loading, on a window of its own -------------------------------------------------
 
-// An embed widget window of kind Window on a shown instance of a saved widget.
-template <class Window>
-class EmbedWindowFixture : public LibraryTest
-{
-protected:
-    void SetUp() override
-    {
-        LibraryTest::SetUp();
-        fillHostSkinPaths(hostSkin(), programFolder());
-        widget.attach(savedEmbed("clock", "<i>tick</i>"));
-        instance.attach(shownInstance(widget));
-        ASSERT_TRUE(instance);
-        window = new Window();
-        ASSERT_TRUE(window->create(nullptr, WS_EX_LAYERED | WS_EX_TOOLWINDOW, WS_POPUP, L"EmbedWidgetBrowser", 50, 60,
-                                   200, 200));
-        window->setLibrary(library.get());
-        window->setEmbedCode("<i>tick</i>");
-        window->setObjectIns(instance);
-        window->setWidget(widget);
-    }
-    void TearDown() override
-    {
-        window->Destroy();
-        LibraryTest::TearDown();
-    }
-    AutoCleanComInterface<qzEmbedWidget> widget;
-    AutoCleanComInterface<qzObjectIns> instance;
-    Window* window = nullptr;
-};
 using EmbedWindowTest = EmbedWindowFixture<qzEmbedWidgetBrowser>;
 
 TEST_F(EmbedWindowTest, TheBlankPageLeadsToTheGeneratedPageThenToTheShownPageAtTheDefaultSize)
@@ -410,28 +382,6 @@ TEST(WidgetOverlay, FramesCycleEvery300MsAndThePageShowsAfterSevenSeconds)
 // Thumbnails, on a page drawn by the test ----------------------------------------------------------
 
 namespace {
-
-class DrawnEmbed : public qzEmbedWidgetBrowser
-{
-public:
-    bool draws = true;
-
-protected:
-    HRESULT pageDocument(AutoCleanComInterface<IUnknown>& document) override
-    {
-        document.attach(static_cast<IOleClientSite*>(this), true);
-        return S_OK;
-    }
-    HRESULT drawDocument(IUnknown*, HDC dc, const RECT& bounds) override
-    {
-        if (!draws)
-            return E_FAIL;
-        HBRUSH red = CreateSolidBrush(RGB(200, 20, 20));
-        FillRect(dc, &bounds, red);
-        DeleteObject(red);
-        return S_OK;
-    }
-};
 
 class ThumbnailTest : public EmbedWindowFixture<DrawnEmbed>
 {

@@ -2,6 +2,7 @@
 // records, the crop and grow of a corner drag, the choice of the page's scrolling element, and the
 // conversion of a position between workstations.
 #include "BrowserTestSupport.h"
+#include "ColourKey.h"
 
 #include "tilehost/qzOpenWidgetManager.h"
 
@@ -44,24 +45,14 @@ protected:
 
     long long instanceField(const char* column) const
     {
-        return committed(std::string("SELECT ") + column + " FROM instance WHERE id = " +
-                         std::to_string(instance->getDatabaseID()));
+        return committed(fieldQuery("instance", column, instance->getDatabaseID()));
     }
     long long widgetField(const char* column) const
     {
-        return committed(std::string("SELECT ") + column + " FROM widget WHERE id = " +
-                         std::to_string(widget->getDatabaseID()));
+        return committed(fieldQuery("widget", column, widget->getDatabaseID()));
     }
     bool layered() const { return (GetWindowLongPtrW(browser->GetHwnd(), GWL_EXSTYLE) & WS_EX_LAYERED) != 0; }
-    COLORREF colourKey() const
-    {
-        COLORREF key = 0;
-        BYTE alpha = 0;
-        DWORD flags = 0;
-        if (!GetLayeredWindowAttributes(browser->GetHwnd(), &key, &alpha, &flags) || !(flags & LWA_COLORKEY))
-            return CLR_INVALID;
-        return key;
-    }
+    COLORREF colourKey() const { return colourKeyOf(browser->GetHwnd()); }
 
     AutoCleanComInterface<qzEmbedWidget> widget;
     AutoCleanComInterface<qzObjectIns> instance;
