@@ -15,6 +15,8 @@ int postToDesktopListView(UINT message, WPARAM wParam, LPARAM lParam);
 int postToSwitchingWndMnr(UINT message, WPARAM wParam);
 
 int getCaptionHeight(bool enable);
+// The program's four-way move cursor; the system's when the resource cannot be loaded (logged).
+HCURSOR loadMoveCursor();
 int getCachedWinOSVer();
 bool isInDesktopFolder(const wchar_t* path);
 // True when the folder exists or was made; a file of that name is not a folder.

@@ -49,7 +49,7 @@ protected:
         item.iSubItem = column;
         item.pszText = text;
         item.cchTextMax = 300;
-        SendMessageW(search->List().ListView(), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+        SendMessageW(search->List().Control().GetHwnd(), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
         return text;
     }
     // The names the list shows, in order; with mine, only those this test made.
@@ -57,9 +57,9 @@ protected:
     {
         std::vector<std::wstring> names;
         rig.call([&] {
-            const int count = static_cast<int>(SendMessageW(search->List().ListView(), LVM_GETITEMCOUNT, 0, 0));
+            const int count = static_cast<int>(SendMessageW(search->List().Control().GetHwnd(), LVM_GETITEMCOUNT, 0, 0));
             for (int row = 0; row < count; ++row) {
-                const std::wstring name = cell(row, CSearchListWnd::NameColumn);
+                const std::wstring name = cell(row, CDskSrchResListCtrl::NameColumn);
                 if (!mine || std::find(mine->begin(), mine->end(), name) != mine->end())
                     names.push_back(name);
             }
@@ -76,7 +76,7 @@ protected:
     {
         rig.call([&] {
             NMITEMACTIVATE activate = {};
-            activate.hdr.hwndFrom = search->List().ListView();
+            activate.hdr.hwndFrom = search->List().Control().GetHwnd();
             activate.hdr.idFrom = 0;
             activate.hdr.code = NM_DBLCLK;
             activate.iItem = row;
@@ -140,7 +140,7 @@ TEST_F(DesktopSearch, EachQueryShowsItsMatchesInOrder)
     type(L"bulk");
     EXPECT_EQ(rows(&bulk), bulk);
     int perPage = 0;
-    rig.call([&] { perPage = static_cast<int>(SendMessageW(search->List().ListView(), LVM_GETCOUNTPERPAGE, 0, 0)); });
+    rig.call([&] { perPage = static_cast<int>(SendMessageW(search->List().Control().GetHwnd(), LVM_GETCOUNTPERPAGE, 0, 0)); });
     EXPECT_LT(perPage, static_cast<int>(bulk.size()));
 
     // Typed key by key: each keystroke narrows the list; deleting the text shows everything again.
@@ -165,13 +165,13 @@ TEST_F(DesktopSearch, ARebuildRunsTheQueryAgainSoEveryRowShowsTheEntryItOpens)
     type(L"cat" + id);
     EXPECT_EQ(rows(), std::vector<std::wstring>{first});
     desktop.addFile(later, 1);
-    rig.call([&] { search->List().Rebuild(); });
+    rig.call([&] { search->List().Control().Rebuild(); });
     EXPECT_EQ(rows(), (std::vector<std::wstring>{first, later}));
     bool consistent = true;
     rig.call([&] {
-        const auto& results = search->List().Results();
+        const auto& results = search->List().Control().Results();
         for (size_t row = 0; row < results.size(); ++row)
-            consistent = consistent && cell(static_cast<int>(row), CSearchListWnd::NameColumn) == results[row]->name;
+            consistent = consistent && cell(static_cast<int>(row), CDskSrchResListCtrl::NameColumn) == results[row]->name;
     });
     EXPECT_TRUE(consistent);
 }
@@ -186,9 +186,9 @@ TEST_F(DesktopSearch, OpeningARowShowsTheWidgetSwitchesWorkstationsInRangeAndDro
     rig.clearListViewMessages();
 
     // The type column does nothing; the workstation column switches, but only to a workstation the strip has.
-    doubleClick(rowOf(L"there" + id), CSearchListWnd::TypeColumn);
-    doubleClick(rowOf(L"Far" + id), CSearchListWnd::WorkstationColumn);
-    doubleClick(rowOf(L"there" + id), CSearchListWnd::WorkstationColumn);
+    doubleClick(rowOf(L"there" + id), CDskSrchResListCtrl::TypeColumn);
+    doubleClick(rowOf(L"Far" + id), CDskSrchResListCtrl::WorkstationColumn);
+    doubleClick(rowOf(L"there" + id), CDskSrchResListCtrl::WorkstationColumn);
     // The strip passes switches on with posted messages, in order: a switch to the far widget's workstation
     // would arrive first.
     ASSERT_TRUE(qztest::waitFor([&] { return !switchesSeen().empty(); }, 20000));
@@ -196,7 +196,7 @@ TEST_F(DesktopSearch, OpeningARowShowsTheWidgetSwitchesWorkstationsInRangeAndDro
     rig.call([&] { SendMessageW(rig.strip().GetHwnd(), WM_DESK_SWITCH_DONE, 0, 0); });
 
     // The name opens: a widget window comes over to the current workstation.
-    doubleClick(rowOf(L"Open" + id), CSearchListWnd::NameColumn);
+    doubleClick(rowOf(L"Open" + id), CDskSrchResListCtrl::NameColumn);
     RECT moved = {};
     GetWindowRect(widget, &moved);
     EXPECT_EQ(moved.left, sw / 3);
@@ -205,7 +205,7 @@ TEST_F(DesktopSearch, OpeningARowShowsTheWidgetSwitchesWorkstationsInRangeAndDro
     // A file gone meanwhile is reported and leaves the list.
     ASSERT_GE(rowOf(L"gone" + id), 0);
     ASSERT_TRUE(DeleteFileW(gone.c_str()));
-    doubleClick(rowOf(L"gone" + id), CSearchListWnd::NameColumn);
+    doubleClick(rowOf(L"gone" + id), CDskSrchResListCtrl::NameColumn);
     EXPECT_EQ(rig.boxes(), std::vector<std::string>{"141 142"});
     EXPECT_EQ(rowOf(L"gone" + id), -1);
     EXPECT_GE(rowOf(L"there" + id), 0);
@@ -220,7 +220,7 @@ TEST_F(DesktopSearch, TheCloseButtonHidesAllThreeAndReopeningShowsWhereIconsMove
     const int row = rowOf(moving);
     ASSERT_GE(row, 0);
     std::wstring before;
-    rig.call([&] { before = cell(row, CSearchListWnd::WorkstationColumn); });
+    rig.call([&] { before = cell(row, CDskSrchResListCtrl::WorkstationColumn); });
     EXPECT_EQ(before, L"ws1");
 
     bool frameShown = true, listShown = true, inputShown = true;
@@ -245,7 +245,7 @@ TEST_F(DesktopSearch, TheCloseButtonHidesAllThreeAndReopeningShowsWhereIconsMove
     });
     const int reopened = rowOf(moving);
     ASSERT_GE(reopened, 0);
-    rig.call([&] { after = cell(reopened, CSearchListWnd::WorkstationColumn); });
+    rig.call([&] { after = cell(reopened, CDskSrchResListCtrl::WorkstationColumn); });
     EXPECT_EQ(query, L"") << "the query box starts empty";
     EXPECT_EQ(after, L"ws3");
 }
