@@ -7,6 +7,8 @@
 #define IDM_ACCEL_HELP 104
 #define IDM_ACCEL_TAB 32771
 #define IDI_DESKHUB 135
+// The button bar's options menu (its first popup).
+#define IDR_OPTIONS_MENU 140
 // The four-way cursor over the parts of the strip and of the search frame that drag them.
 #define IDC_MOVE 130
 // The search list's icon cell.
