@@ -57,3 +57,16 @@ Result callGuarded(const wchar_t* source, int line, Result fallback, Work&& work
     }
     return fallback;
 }
+
+// A window or subclass procedure's handling of one message where no exception may unwind: a fault is logged and
+// reported, and the message goes to passOn (the default or previous procedure) instead.
+template <typename Handle, typename PassOn>
+LRESULT handleGuarded(const wchar_t* source, int line, Handle&& handle, PassOn&& passOn)
+{
+    LRESULT result = 0;
+    const bool handled = callGuarded(source, line, false, [&] {
+        result = handle();
+        return true;
+    });
+    return handled ? result : passOn();
+}

@@ -475,12 +475,9 @@ LRESULT CALLBACK CDskSrchResListCtrl::SubclassProc(HWND window, UINT message, WP
                                                    DWORD_PTR self)
 {
     auto* control = reinterpret_cast<CDskSrchResListCtrl*>(self);
-    LRESULT result = 0;
-    const bool handled = callGuarded(Source, __LINE__, false, [&] {
-        result = control->handleMessage(window, message, wParam, lParam);
-        return true;
-    });
-    return handled ? result : DefSubclassProc(window, message, wParam, lParam);
+    return handleGuarded(
+        Source, __LINE__, [&] { return control->handleMessage(window, message, wParam, lParam); },
+        [&] { return DefSubclassProc(window, message, wParam, lParam); });
 }
 
 LRESULT CDskSrchResListCtrl::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
