@@ -91,12 +91,9 @@ LRESULT CALLBACK CBaseWnd::StaticWindowProc(HWND window, UINT message, WPARAM wP
         object->hwnd = nullptr;
         return DefWindowProcW(window, message, wParam, lParam);
     }
-    LRESULT result = 0;
-    const bool handled = callGuarded(Source, __LINE__, false, [&] {
-        result = object->WindowProc(window, message, wParam, lParam);
-        return true;
-    });
-    return handled ? result : DefWindowProcW(window, message, wParam, lParam);
+    return handleGuarded(
+        Source, __LINE__, [&] { return object->WindowProc(window, message, wParam, lParam); },
+        [&] { return DefWindowProcW(window, message, wParam, lParam); });
 }
 
 LRESULT CBaseWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

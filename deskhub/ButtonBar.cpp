@@ -6,6 +6,7 @@
 #include "deskhub/AboutDlg.h"
 #include "deskhub/DeskRoutines.h"
 #include "deskhub/OperTipWnd.h"
+#include "deskhub/resource.h"
 #include "deskhub/ProgramLauncher.h"
 #include "share/CCfgFile.h"
 #include "share/CErrLog.h"
@@ -24,18 +25,17 @@ const wchar_t* const PictureStems[CButtonBar::ButtonCount] = {L"nav", L"manager"
 const wchar_t* const StateSuffixes[3] = {L"_normal.png", L"_hover.png", L"_down.png"};
 const int ToolTipTexts[CButtonBar::ButtonCount] = {136, 145, 137, 150, 146};
 
+// The options menu's scroll-effect items (their captions are the menu resource's).
 struct ScrollEffect
 {
     UINT id;
-    const wchar_t* caption;
     bool frames;  // false: milliseconds per frame
     int value;
 };
 
 const ScrollEffect ScrollEffects[] = {
-    {32792, L"0", true, 1},   {32793, L"5", true, 5},   {32794, L"10", true, 10},         {32795, L"15", true, 15},
-    {32796, L"20(默认)", true, 20}, {32797, L"25", true, 25}, {32798, L"30", true, 30}, {32799, L"35", true, 35},
-    {32800, L"40", true, 40}, {32803, L"慢", false, 20}, {32801, L"中(默认)", false, 10}, {32802, L"快", false, 0}};
+    {32792, true, 1},   {32793, true, 5},   {32794, true, 10},  {32795, true, 15},  {32796, true, 20},  {32797, true, 25},
+    {32798, true, 30},  {32799, true, 35},  {32800, true, 40},  {32803, false, 20}, {32801, false, 10}, {32802, false, 0}};
 
 const ScrollEffect* findScrollEffect(UINT id)
 {
@@ -55,7 +55,9 @@ CButtonBar::CButtonBar(qzLibrary* library)
               &launchManager)
 {
     windowClass.lpszClassName = L"TLX Button Bar";
-    options = buildOptionsMenu();
+    options = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_OPTIONS_MENU));
+    if (!options)
+        CErrLog::Write(Source, __LINE__, GetLastError(), L"LoadMenuW");
 }
 
 CButtonBar::~CButtonBar()
@@ -74,35 +76,6 @@ bool CButtonBar::LoadSkin(const std::wstring& imageFolder)
             if (!buttons[i].LoadStateImage(state, (imageFolder + PictureStems[i] + StateSuffixes[state]).c_str()))
                 return false;
     return true;
-}
-
-HMENU CButtonBar::buildOptionsMenu()
-{
-    HMENU tips = CreatePopupMenu();
-    AppendMenuW(tips, MF_STRING, IdTipsOn, L"启用");
-    AppendMenuW(tips, MF_STRING, IdTipsOff, L"禁用");
-    AppendMenuW(tips, MF_STRING, IdTipsDefaults, L"恢复默认");
-    HMENU frames = CreatePopupMenu();
-    HMENU speed = CreatePopupMenu();
-    for (const ScrollEffect& effect : ScrollEffects)
-        AppendMenuW(effect.frames ? frames : speed, MF_STRING, effect.id, effect.caption);
-    HMENU scroll = CreatePopupMenu();
-    AppendMenuW(scroll, MF_POPUP, reinterpret_cast<UINT_PTR>(frames), L"帧数");
-    AppendMenuW(scroll, MF_POPUP, reinterpret_cast<UINT_PTR>(speed), L"速度");
-    HMENU drop = CreatePopupMenu();
-    AppendMenuW(drop, MF_STRING, IdDropWallpaper, L"按住Ctrl更换壁纸");
-    AppendMenuW(drop, MF_STRING, IdDropIcons, L"按住Ctrl转移图标");
-    HMENU popup = CreatePopupMenu();
-    AppendMenuW(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(tips), L"桌面操作提示");
-    AppendMenuW(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(scroll), L"卷动效果");
-    AppendMenuW(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(drop), L"向缩略窗口拖入单一图片文件");
-    AppendMenuW(popup, MF_STRING, IdAutoStart, L"开机自动启动");
-    AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(popup, MF_STRING, IdAbout, L"关于澄屿桌面");
-    AppendMenuW(popup, MF_STRING, IdExit, L"退出");
-    HMENU root = CreateMenu();
-    AppendMenuW(root, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), L"");
-    return root;
 }
 
 bool CButtonBar::IsChecked(UINT id) const

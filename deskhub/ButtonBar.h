@@ -83,7 +83,6 @@ public:
     bool IsChecked(UINT id) const;
 
 private:
-    HMENU buildOptionsMenu();
     void setInitialChecks();
     void slideTo(int targetTop);
     void reassertTopmost();

@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 
 #include "crashrpt/crReportWithoutException.h"
+#include "deskhub/resource.h"
 #include "share/CErrLog.h"
 #include "toolkit/qzException.h"
 #include "share/GlobalPath.h"
@@ -45,6 +46,14 @@ bool hasPathPrefix(int csidl, const wchar_t* path)
 HWND findShrinkWindow() { return findCached(shrinkWindow, L"TLX Shrink Window"); }
 HWND findButtonBar() { return findCached(buttonBar, L"TLX Button Bar"); }
 HWND findSwitchingWndMnr() { return findCached(switchingWndMnr, L"TLX Switching-Wnd Manager"); }
+
+HCURSOR loadMoveCursor()
+{
+    if (HCURSOR cursor = LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_MOVE)))
+        return cursor;
+    CErrLog::Write(Source, __LINE__, GetLastError(), L"LoadCursorW");
+    return LoadCursorW(nullptr, IDC_SIZEALL);
+}
 
 HWND findDesktopListView()
 {

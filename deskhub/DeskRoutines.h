@@ -15,6 +15,8 @@ int postToDesktopListView(UINT message, WPARAM wParam, LPARAM lParam);
 int postToSwitchingWndMnr(UINT message, WPARAM wParam);
 
 int getCaptionHeight(bool enable);
+// The program's four-way move cursor; the system's when the resource cannot be loaded (logged).
+HCURSOR loadMoveCursor();
 int getCachedWinOSVer();
 bool isInDesktopFolder(const wchar_t* path);
 // True when the folder exists or was made; a file of that name is not a folder.
@@ -54,4 +56,17 @@ Result callGuarded(const wchar_t* source, int line, Result fallback, Work&& work
         reportUnknownException(source, line);
     }
     return fallback;
+}
+
+// A window or subclass procedure's handling of one message where no exception may unwind: a fault is logged and
+// reported, and the message goes to passOn (the default or previous procedure) instead.
+template <typename Handle, typename PassOn>
+LRESULT handleGuarded(const wchar_t* source, int line, Handle&& handle, PassOn&& passOn)
+{
+    LRESULT result = 0;
+    const bool handled = callGuarded(source, line, false, [&] {
+        result = handle();
+        return true;
+    });
+    return handled ? result : passOn();
 }

@@ -21,7 +21,10 @@ constexpr RECT CDesktopSearchWnd::ListArea;
 constexpr RECT CDesktopSearchWnd::EditArea;
 constexpr POINT CDesktopSearchWnd::FirstPlace;
 
-CDesktopSearchWnd::CDesktopSearchWnd() { windowClass.lpszClassName = L"TLX Desktop Search"; }
+CDesktopSearchWnd::CDesktopSearchWnd() : moveCursor(loadMoveCursor())
+{
+    windowClass.lpszClassName = L"TLX Desktop Search";
+}
 
 CDesktopSearchWnd::~CDesktopSearchWnd()
 {
@@ -59,8 +62,11 @@ bool CDesktopSearchWnd::CreateSearch()
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     SetWindowPos(hwnd, nullptr, FirstPlace.x, FirstPlace.y, width, height, SWP_NOZORDER);
     // Each host runs its show work as it is made: the list rebuilds the table, the query box empties itself.
+    CDskSrchResListCtrl& results = list.Control();
     if (!list.CreateHost(hwnd, offset(ListArea, FirstPlace)) ||
-        !input.CreateHost(hwnd, offset(EditArea, FirstPlace), [this](const std::wstring& query) { list.RunQuery(query); }))
+        !input.CreateHost(
+            hwnd, offset(EditArea, FirstPlace), [&results](const std::wstring& query) { results.RunQuery(query); },
+            [&results] { results.FocusFirstRow(); }))
         return false;
     bringForward();
     return true;
@@ -137,6 +143,29 @@ void CDesktopSearchWnd::OnWindowPosChanged(WPARAM, WINDOWPOS* position)
         paint();
         return true;
     });
+}
+
+void CDesktopSearchWnd::OnKeyUp(WPARAM key, LPARAM)
+{
+    // Tab from the result list comes here through its host.
+    if (CDskSrchInputEditCtrl::IsFocusKey(key))
+        SetFocus(input.Edit());
+}
+
+HCURSOR CDesktopSearchWnd::CursorAt(POINT client) { return inMoveArea(client) ? moveCursor : nullptr; }
+
+LRESULT CDesktopSearchWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT) {
+        POINT point = {};
+        GetCursorPos(&point);
+        ScreenToClient(window, &point);
+        if (HCURSOR cursor = CursorAt(point)) {
+            SetCursor(cursor);
+            return TRUE;
+        }
+    }
+    return CLayeredWnd::WindowProc(window, message, wParam, lParam);
 }
 
 bool CDesktopSearchWnd::inMoveArea(POINT client)

@@ -33,7 +33,12 @@ public:
     void OnMouseMove(WPARAM wParam, LPARAM lParam) override;
     void OnShowWindow(WPARAM wParam, LPARAM lParam) override;
     void OnWindowPosChanged(WPARAM wParam, WINDOWPOS* position) override;
+    void OnKeyUp(WPARAM wParam, LPARAM lParam) override;
     void OnTimer(WPARAM, LPARAM) override {}
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // The cursor over a client point: the move cursor where the frame can be dragged, else null.
+    HCURSOR CursorAt(POINT client);
 
     CDskSrchInputWnd& Input() { return input; }
     CSearchListWnd& List() { return list; }
@@ -50,4 +55,5 @@ private:
     CDskSrchInputWnd input;
     CSearchListWnd list;
     POINT grab = {-1, -1};
+    HCURSOR moveCursor = nullptr;
 };

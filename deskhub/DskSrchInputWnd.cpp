@@ -19,9 +19,11 @@ CDskSrchInputWnd::~CDskSrchInputWnd()
         DestroyWindow(hwnd);
 }
 
-bool CDskSrchInputWnd::CreateHost(HWND owner, const RECT& screen, std::function<void(const std::wstring&)> onQuery)
+bool CDskSrchInputWnd::CreateHost(HWND owner, const RECT& screen, std::function<void(const std::wstring&)> onQuery,
+                                  std::function<void()> onFocusKey)
 {
     queryChanged = std::move(onQuery);
+    focusKeyReleased = std::move(onFocusKey);
     return CreatePopupHost(owner, screen, Source) && edit;
 }
 
@@ -38,6 +40,13 @@ void CDskSrchInputWnd::OnCreate(HWND window, LPARAM)
         return;
     }
     SendMessageW(edit, EM_LIMITTEXT, MaxQueryLength, 0);
+    editCtrl.Attach(edit, window);
+}
+
+void CDskSrchInputWnd::OnKeyUp(WPARAM key, LPARAM)
+{
+    if (CDskSrchInputEditCtrl::IsFocusKey(key) && focusKeyReleased)
+        focusKeyReleased();
 }
 
 std::wstring CDskSrchInputWnd::Text() const

@@ -1,46 +1,26 @@
 #pragma once
-// The result list of the desktop search: a report list view in a popup host, showing the entries of the desktop
-// entry table that match the current query. Its rows always belong to the table as last rebuilt: every rebuild
-// runs the query again. GUI thread only.
-#include <string>
-#include <vector>
-
+// The popup host of the desktop search's result list: passes the list's drawing and notifications to it,
+// rebuilds the entry table each time it is shown and hands a Tab released in the list on to the frame.
+// GUI thread only.
 #include "deskhub/BaseWnd.h"
-#include "deskhub/DskEntryMnr.h"
+#include "deskhub/DskSrchResListCtrl.h"
 
 class CSearchListWnd : public CBaseWnd
 {
 public:
-    enum { IconColumn = 0, NameColumn, TypeColumn, WorkstationColumn };
-
     CSearchListWnd();
     ~CSearchListWnd() override;
 
-    // A popup owned by owner at that screen rectangle, with its list view.
+    // A popup owned by owner at that screen rectangle, with its list.
     bool CreateHost(HWND owner, const RECT& screen);
 
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnCreate(HWND window, LPARAM createData) override;
     void OnShowWindow(WPARAM wParam, LPARAM lParam) override;
+    void OnKeyUp(WPARAM wParam, LPARAM lParam) override;
 
-    // Rebuilds the table and shows the current query's results over it.
-    void Rebuild();
-    // Shows the entries matching query.
-    void RunQuery(const std::wstring& query);
-    // A double click (or Enter) on a row's cell: the name opens the entry, the workstation switches to it.
-    void OpenRow(int row, int column);
-
-    HWND ListView() const { return listView; }
-    const std::vector<const _dskEntry*>& Results() const { return results; }
-    DskEntryMnr& Table() { return table; }
+    CDskSrchResListCtrl& Control() { return control; }
 
 private:
-    void fill();
-    void switchToWorkstation(int workstation);
-    LRESULT onNotify(NMHDR* header);
-
-    HWND listView = nullptr;
-    DskEntryMnr table;
-    std::wstring query;
-    std::vector<const _dskEntry*> results;
+    CDskSrchResListCtrl control;
 };

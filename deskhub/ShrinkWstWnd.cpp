@@ -50,9 +50,7 @@ CShrinkWstWnd::CShrinkWstWnd()
     menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_STRIP_MENU));
     if (!menu)
         CErrLog::Write(Source, __LINE__, GetLastError(), L"LoadMenuW");
-    moveCursor = LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_STRIP_MOVE));
-    if (!moveCursor)
-        moveCursor = LoadCursorW(nullptr, IDC_SIZEALL);
+    moveCursor = loadMoveCursor();
 }
 
 CShrinkWstWnd::~CShrinkWstWnd()

@@ -94,6 +94,12 @@ bool CToolTip::updateTool(const RECT& rect, HWND tooltip, HWND owner, UINT_PTR t
     return true;
 }
 
+void CToolTip::removeTool(HWND tooltip, HWND owner, UINT_PTR toolId)
+{
+    TOOLINFOW info = toolInfo(owner, toolId);
+    SendMessageW(tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
 void CToolTip::resetAutoPopDelay(HWND tooltip) { SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_AUTOPOP, -1); }
 
 void CToolTip::removeAllTools(HWND tooltip)
@@ -110,8 +116,6 @@ void CToolTip::removeAllTools(HWND tooltip)
             owner = info.hwnd;
         ids.push_back(info.uId);
     }
-    for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
-        TOOLINFOW info = toolInfo(owner, *id);
-        SendMessageW(tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
-    }
+    for (auto id = ids.rbegin(); id != ids.rend(); ++id)
+        removeTool(tooltip, owner, *id);
 }

@@ -16,6 +16,7 @@ public:
     static bool addTool(const RECT& rect, HWND tooltip, HWND owner, UINT_PTR toolId, const wchar_t* text);
     // False when the tool does not exist.
     static bool updateTool(const RECT& rect, HWND tooltip, HWND owner, UINT_PTR toolId, const wchar_t* text);
+    static void removeTool(HWND tooltip, HWND owner, UINT_PTR toolId);
     static void resetAutoPopDelay(HWND tooltip);
     static void removeAllTools(HWND tooltip);
 

@@ -7,10 +7,15 @@
 #define IDM_ACCEL_HELP 104
 #define IDM_ACCEL_TAB 32771
 #define IDI_DESKHUB 135
+// The button bar's options menu (its first popup).
+#define IDR_OPTIONS_MENU 140
+// The four-way cursor over the parts of the strip and of the search frame that drag them.
+#define IDC_MOVE 130
+// The search list's icon cell.
+#define IDB_SEARCH_ROW 139
 
-// The workstation strip: its context menu, its move cursor and the rename dialog.
+// The workstation strip: its context menu and the rename dialog.
 #define IDR_STRIP_MENU 109
-#define IDC_STRIP_MOVE 130
 #define IDD_NAME_WORKSTATION 103
 #define IDC_NAME_PROMPT 1001
 #define IDC_NAME_EDIT 1002

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes a Windows cursor file from a rendered 8-bit RGBA PNG: png2cur.py in.png hotspot-x hotspot-y out.cur.
+"""Writes a Windows cursor file from a rendered 8-bit RGBA (or RGB) PNG: png2cur.py in.png hotspot-x hotspot-y out.cur.
 
 The cursor holds one 32-bit image with alpha and its AND mask (set where the picture is transparent), which every
 Windows version since XP reads; a PNG inside a cursor file is read only from Vista on."""
@@ -9,6 +9,7 @@ import zlib
 
 
 def read_rgba_png(path):
+    """Rows of RGBA bytes from an 8-bit RGBA or RGB PNG (an opaque picture may come out without alpha)."""
     data = open(path, "rb").read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise ValueError("not a PNG")
@@ -22,16 +23,17 @@ def read_rgba_png(path):
             idat += body
         pos += 12 + length
     width, height, depth, colour, _, _, interlace = header
-    if depth != 8 or colour != 6 or interlace != 0:
-        raise ValueError("only 8-bit RGBA PNGs without interlacing")
-    raw, stride, rows, previous = zlib.decompress(idat), width * 4, [], bytearray(width * 4)
+    if depth != 8 or colour not in (2, 6) or interlace != 0:
+        raise ValueError("only 8-bit RGBA or RGB PNGs without interlacing")
+    bpp = 4 if colour == 6 else 3
+    raw, stride, rows, previous = zlib.decompress(idat), width * bpp, [], bytearray(width * bpp)
     for y in range(height):
         start = y * (stride + 1)
         kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
         for i in range(stride):
-            left = line[i - 4] if i >= 4 else 0
+            left = line[i - bpp] if i >= bpp else 0
             up = previous[i]
-            corner = previous[i - 4] if i >= 4 else 0
+            corner = previous[i - bpp] if i >= bpp else 0
             if kind == 1:
                 line[i] = (line[i] + left) & 255
             elif kind == 2:
@@ -43,8 +45,10 @@ def read_rgba_png(path):
                 pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
                 predictor = left if pa <= pb and pa <= pc else (up if pb <= pc else corner)
                 line[i] = (line[i] + predictor) & 255
-        rows.append(bytes(line))
         previous = line
+        if bpp == 3:
+            line = b"".join(bytes(line[x * 3:x * 3 + 3]) + b"\xff" for x in range(width))
+        rows.append(bytes(line))
     return width, height, rows
 
 

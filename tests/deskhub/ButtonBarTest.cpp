@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -185,6 +186,44 @@ TEST_F(ButtonBar, HoverAndPressChangeOneFaceAndAPressReleasedElsewhereIsNoClick)
     EXPECT_EQ(states[0], CImitateBtn::StateHover);
     EXPECT_EQ(states[1], CImitateBtn::StateDown);
     EXPECT_EQ(states[2], CImitateBtn::StateNormal);
+}
+
+TEST_F(ButtonBar, TheOptionsMenuIsTheProgramsResourceWithEachCommandUnderItsPopup)
+{
+    createBar();
+    // command -> the captions of the popups above it, then its own.
+    const std::vector<std::pair<UINT, std::vector<std::wstring>>> items = {
+        {CButtonBar::IdTipsOn, {L"桌面操作提示", L"启用"}},
+        {CButtonBar::IdTipsDefaults, {L"桌面操作提示", L"恢复默认"}},
+        {CButtonBar::IdFramesFirst, {L"卷动效果", L"帧数", L"0"}},
+        {CButtonBar::IdFramesLast, {L"卷动效果", L"帧数", L"40"}},
+        {CButtonBar::IdSpeedSlow, {L"卷动效果", L"速度", L"慢"}},
+        {CButtonBar::IdSpeedFast, {L"卷动效果", L"速度", L"快"}},
+        {CButtonBar::IdDropIcons, {L"向缩略窗口拖入单一图片文件", L"按住Ctrl转移图标"}},
+        {CButtonBar::IdAutoStart, {L"开机自动启动"}},
+        {CButtonBar::IdAbout, {L"关于澄屿桌面"}},
+        {CButtonBar::IdExit, {L"退出"}},
+    };
+    for (const auto& item : items) {
+        std::vector<std::wstring> path;
+        rig.call([&] {
+            // Depth first through the popups, keeping the captions on the way to the command.
+            std::function<bool(HMENU)> find = [&](HMENU menu) {
+                for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                    wchar_t caption[64] = {};
+                    GetMenuStringW(menu, i, caption, 64, MF_BYPOSITION);
+                    path.push_back(caption);
+                    HMENU sub = GetSubMenu(menu, i);
+                    if (sub ? find(sub) : GetMenuItemID(menu, i) == item.first)
+                        return true;
+                    path.pop_back();
+                }
+                return false;
+            };
+            find(bar->PrepareOptionsMenu());
+        });
+        EXPECT_EQ(path, item.second) << item.first;
+    }
 }
 
 TEST_F(ButtonBar, ScrollEffectsWriteTheirValueCheckOneItemPerGroupAndTellTheShellSide)

@@ -8,10 +8,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "DeskhubTestSupport.h"
-#include "PreparedDesktop.h"
-#include "StripRig.h"
-#include "deskhub/DesktopSearchWnd.h"
+#include "DesktopSearchFixture.h"
 #include "deskhub/ShrinkWstWnd.h"
 #include "share/CCfgFile.h"
 #include "shelltap/DeskMessages.h"
@@ -20,82 +17,8 @@
 
 namespace {
 
-using dhtest::PreparedDesktop;
+using dhtest::DesktopSearch;
 using dhtest::ReceivedMessage;
-using dhtest::StripRig;
-
-class DesktopSearch : public dhtest::PreparedDesktopTest
-{
-protected:
-    void TearDown() override { rig.call([this] { search.reset(); }); }
-
-    void open()
-    {
-        bool created = false;
-        rig.call([&] {
-            search.reset(new CDesktopSearchWnd());
-            created = search->LoadSkin(qztest::binDir() + L"\\Image\\") && search->CreateSearch();
-        });
-        ASSERT_TRUE(created);
-    }
-    void type(const std::wstring& text)
-    {
-        rig.call([&] { SetWindowTextW(search->Input().Edit(), text.c_str()); });
-    }
-    std::wstring cell(int row, int column)
-    {
-        wchar_t text[300] = {};
-        LVITEMW item = {};
-        item.iSubItem = column;
-        item.pszText = text;
-        item.cchTextMax = 300;
-        SendMessageW(search->List().ListView(), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-        return text;
-    }
-    // The names the list shows, in order; with mine, only those this test made.
-    std::vector<std::wstring> rows(const std::vector<std::wstring>* mine = nullptr)
-    {
-        std::vector<std::wstring> names;
-        rig.call([&] {
-            const int count = static_cast<int>(SendMessageW(search->List().ListView(), LVM_GETITEMCOUNT, 0, 0));
-            for (int row = 0; row < count; ++row) {
-                const std::wstring name = cell(row, CSearchListWnd::NameColumn);
-                if (!mine || std::find(mine->begin(), mine->end(), name) != mine->end())
-                    names.push_back(name);
-            }
-        });
-        return names;
-    }
-    int rowOf(const std::wstring& name)
-    {
-        const std::vector<std::wstring> all = rows();
-        const auto at = std::find(all.begin(), all.end(), name);
-        return at == all.end() ? -1 : static_cast<int>(at - all.begin());
-    }
-    void doubleClick(int row, int column)
-    {
-        rig.call([&] {
-            NMITEMACTIVATE activate = {};
-            activate.hdr.hwndFrom = search->List().ListView();
-            activate.hdr.idFrom = 0;
-            activate.hdr.code = NM_DBLCLK;
-            activate.iItem = row;
-            activate.iSubItem = column;
-            SendMessageW(search->List().GetHwnd(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&activate));
-        });
-    }
-    std::vector<ReceivedMessage> switchesSeen()
-    {
-        settle();
-        std::vector<ReceivedMessage> kept;
-        for (const ReceivedMessage& m : rig.listViewMessages())
-            if (m.message == WM_DESK_SWITCH_WORKSTATION)
-                kept.push_back(m);
-        return kept;
-    }
-
-    std::unique_ptr<CDesktopSearchWnd> search;
-};
 
 TEST_F(DesktopSearch, EachQueryShowsItsMatchesInOrder)
 {
@@ -140,7 +63,7 @@ TEST_F(DesktopSearch, EachQueryShowsItsMatchesInOrder)
     type(L"bulk");
     EXPECT_EQ(rows(&bulk), bulk);
     int perPage = 0;
-    rig.call([&] { perPage = static_cast<int>(SendMessageW(search->List().ListView(), LVM_GETCOUNTPERPAGE, 0, 0)); });
+    rig.call([&] { perPage = static_cast<int>(SendMessageW(search->List().Control().GetHwnd(), LVM_GETCOUNTPERPAGE, 0, 0)); });
     EXPECT_LT(perPage, static_cast<int>(bulk.size()));
 
     // Typed key by key: each keystroke narrows the list; deleting the text shows everything again.
@@ -165,13 +88,13 @@ TEST_F(DesktopSearch, ARebuildRunsTheQueryAgainSoEveryRowShowsTheEntryItOpens)
     type(L"cat" + id);
     EXPECT_EQ(rows(), std::vector<std::wstring>{first});
     desktop.addFile(later, 1);
-    rig.call([&] { search->List().Rebuild(); });
+    rig.call([&] { search->List().Control().Rebuild(); });
     EXPECT_EQ(rows(), (std::vector<std::wstring>{first, later}));
     bool consistent = true;
     rig.call([&] {
-        const auto& results = search->List().Results();
+        const auto& results = search->List().Control().Results();
         for (size_t row = 0; row < results.size(); ++row)
-            consistent = consistent && cell(static_cast<int>(row), CSearchListWnd::NameColumn) == results[row]->name;
+            consistent = consistent && cell(static_cast<int>(row), CDskSrchResListCtrl::NameColumn) == results[row]->name;
     });
     EXPECT_TRUE(consistent);
 }
@@ -186,9 +109,9 @@ TEST_F(DesktopSearch, OpeningARowShowsTheWidgetSwitchesWorkstationsInRangeAndDro
     rig.clearListViewMessages();
 
     // The type column does nothing; the workstation column switches, but only to a workstation the strip has.
-    doubleClick(rowOf(L"there" + id), CSearchListWnd::TypeColumn);
-    doubleClick(rowOf(L"Far" + id), CSearchListWnd::WorkstationColumn);
-    doubleClick(rowOf(L"there" + id), CSearchListWnd::WorkstationColumn);
+    doubleClick(rowOf(L"there" + id), CDskSrchResListCtrl::TypeColumn);
+    doubleClick(rowOf(L"Far" + id), CDskSrchResListCtrl::WorkstationColumn);
+    doubleClick(rowOf(L"there" + id), CDskSrchResListCtrl::WorkstationColumn);
     // The strip passes switches on with posted messages, in order: a switch to the far widget's workstation
     // would arrive first.
     ASSERT_TRUE(qztest::waitFor([&] { return !switchesSeen().empty(); }, 20000));
@@ -196,7 +119,7 @@ TEST_F(DesktopSearch, OpeningARowShowsTheWidgetSwitchesWorkstationsInRangeAndDro
     rig.call([&] { SendMessageW(rig.strip().GetHwnd(), WM_DESK_SWITCH_DONE, 0, 0); });
 
     // The name opens: a widget window comes over to the current workstation.
-    doubleClick(rowOf(L"Open" + id), CSearchListWnd::NameColumn);
+    doubleClick(rowOf(L"Open" + id), CDskSrchResListCtrl::NameColumn);
     RECT moved = {};
     GetWindowRect(widget, &moved);
     EXPECT_EQ(moved.left, sw / 3);
@@ -205,7 +128,7 @@ TEST_F(DesktopSearch, OpeningARowShowsTheWidgetSwitchesWorkstationsInRangeAndDro
     // A file gone meanwhile is reported and leaves the list.
     ASSERT_GE(rowOf(L"gone" + id), 0);
     ASSERT_TRUE(DeleteFileW(gone.c_str()));
-    doubleClick(rowOf(L"gone" + id), CSearchListWnd::NameColumn);
+    doubleClick(rowOf(L"gone" + id), CDskSrchResListCtrl::NameColumn);
     EXPECT_EQ(rig.boxes(), std::vector<std::string>{"141 142"});
     EXPECT_EQ(rowOf(L"gone" + id), -1);
     EXPECT_GE(rowOf(L"there" + id), 0);
@@ -220,7 +143,7 @@ TEST_F(DesktopSearch, TheCloseButtonHidesAllThreeAndReopeningShowsWhereIconsMove
     const int row = rowOf(moving);
     ASSERT_GE(row, 0);
     std::wstring before;
-    rig.call([&] { before = cell(row, CSearchListWnd::WorkstationColumn); });
+    rig.call([&] { before = cell(row, CDskSrchResListCtrl::WorkstationColumn); });
     EXPECT_EQ(before, L"ws1");
 
     bool frameShown = true, listShown = true, inputShown = true;
@@ -245,7 +168,7 @@ TEST_F(DesktopSearch, TheCloseButtonHidesAllThreeAndReopeningShowsWhereIconsMove
     });
     const int reopened = rowOf(moving);
     ASSERT_GE(reopened, 0);
-    rig.call([&] { after = cell(reopened, CSearchListWnd::WorkstationColumn); });
+    rig.call([&] { after = cell(reopened, CDskSrchResListCtrl::WorkstationColumn); });
     EXPECT_EQ(query, L"") << "the query box starts empty";
     EXPECT_EQ(after, L"ws3");
 }
