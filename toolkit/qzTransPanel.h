@@ -1,7 +1,8 @@
 #pragma once
 // Borderless panel painting a background picture, or a filled (optionally rounded) rectangle,
-// into the buffer. What lies beneath shows through its transparent pixels. The setters repaint nothing;
-// they forget the kept picture, so that the next repaint draws anew.
+// into the buffer. What lies beneath shows through its transparent pixels. The panel keeps what it drew
+// (qzKeptPicture); the setters repaint nothing but forget that picture, so the next repaint draws anew.
+// A background bitmap changed in place must be set again.
 #include <wx/bitmap.h>
 #include <wx/brush.h>
 #include <wx/panel.h>
