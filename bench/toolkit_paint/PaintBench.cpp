@@ -1,6 +1,7 @@
 // Milliseconds per frame of: a full repaint and push of an 800x600 window holding 50 transparent
 // children; a repaint and push after one child changed; a bare UpdateLayeredWindow of an 800x600 buffer;
-// a bare UpdateLayeredWindowIndirect of that buffer with one child's area as its dirty rectangle.
+// a bare UpdateLayeredWindowIndirect of that buffer with one child's area as its dirty rectangle. The bare
+// buffer holds the window's picture.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -203,6 +204,8 @@ int main(int argc, char** argv)
     });
     for (int i = 0; i < 3; ++i)
         window->refreshRect(whole, true, false);
+    // The bare side pushes the same picture: how the pixels look may change what a push costs.
+    copyPixels(buffer, *window->paintBuffer().bufferBitmap, wxRegion(whole), wxPoint(0, 0));
     for (int round = 0; round < kRounds; ++round) {
         for (Case* c : {&full, &barePush, &oneChild, &pushOnly, &bareDirtyPush})
             c->runRound(framesPerRound, counting);
@@ -216,6 +219,7 @@ int main(int argc, char** argv)
     std::printf("one child changed, repaint + push:         %8.3f ms/frame (%d pushes, %lld px pushed per frame)\n",
                 oneChild.median(), oneChild.tally.pushes, oneChild.pixelsPerFrame());
     std::printf("  of which the push of that child's area:  %8.3f ms/frame\n", pushOnly.median());
+    std::printf("  and the repaint (the rest):              %8.3f ms/frame\n", oneChild.median() - pushOnly.median());
     std::printf("bare UpdateLayeredWindow, 800x600:         %8.3f ms/frame\n", barePush.median());
     std::printf("ratio full / bare:      %6.2f\n", full.median() / barePush.median());
     std::printf("bare UpdateLayeredWindowIndirect, one child's dirty rectangle: %8.3f ms/frame\n",
