@@ -36,6 +36,29 @@ bool lockDib(const wxBitmap& bitmap, DibBits& dib)
     return true;
 }
 
+// Calls rowPair(pixels of a, pixels of b, bytes) for every row of every rectangle of area (b's pixel
+// coordinates; a's are moved by offset), limited to both bitmaps; stops when it returns false.
+template <class RowPair>
+bool forEachRowPair(const DibBits& a, const DibBits& b, const wxRegion& area, const wxPoint& offset,
+                    RowPair rowPair)
+{
+    if (!area.IsOk())
+        return true;
+    const wxRect bBounds(0, 0, b.width, b.height);
+    const wxRect aBoundsInB(-offset.x, -offset.y, a.width, a.height);
+    for (wxRegionIterator it(area); it; ++it) {
+        const wxRect rect = it.GetRect().Intersect(bBounds).Intersect(aBoundsInB);
+        if (rect.width <= 0 || rect.height <= 0)
+            continue;
+        const size_t bytes = static_cast<size_t>(rect.width) * 4;
+        for (int y = rect.y; y < rect.y + rect.height; ++y) {
+            if (!rowPair(a.row(y + offset.y) + (rect.x + offset.x) * 4, b.row(y) + rect.x * 4, bytes))
+                return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool createAlphaBuffer(wxBitmap& bitmap, const wxSize& size)
@@ -81,4 +104,24 @@ bool blendInto(wxBitmap& dest, const wxRegion& clip, const wxPoint& destPos, con
                                 sourceRect.x, sourceRect.y, sourceRect.width, sourceRect.height, blend);
     ::GdiFlush();
     return done != FALSE;
+}
+
+bool copyPixels(wxBitmap& dest, const wxBitmap& source, const wxRegion& area, const wxPoint& offset)
+{
+    DibBits to, from;
+    if (!lockDib(dest, to) || !lockDib(source, from))
+        return false;
+    return forEachRowPair(to, from, area, offset, [](unsigned char* d, const unsigned char* s, size_t bytes) {
+        std::memcpy(d, s, bytes);
+        return true;
+    });
+}
+
+bool samePixels(const wxBitmap& a, const wxBitmap& b, const wxRegion& area, const wxPoint& offset)
+{
+    DibBits first, second;
+    if (!lockDib(a, first) || !lockDib(b, second))
+        return false;
+    return forEachRowPair(first, second, area, offset, [](const unsigned char* x, const unsigned char* y,
+                                                          size_t bytes) { return std::memcmp(x, y, bytes) == 0; });
 }

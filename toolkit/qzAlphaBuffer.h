@@ -13,3 +13,8 @@ bool clearToTransparent(wxBitmap& bitmap, const wxRegion& area);
 // (dest pixel coordinates).
 bool blendInto(wxBitmap& dest, const wxRegion& clip, const wxPoint& destPos, const wxBitmap& source,
                const wxRect& sourceRect);
+// Copies the pixels of area (source pixel coordinates) to the same place moved by offset in dest, as they are
+// (no blending); what lies outside either bitmap is left out.
+bool copyPixels(wxBitmap& dest, const wxBitmap& source, const wxRegion& area, const wxPoint& offset);
+// True when every pixel of area in b (limited to both bitmaps) equals the pixel of a at its place moved by offset.
+bool samePixels(const wxBitmap& a, const wxBitmap& b, const wxRegion& area, const wxPoint& offset);

@@ -106,10 +106,13 @@ void qzBmpTitledBase<Blend>::OnActivate(wxActivateEvent& event)
 template <class Blend>
 void qzBmpTitledBase<Blend>::onPaintAction(qzPaintActionEvent&)
 {
+    if (m_background.restore(this, this))
+        return;
     qzPaintDC dc(this, this);
     dc.setBufferOrigin(0, 0);
     dc.SetBackground(*wxTRANSPARENT_BRUSH);
     dc.clipToPaintRegion(false);
+    qzKeptPicture::Recording keep(m_background, dc);
     dc.clearToTransparent();
     std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
     if (!gc)

@@ -5,6 +5,7 @@
 #include <wx/brush.h>
 
 #include "toolkit/WindowPtr.h"
+#include "toolkit/qzKeptPicture.h"
 #include "toolkit/qzPaintActionEvent.h"
 
 class wxCommandEvent;
@@ -30,10 +31,18 @@ public:
     wxWindow* getMinimizeButton() const { return m_minimizeButton.get(); }
     wxWindow* getCloseButton() const { return m_closeButton.get(); }
 
-    // None of these repaints.
-    void setBackgroundBitmap(const wxBitmap& bitmap) { m_backgroundBitmap = bitmap; }
+    // None of these repaints; the next repaint draws the new background.
+    void setBackgroundBitmap(const wxBitmap& bitmap)
+    {
+        m_backgroundBitmap = bitmap;
+        m_background.forget();
+    }
     const wxBitmap& getBackgroundBitmap() const { return m_backgroundBitmap; }
-    void setBackgroundBrush(const wxBrush& brush) { m_backgroundBrush = brush; }
+    void setBackgroundBrush(const wxBrush& brush)
+    {
+        m_backgroundBrush = brush;
+        m_background.forget();
+    }
     const wxBrush& getBackgroundBrush() const { return m_backgroundBrush; }
 
     void onRestore(bool restored) override;
@@ -54,4 +63,5 @@ private:
     WindowPtr<wxWindow> m_closeButton;
     wxBitmap m_backgroundBitmap;
     wxBrush m_backgroundBrush;
+    qzKeptPicture m_background{EPB_REPLACES_BENEATH};
 };

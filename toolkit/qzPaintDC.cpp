@@ -7,9 +7,7 @@
 #include "toolkit/qzTransCommonObject.h"
 #include "toolkit/qzTransGeometry.h"
 
-namespace {
-
-boost::shared_ptr<wxBitmap> bufferOf(qzTransCommonObject* object)
+boost::shared_ptr<wxBitmap> paintBufferOf(qzTransCommonObject* object)
 {
     if (!object)
         return boost::shared_ptr<wxBitmap>();
@@ -23,10 +21,27 @@ boost::shared_ptr<wxBitmap> bufferOf(qzTransCommonObject* object)
     return record.bufferBitmap;
 }
 
-}  // namespace
+bool paintOriginOf(qzTransCommonObject* object, wxWindow* window, wxPoint& origin)
+{
+    origin = wxPoint(0, 0);
+    if (!object)
+        return false;
+    _bufferPaintingData& data = object->bufferPaintingData();
+    if (data.mode == ETBPM_OWN_BUFFER && data.bufferObject) {
+        origin = -data.bufferObject->getScrollOffset();
+    } else if (data.bufferOwner && data.bufferOwner->getBufferPaintingData().bufferObject) {
+        qzIBufferObject* owner = data.bufferOwner->getBufferPaintingData().bufferObject;
+        origin = owner->getOffsetIn(window) - owner->getScrollOffset();
+    } else {
+        if (!window || window->IsTopLevel())
+            return false;
+        origin = getWindowOffset(window, wxGetTopLevelParent(window));
+    }
+    return true;
+}
 
 qzPaintDC::qzPaintDC(qzTransCommonObject* object, wxWindow* window)
-    : m_object(object), m_window(window), m_origin(0, 0), m_clearPaintRegion(true), m_buffer(bufferOf(object))
+    : m_object(object), m_window(window), m_origin(0, 0), m_clearPaintRegion(true), m_buffer(paintBufferOf(object))
 {
     // As a source so that the DC never unshares the bitmap: it must draw into the buffer everyone shares.
     if (m_buffer && m_buffer->IsOk())
@@ -43,20 +58,10 @@ qzPaintDC::~qzPaintDC()
 
 bool qzPaintDC::setBufferOrigin(int dx, int dy)
 {
-    if (!m_object)
+    wxPoint origin;
+    if (!paintOriginOf(m_object, m_window, origin))
         return true;
-    _bufferPaintingData& data = m_object->bufferPaintingData();
-    if (data.mode == ETBPM_OWN_BUFFER && data.bufferObject) {
-        m_origin = -data.bufferObject->getScrollOffset();
-    } else if (data.bufferOwner && data.bufferOwner->getBufferPaintingData().bufferObject) {
-        qzIBufferObject* owner = data.bufferOwner->getBufferPaintingData().bufferObject;
-        m_origin = owner->getOffsetIn(m_window) - owner->getScrollOffset();
-    } else {
-        if (!m_window || m_window->IsTopLevel())
-            return true;
-        m_origin = getWindowOffset(m_window, wxGetTopLevelParent(m_window));
-    }
-    m_origin += wxPoint(dx, dy);
+    m_origin = origin + wxPoint(dx, dy);
     SetDeviceOrigin(m_origin.x, m_origin.y);
     return true;
 }

@@ -9,6 +9,13 @@
 class wxWindow;
 class qzTransCommonObject;
 
+// The buffer an object's paint handler draws into: the object's own buffer, else its buffer owner's,
+// else the shared one.
+boost::shared_ptr<wxBitmap> paintBufferOf(qzTransCommonObject* object);
+// Where window's client origin lies in that buffer. False, with (0,0), for a top-level window painting
+// into the shared buffer (its client area is the buffer) and without an object.
+bool paintOriginOf(qzTransCommonObject* object, wxWindow* window, wxPoint& origin);
+
 class qzPaintDC : public wxMemoryDC
 {
 public:
@@ -26,6 +33,10 @@ public:
     void setClearPaintRegion(bool clear) { m_clearPaintRegion = clear; }
     bool getClearPaintRegion() const { return m_clearPaintRegion; }
     wxPoint getOrigin() const { return m_origin; }
+    // The clipping region in buffer coordinates; no data while unclipped.
+    const wxRegion& getClipRegion() const { return m_clip; }
+    wxWindow* getWindow() const { return m_window; }
+    qzTransCommonObject* getObject() const { return m_object; }
     const boost::shared_ptr<wxBitmap>& getBuffer() const { return m_buffer; }
 
 private:

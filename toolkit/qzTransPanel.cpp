@@ -10,16 +10,20 @@ qzTransPanel::qzTransPanel(qzITransObject* parentObject, bool transparent, wxWin
       m_borderPen(wxColour(0, 0, 0, 255), 1, wxPENSTYLE_SOLID),
       m_backgroundBrush(wxColour(0, 0, 0, 255), wxBRUSHSTYLE_SOLID),
       m_roundCorner(false),
-      m_cornerRadius(8.0)
+      m_cornerRadius(8.0),
+      m_picture(EPB_OVER_BENEATH)
 {
     Bind(qzEVT_PAINT_ACTION, &qzTransPanel::onPaintAction, this);
 }
 
 void qzTransPanel::onPaintAction(qzPaintActionEvent&)
 {
+    if (m_picture.restore(this, this))
+        return;
     qzPaintDC dc(this, this);
     dc.setBufferOrigin(0, 0);
     dc.clipToPaintRegion(false);
+    qzKeptPicture::Recording keep(m_picture, dc);
     std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
     if (!gc)
         return;

@@ -1,6 +1,8 @@
 // Milliseconds per frame of: a full repaint and push of an 800x600 window holding 50 transparent
 // children; a repaint and push after one child changed; a bare UpdateLayeredWindow of an 800x600 buffer;
-// a bare UpdateLayeredWindowIndirect of that buffer with one child's area as its dirty rectangle.
+// a bare UpdateLayeredWindowIndirect of that buffer with one child's area as its dirty rectangle. The bare
+// buffer holds the window's picture.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 
 #include "toolkit/qzAlphaBuffer.h"
 #include "toolkit/qzBitmapSelection.h"
+#include "toolkit/qzKeptPicture.h"
 #include "toolkit/qzLayeredUpdate.h"
 #include "toolkit/qzPaintDC.h"
 #include "toolkit/qzTransPanel.h"
@@ -35,15 +38,17 @@ wxFrame* newToolFrame()
                        wxBORDER_NONE | wxFRAME_NO_TASKBAR | wxFRAME_TOOL_WINDOW);
 }
 
-// The top-level window: clears what it repaints and lays a translucent background over it. It draws
-// only the paint region's box: a graphics context fills a whole shape even where the clip hides it.
+// The top-level window: clears what it repaints and lays a translucent background over it, keeping
+// that picture as the toolkit's own windows keep theirs. It draws only the paint region's box: a
+// graphics context fills a whole shape even where the clip hides it.
 class BenchWindow : public wxFrame, public qzTransWindow
 {
 public:
     BenchWindow()
         : wxFrame(nullptr, wxID_ANY, wxT("bench"), wxPoint(0, 0), kWindowSize,
                   wxBORDER_NONE | wxFRAME_NO_TASKBAR | wxFRAME_TOOL_WINDOW),
-          qzTransWindow(this, ETOF_PAINT_SCHEDULER | ETOF_SCREEN_PAINTER | ETOF_PAINT_CONVERTOR)
+          qzTransWindow(this, ETOF_PAINT_SCHEDULER | ETOF_SCREEN_PAINTER | ETOF_PAINT_CONVERTOR),
+          m_background(EPB_REPLACES_BENEATH)
     {
         makeLayered(this);
         Bind(qzEVT_PAINT_ACTION, &BenchWindow::onPaintAction, this);
@@ -52,28 +57,24 @@ public:
 private:
     void onPaintAction(qzPaintActionEvent&)
     {
+        if (m_background.restore(this, this))
+            return;
         wxRegion* paint = nullptr;
         getPaintRegion(paint);
         const wxRect box = paint->GetBox();
         qzPaintDC dc(this, this);
         dc.setBufferOrigin(0, 0);
         dc.clipToPaintRegion(false);
+        qzKeptPicture::Recording keep(m_background, dc);
         dc.clearToTransparent();
         std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
         gc->SetBrush(wxBrush(wxColour(20, 30, 40, 200)));
         gc->SetPen(*wxTRANSPARENT_PEN);
         gc->DrawRectangle(box.x, box.y, box.width, box.height);
     }
-};
 
-double millisecondsPerFrame(int frames, const std::function<void(int)>& frame)
-{
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i)
-        frame(i);
-    std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-    return spent.count() / frames;
-}
+    qzKeptPicture m_background;
+};
 
 // The whole buffer to the window as a bare program would push it; with a dirty rectangle through
 // UpdateLayeredWindowIndirect.
@@ -102,6 +103,42 @@ struct PushTally
     long long pixels = 0;
 };
 
+// One measured case. The cases run in rounds, each round a few frames of every case in turn, so that a
+// change in the machine's load falls on all of them alike; a case's figure is the median of its rounds.
+struct Case
+{
+    std::function<void(int)> frame;  // given the case's own running frame number
+    std::function<void()> settle;    // untimed, before each of its rounds; may be empty
+    std::vector<double> rounds;      // ms per frame
+    int framesRun = 0;
+    bool countsPushes = false;
+    PushTally tally;
+
+    // counting points at this case while its frames run.
+    void runRound(int frames, Case*& counting)
+    {
+        if (settle)
+            settle();
+        counting = countsPushes ? this : nullptr;
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames; ++i)
+            frame(framesRun++);
+        std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+        rounds.push_back(spent.count() / frames);
+        counting = nullptr;
+    }
+    double median() const
+    {
+        std::vector<double> sorted(rounds);
+        std::sort(sorted.begin(), sorted.end());
+        const size_t n = sorted.size();
+        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+    long long pixelsPerFrame() const { return framesRun ? tally.pixels / framesRun : 0; }
+};
+
+const int kRounds = 10;
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -109,6 +146,7 @@ int main(int argc, char** argv)
     int frames = argc > 1 ? std::atoi(argv[1]) : 60;
     if (frames < 1)
         frames = 60;
+    const int framesPerRound = std::max(1, frames / kRounds);
     wxApp::SetInstance(new wxApp());
     int wxArgc = 0;  // the frame count is ours: wx would reject it as an unknown option
     if (!wxEntryStart(wxArgc, static_cast<wxChar**>(nullptr)) || !wxTheApp->CallOnInit()) {
@@ -126,35 +164,6 @@ int main(int argc, char** argv)
         children.push_back(child);
     }
     window->Show();
-
-    PushTally tally;
-    setScreenPushObserver([&tally](const qzScreenPush& push) {
-        ++tally.pushes;
-        tally.pixels += static_cast<long long>(push.updated.width) * push.updated.height;
-    });
-    const wxRect whole(wxPoint(0, 0), kWindowSize);
-    for (int i = 0; i < 3; ++i)
-        window->refreshRect(whole, true, false);
-
-    tally = PushTally();
-    double full = millisecondsPerFrame(frames, [&](int) { window->refreshRect(whole, true, false); });
-    PushTally fullTally = tally;
-
-    tally = PushTally();
-    double oneChild = millisecondsPerFrame(frames, [&](int i) {
-        qzTransPanel* child = children[i % kChildren];
-        child->setBackgroundBrush(wxBrush(wxColour(i % 2 ? 250 : 60, 120, 30, 170)));
-        child->refreshRect(child->GetClientRect(), true, false);
-    });
-    PushTally childTally = tally;
-    setScreenPushObserver(nullptr);
-
-    const wxRect childBox = children[0]->GetRect();
-    double pushOnly = millisecondsPerFrame(frames, [&](int) {
-        window->paintBuffer().copyRegion->Union(childBox);
-        paintBufferToScreen(window, window);
-    });
-
     wxFrame* bare = newToolFrame();
     makeLayered(bare);
     bare->Show();
@@ -164,22 +173,60 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "UpdateLayeredWindowIndirect is missing\n");
         return 1;
     }
-    double barePush = millisecondsPerFrame(frames, [&](int) { barePushOf(bare, buffer, nullptr); });
-    const RECT childDirty = {childBox.x, childBox.y, childBox.GetRight() + 1, childBox.GetBottom() + 1};
-    double bareDirtyPush = millisecondsPerFrame(frames, [&](int) { barePushOf(bare, buffer, &childDirty); });
 
-    std::printf("frames per case: %d\n", frames);
+    const wxRect whole(wxPoint(0, 0), kWindowSize);
+    const wxRect childBox = children[0]->GetRect();
+    const RECT childDirty = {childBox.x, childBox.y, childBox.GetRight() + 1, childBox.GetBottom() + 1};
+    Case full, oneChild, pushOnly, barePush, bareDirtyPush;
+    full.frame = [&](int) { window->refreshRect(whole, true, false); };
+    // The children the other case changed are repainted once before the round: between the frames of a
+    // full repaint nothing changes.
+    full.settle = [&] { window->refreshRect(whole, true, false); };
+    oneChild.frame = [&](int i) {
+        qzTransPanel* child = children[i % kChildren];
+        child->setBackgroundBrush(wxBrush(wxColour(i % 2 ? 250 : 60, 120, 30, 170)));
+        child->refreshRect(child->GetClientRect(), true, false);
+    };
+    pushOnly.frame = [&](int) {
+        window->paintBuffer().copyRegion->Union(childBox);
+        paintBufferToScreen(window, window);
+    };
+    barePush.frame = [&](int) { barePushOf(bare, buffer, nullptr); };
+    bareDirtyPush.frame = [&](int) { barePushOf(bare, buffer, &childDirty); };
+
+    full.countsPushes = oneChild.countsPushes = true;
+    Case* counting = nullptr;
+    setScreenPushObserver([&counting](const qzScreenPush& push) {
+        if (!counting)
+            return;
+        ++counting->tally.pushes;
+        counting->tally.pixels += static_cast<long long>(push.updated.width) * push.updated.height;
+    });
+    for (int i = 0; i < 3; ++i)
+        window->refreshRect(whole, true, false);
+    // The bare side pushes the same picture: how the pixels look may change what a push costs.
+    copyPixels(buffer, *window->paintBuffer().bufferBitmap, wxRegion(whole), wxPoint(0, 0));
+    for (int round = 0; round < kRounds; ++round) {
+        for (Case* c : {&full, &barePush, &oneChild, &pushOnly, &bareDirtyPush})
+            c->runRound(framesPerRound, counting);
+    }
+    setScreenPushObserver(nullptr);
+
+    std::printf("frames per case: %d (%d rounds of %d, the cases interleaved; medians of the rounds)\n",
+                kRounds * framesPerRound, kRounds, framesPerRound);
     std::printf("full repaint + push, 800x600, %d children: %8.3f ms/frame (%d pushes, %lld px pushed per frame)\n",
-                kChildren, full, fullTally.pushes, fullTally.pixels / frames);
+                kChildren, full.median(), full.tally.pushes, full.pixelsPerFrame());
     std::printf("one child changed, repaint + push:         %8.3f ms/frame (%d pushes, %lld px pushed per frame)\n",
-                oneChild, childTally.pushes, childTally.pixels / frames);
-    std::printf("  of which the push of that child's area:  %8.3f ms/frame\n", pushOnly);
-    std::printf("bare UpdateLayeredWindow, 800x600:         %8.3f ms/frame\n", barePush);
-    std::printf("ratio full / bare:      %6.2f\n", full / barePush);
-    std::printf("bare UpdateLayeredWindowIndirect, one child's dirty rectangle: %8.3f ms/frame\n", bareDirtyPush);
-    std::printf("ratio one child / bare: %6.2f\n", oneChild / barePush);
-    std::printf("ratio one child / bare dirty push: %6.2f\n", oneChild / bareDirtyPush);
-    std::printf("ratio one child / full: %6.3f\n", oneChild / full);
+                oneChild.median(), oneChild.tally.pushes, oneChild.pixelsPerFrame());
+    std::printf("  of which the push of that child's area:  %8.3f ms/frame\n", pushOnly.median());
+    std::printf("  and the repaint (the rest):              %8.3f ms/frame\n", oneChild.median() - pushOnly.median());
+    std::printf("bare UpdateLayeredWindow, 800x600:         %8.3f ms/frame\n", barePush.median());
+    std::printf("ratio full / bare:      %6.2f\n", full.median() / barePush.median());
+    std::printf("bare UpdateLayeredWindowIndirect, one child's dirty rectangle: %8.3f ms/frame\n",
+                bareDirtyPush.median());
+    std::printf("ratio one child / bare: %6.2f\n", oneChild.median() / barePush.median());
+    std::printf("ratio one child / bare dirty push: %6.2f\n", oneChild.median() / bareDirtyPush.median());
+    std::printf("ratio one child / full: %6.3f\n", oneChild.median() / full.median());
     std::fflush(stdout);
 
     delete bare;

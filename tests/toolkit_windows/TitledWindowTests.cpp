@@ -1,5 +1,6 @@
 // Layered frames with a background and title buttons: where the buttons stand, which show, what
 // their clicks do, and the background painted into the buffer.
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <wx/dcmemory.h>
@@ -174,5 +175,34 @@ TEST_F(TitledWindowTest, BackgroundByTheTable)
         const wxBitmap& buffer = *frame->paintBuffer().bufferBitmap;
         EXPECT_TRUE(isNear(c.left, pixelAt(buffer, 75, 100))) << describe(pixelAt(buffer, 75, 100));
         EXPECT_TRUE(isNear(c.right, pixelAt(buffer, 225, 100))) << describe(pixelAt(buffer, 225, 100));
+    }
+}
+
+TEST_F(TitledWindowTest, ChangedBackgroundShowsOnTheNextRepaint)
+{
+    frame->showTitleButtons(0);
+    const wxBitmap& buffer = *frame->paintBuffer().bufferBitmap;
+    auto repaint = [&] { frame->refreshRect(frame->GetClientRect(), true, false); };
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        wxPoint probe;
+        Pixel expected;
+    } cases[] = {
+        {"a brush", [&] { frame->setBackgroundBrush(wxBrush(wxColour(0, 0, 255, 255))); }, wxPoint(75, 100),
+         premultiplied(wxColour(0, 0, 255, 255))},
+        {"a picture", [&] { frame->setBackgroundBitmap(twoColourBitmap(*wxRED, *wxGREEN)); }, wxPoint(225, 100),
+         premultiplied(*wxGREEN)},
+        {"a wider window", [&] { frame->SetSize(400, 200); }, wxPoint(375, 100), premultiplied(*wxGREEN)},
+        {"the picture taken away", [&] { frame->setBackgroundBitmap(wxBitmap()); }, wxPoint(225, 100),
+         premultiplied(wxColour(0, 0, 255, 255))},
+    };
+    repaint();
+    for (const auto& c : cases) {
+        c.change();
+        repaint();
+        EXPECT_TRUE(isNear(c.expected, pixelAt(buffer, c.probe.x, c.probe.y)))
+            << c.name << ": " << describe(pixelAt(buffer, c.probe.x, c.probe.y));
     }
 }
