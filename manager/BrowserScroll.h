@@ -3,7 +3,15 @@
 // the pointer's speed, flicks and slow releases that settle on a page, the animated page turns with their
 // overshoot, and jumps. B is the committed offset (-k·W while page k shows), D how far the row stands
 // displaced from it, T where a running animation ends; the row is drawn at B + D.
-#include "manager/qzIManagerBrowser.h"
+
+enum EnumBrowserScrollState
+{
+    EBSS_RETURN = 0,     // moving back from the overshoot
+    EBSS_OVERSHOOT = 1,  // moving toward the target plus the overshoot
+    EBSS_LAST_STEP = 2,  // one exact step onto the target
+    EBSS_PRESSED = 3,    // the left button is held on the touch pad
+    EBSS_IDLE = 4
+};
 
 // What the scrolling needs of the browser: the row of pages, the animation timer, the pager and the clock.
 class BrowserScrollHost
@@ -25,10 +33,10 @@ public:
 class BrowserScroll
 {
 public:
-    static const int TickPeriodMs = 40;
-    static const int FlickWindowMs = 500;
-    static const int Overshoot = 10;
-    static const int Bump = 80;
+    static constexpr int TickPeriodMs = 40;
+    static constexpr int FlickWindowMs = 500;
+    static constexpr int Overshoot = 10;
+    static constexpr int Bump = 80;
 
     BrowserScroll(BrowserScrollHost& host, int pageWidth);
 

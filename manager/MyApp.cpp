@@ -5,6 +5,7 @@
 #include "manager/OnlineState.h"
 #include "manager/WidgetLink.h"
 #include "manager/qzDelayHandleCmdEvent.h"
+#include "manager/qzIManagerBrowser.h"
 #include "manager/qzManagerWindow.h"
 #include "manager/ManagerEventSink.h"
 #include "manager/qzDownloadWidgetInfoTask.h"
@@ -46,6 +47,11 @@ void showLinkPayloadError()
     if (!CShareInfo::AnswerForTest(L"MessageBox", 0, 0, text, answer))
         MessageBoxW(nullptr, text, caption, MB_OK | MB_ICONERROR);
 }
+}
+
+MyApp& wxGetApp()
+{
+    return *static_cast<MyApp*>(wxApp::GetInstance());
 }
 
 MyApp::MyApp() : m_cmdPumpTimer(this, CmdPumpTimerId), m_memoryCleanupTimer(this)
@@ -264,8 +270,8 @@ void MyApp::onMemoryCleanupTimer(wxTimerEvent&)
 
 bool MyApp::isViewBusy() const
 {
-    // The browser of the manager window scrolls; there is no manager window in this program yet.
-    return false;
+    qzIManagerBrowser* browser = m_managerWindow ? m_managerWindow->getBrowser() : nullptr;
+    return browser && browser->isBusy(false);
 }
 
 void MyApp::onIdle(wxIdleEvent& event)
@@ -382,7 +388,7 @@ void MyApp::process(qzCmdMsg* msg)
         showWindowCommand("add-widget");
         break;
     case QZCMD_SHOW_MANAGER_WINDOW:
-        showWindowCommand("manager");
+        showManagerWindow();
         break;
     case QZCMD_ADD_WIDGET_BY_LINK:
         linkCommand(msg);
@@ -455,6 +461,21 @@ void MyApp::thumbnailUpdatedCommand(int widgetId)
 void MyApp::showWindowCommand(const char* which)
 {
     QZ_MANAGER_LOG(std::string("the ") + which + " window is not part of this program yet");
+}
+
+void MyApp::showManagerWindow()
+{
+    if (!m_managerWindow) {
+        m_managerWindow = new qzManagerWindow();
+        m_managerWindow->Centre(wxBOTH);
+    } else {
+        if (m_managerWindow->IsIconized())
+            m_managerWindow->Iconize(false);
+        m_managerWindow->Centre(wxBOTH);
+    }
+    if (!m_managerWindow->IsActive())
+        m_managerWindow->Raise();
+    m_managerWindow->Show();
 }
 
 void MyApp::linkCommand(qzCmdMsg* msg)

@@ -77,6 +77,8 @@ private:
     void instanceClosedCommand(int instanceId);
     void thumbnailUpdatedCommand(int widgetId);
     void showWindowCommand(const char* which);
+    // Creates the manager window the first time; brings it back and to the front afterwards.
+    void showManagerWindow();
     void linkCommand(qzCmdMsg* msg);
 
     void onCmdPumpTimer(wxTimerEvent& event);

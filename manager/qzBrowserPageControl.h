@@ -14,7 +14,7 @@ class qzIManagerBrowser;
 class qzBrowserPageControl : public qzTransPanel, public qzIBrowserPageControl
 {
 public:
-    static const int CellSize = 14;
+    static constexpr int CellSize = 14;
 
     qzBrowserPageControl(qzITransObject* parentObject, bool transparent, wxWindow* parent, wxWindowID id,
                          const wxPoint& pos, const wxSize& size, long style = 0,

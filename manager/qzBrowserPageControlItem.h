@@ -7,7 +7,7 @@
 class qzBrowserPageControlItem : public qzBitmapToggleButton, public qzISelectedLayoutListItem
 {
 public:
-    static const int Height = 14;
+    static constexpr int Height = 14;
 
     qzBrowserPageControlItem(qzITransObject* parentObject, bool transparent, wxWindow* parent, wxWindowID id,
                              const wxBitmap& bitmap, const wxPoint& pos, const wxSize& size, long style,
