@@ -188,7 +188,7 @@ TEST_F(Scrolling, AJumpMovesAtOnceAndANearbyTurnAnimatesFromTheNeighbour)
     setPages(10);
     showPage(2);
     EXPECT_TRUE(scroll->gotoPage(7, false, true));
-    EXPECT_EQ(-6 * 620, row->highest) << "jumps to page 6 first";
+    EXPECT_EQ(-6 * 620, row->position) << "jumps to page 6 first";
     EXPECT_TRUE(row->settled.empty()) << "the jump tells the pager nothing";
     ASSERT_TRUE(settle());
     expectAtRest(7);
