@@ -94,7 +94,7 @@ void qzManagerWidgetBrowser::useOwnBuffer(qzILayoutListItem* page)
 {
     // Pages paint into buffers of their own, so that a scroll step moves finished pictures.
     qzIPageView* view = dynamic_cast<qzIPageView*>(page);
-    if (view && page->getTransObject())
+    if (view && view->getBufferObject() && page->getTransObject())
         page->getTransObject()->setBufferPaintingMode(ETBPM_OWN_BUFFER, view->getBufferObject());
 }
 

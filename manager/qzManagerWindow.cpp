@@ -42,7 +42,7 @@ struct WindowSkins
     wxBitmap rightNormal, rightHover, rightDown, rightDisabled;
     wxBitmap touchPad, search, clearSearch, clearSearchHover;
     wxFont captionFont;
-    wxCursor handUp, handDown;
+    wxCursor handUp, handDown, pointLeft, pointRight;
 };
 
 WindowSkins& skins()
@@ -51,10 +51,11 @@ WindowSkins& skins()
     return loaded;
 }
 
-wxCursor loadCursor(const wxString& name)
+wxCursor loadCursor(const wxString& name, wxBitmapType type)
 {
     wxLogNull quiet;
-    wxCursor cursor(getImagePath(false, name), wxBITMAP_TYPE_CUR, 0, 0);
+    wxCursor cursor(type == wxBITMAP_TYPE_CUR ? getImagePath(false, name) : name, type, 0, 0);
+    // A program built without the resource points with the hand.
     return cursor.IsOk() ? cursor : wxCursor(wxCURSOR_HAND);
 }
 
@@ -107,8 +108,10 @@ void qzManagerWindow::loadSkins()
     s.clearSearchHover = loadSkinImage(wxT("wgtBar-close-hover.png"));
     s.captionFont = getDefaultFont();
     s.captionFont.SetPointSize(10);
-    s.handUp = loadCursor(wxT("HANDUP.cur"));
-    s.handDown = loadCursor(wxT("HANDDOWN.cur"));
+    s.handUp = loadCursor(wxT("HANDUP.cur"), wxBITMAP_TYPE_CUR);
+    s.handDown = loadCursor(wxT("HANDDOWN.cur"), wxBITMAP_TYPE_CUR);
+    s.pointLeft = loadCursor(wxT("WXCURSOR_PLEFT"), wxBITMAP_TYPE_CUR_RESOURCE);
+    s.pointRight = loadCursor(wxT("WXCURSOR_PRIGHT"), wxBITMAP_TYPE_CUR_RESOURCE);
 }
 
 qzManagerWindow::qzManagerWindow()
@@ -522,7 +525,7 @@ qzBitmapLabelButton* qzManagerWindow::newPageButton(const wxPoint& position, boo
     button->SetBitmapCurrent(next ? s.rightHover : s.leftHover);
     button->SetBitmapPressed(next ? s.rightDown : s.leftDown);
     button->setBitmapAlignment(QZ_ALIGN_CENTRE);
-    button->SetCursor(wxCursor(next ? wxCURSOR_POINT_RIGHT : wxCURSOR_POINT_LEFT));
+    button->SetCursor(next ? skins().pointRight : skins().pointLeft);
     button->Bind(wxEVT_LEAVE_WINDOW, &qzManagerWindow::onPadEnterLeave, this);
     button->Bind(wxEVT_BUTTON, next ? &qzManagerWindow::onNextPageClicked : &qzManagerWindow::onPreviousPageClicked,
                  this);
