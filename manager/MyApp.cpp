@@ -226,10 +226,13 @@ bool MyApp::canHandleNow() const
     return !m_delayQueue || m_delayQueue->isBusy();
 }
 
-bool MyApp::onViewChanged(qzIView* view, int)
+bool MyApp::onViewChanged(qzIView* view, int position)
 {
-    // The manager window is where the view would go; without it the handed-over reference is dropped.
-    AutoCleanComInterface<qzIView> handedOver(view);
+    // The manager window takes the handed-over reference; without it the reference is dropped.
+    if (m_managerWindow)
+        m_managerWindow->onViewInserted(view, position);
+    else
+        AutoCleanComInterface<qzIView> handedOver(view);
     return true;
 }
 

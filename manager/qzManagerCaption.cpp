@@ -18,4 +18,5 @@ void qzManagerCaption::refresh()
     if (m_sectionName.empty() || !m_label)
         return;
     m_label->SetLabel(m_groupName.empty() ? m_sectionName : m_sectionName + wxT(" > ") + m_groupName);
+    m_label->Refresh();
 }
