@@ -262,32 +262,29 @@ template <class Visit> void qzManagerWindow::forEachMenuItem(Visit visit)
             visit(item);
 }
 
-void qzManagerWindow::onViewAdded(qzIView* view)
+template <class Hand> void qzManagerWindow::handToRowsOfItsGroup(qzIView* view, Hand hand)
 {
     AutoCleanComInterface<qzIView> handedOver(view);
-    if (!view)
+    qzIGroup* group = view ? view->getGroup() : nullptr;
+    if (!group)
         return;
-    qzIGroup* group = view->getGroup();
     forEachMenuItem([&](qzINavMenuItem* item) {
-        if (item->getGroup() == group && group) {
-            view->AddRef();
-            item->addView(view);
-        }
+        if (item->getGroup() != group)
+            return;
+        // Each row keeps a reference of its own.
+        view->AddRef();
+        hand(item);
     });
+}
+
+void qzManagerWindow::onViewAdded(qzIView* view)
+{
+    handToRowsOfItsGroup(view, [view](qzINavMenuItem* item) { item->addView(view); });
 }
 
 void qzManagerWindow::onViewInserted(qzIView* view, int position)
 {
-    AutoCleanComInterface<qzIView> handedOver(view);
-    if (!view)
-        return;
-    qzIGroup* group = view->getGroup();
-    forEachMenuItem([&](qzINavMenuItem* item) {
-        if (item->getGroup() == group && group) {
-            view->AddRef();
-            item->insertView(view, position);
-        }
-    });
+    handToRowsOfItsGroup(view, [view, position](qzINavMenuItem* item) { item->insertView(view, position); });
 }
 
 void qzManagerWindow::onViewRemoved(RawPtr<qzIView> view)

@@ -96,6 +96,8 @@ private:
     void showPageButtons(bool show);
     void showClearSearchButton(bool show);
     template <class Visit> void forEachMenuItem(Visit visit);
+    // Takes over the caller's reference to view.
+    template <class Hand> void handToRowsOfItsGroup(qzIView* view, Hand hand);
     // The pad's drag ends as if the left button had come up there.
     void endPadDrag(wxMouseEvent& release);
 

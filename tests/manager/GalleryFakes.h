@@ -18,11 +18,26 @@
 
 namespace galleryfake {
 
-class Tile : public qzTransPanel, public qzIPageItemView
+// A toolkit window as an item of the layout lists.
+template <class Window, class Item>
+class WindowItem : public Window, public Item
+{
+public:
+    using Window::Window;
+    wxPoint getPosition() override { return Window::GetPosition(); }
+    wxSize getSize() override { return Window::GetSize(); }
+    bool moveTo(const wxPoint& position, HDWP batch) override { return qzMoveWindowTo(this, position, batch); }
+    wxWindow* getWindow() override { return this; }
+    qzITransObject* getTransObject() override { return static_cast<qzTransChild*>(this); }
+    void enableItem(bool) override {}
+    void destroyItem() override { Window::Destroy(); }
+};
+
+class Tile : public WindowItem<qzTransPanel, qzIPageItemView>
 {
 public:
     Tile(qzITransObject* parentObject, wxWindow* parent, const wxString& name)
-        : qzTransPanel(parentObject, true, parent, wxID_ANY, wxDefaultPosition, wxSize(84, 99)), name(name)
+        : WindowItem(parentObject, true, parent, wxID_ANY, wxDefaultPosition, wxSize(84, 99)), name(name)
     {
     }
     wxString name;
@@ -40,24 +55,17 @@ public:
     qzStaticBitmap* getThumbnailControl() override { return nullptr; }
     bool isThumbnailPending() override { return pending; }
     void loadThumbnail() override { pending = false; }
-    wxPoint getPosition() override { return GetPosition(); }
-    wxSize getSize() override { return GetSize(); }
-    bool moveTo(const wxPoint& position, HDWP batch) override { return qzMoveWindowTo(this, position, batch); }
-    wxWindow* getWindow() override { return this; }
-    qzITransObject* getTransObject() override { return this; }
-    void enableItem(bool) override {}
-    void destroyItem() override { Destroy(); }
     void setSelected(bool) override {}
     bool isSelected() override { return false; }
     void onSelectionChanged() override { ++selectionRedraws; }
 };
 
 // A page of one browser width holding up to capacity tiles.
-class Page : public qzTransPanel, public qzIPageView, public qzIBufferObject
+class Page : public WindowItem<qzTransPanel, qzIPageView>, public qzIBufferObject
 {
 public:
     Page(qzITransObject* parentObject, wxWindow* parent, int capacity = 3)
-        : qzTransPanel(parentObject, true, parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize()),
+        : WindowItem(parentObject, true, parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize()),
           m_capacity(capacity)
     {
     }
@@ -121,13 +129,7 @@ public:
     wxPoint getOffsetIn(wxWindow* window) override { return ScreenToClient(window->ClientToScreen(wxPoint(0, 0))); }
     wxPoint getScrollOffset() override { return wxPoint(0, 0); }
     wxRect getRect() override { return GetClientRect(); }
-    wxPoint getPosition() override { return GetPosition(); }
     wxSize getSize() override { return GetSize(); }
-    bool moveTo(const wxPoint& position, HDWP batch) override { return qzMoveWindowTo(this, position, batch); }
-    wxWindow* getWindow() override { return this; }
-    qzITransObject* getTransObject() override { return this; }
-    void enableItem(bool) override {}
-    void destroyItem() override { Destroy(); }
 
 private:
     int m_capacity;
@@ -156,11 +158,11 @@ public:
 };
 
 // A menu row: records what the menu and the window asked of it; activation puts its pages into the browser.
-class Row : public qzBitmapToggleButton, public qzINavMenuItem
+class Row : public WindowItem<qzBitmapToggleButton, qzINavMenuItem>
 {
 public:
     Row(qzITransObject* parentObject, wxWindow* parent, qzIGroup* group)
-        : qzBitmapToggleButton(parentObject, true, parent, wxID_ANY, wxNullBitmap, wxDefaultPosition, wxSize(149, 25)),
+        : WindowItem(parentObject, true, parent, wxID_ANY, wxNullBitmap, wxDefaultPosition, wxSize(149, 25)),
           m_group(group)
     {
     }
@@ -234,13 +236,6 @@ public:
     wxSize& getItemViewSize(wxSize& out, qzIView*) override { return out = wxSize(84, 99); }
     void reloadFromServer(bool) override {}
 
-    wxPoint getPosition() override { return GetPosition(); }
-    wxSize getSize() override { return GetSize(); }
-    bool moveTo(const wxPoint& position, HDWP batch) override { return qzMoveWindowTo(this, position, batch); }
-    wxWindow* getWindow() override { return this; }
-    qzITransObject* getTransObject() override { return this; }
-    void enableItem(bool) override {}
-    void destroyItem() override { Destroy(); }
     void setSelected(bool selected) override { setToggled(selected); }
     bool isSelected() override { return isToggled(); }
     void onSelectionChanged() override {}
@@ -269,23 +264,16 @@ private:
     AutoCleanComInterface<qzIGroup> m_group;
 };
 
-class Toolbar : public qzTransPanel, public qzILayoutListItem
+class Toolbar : public WindowItem<qzTransPanel, qzILayoutListItem>
 {
 public:
     Toolbar(qzITransObject* parentObject, wxWindow* parent)
-        : qzTransPanel(parentObject, true, parent, wxID_ANY, wxDefaultPosition, wxSize(149, 19))
+        : WindowItem(parentObject, true, parent, wxID_ANY, wxDefaultPosition, wxSize(149, 19))
     {
     }
     qzINavMenuItem* item = nullptr;
     int row = -1;
 
-    wxPoint getPosition() override { return GetPosition(); }
-    wxSize getSize() override { return GetSize(); }
-    bool moveTo(const wxPoint& position, HDWP batch) override { return qzMoveWindowTo(this, position, batch); }
-    wxWindow* getWindow() override { return this; }
-    qzITransObject* getTransObject() override { return this; }
-    void enableItem(bool) override {}
-    void destroyItem() override { Destroy(); }
 };
 
 class ActionBar : public qzIBrowserControlBtOption
