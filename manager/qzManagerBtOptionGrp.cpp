@@ -11,6 +11,8 @@
 #include "toolkit/qzRenderer.h"
 #include "toolkit/qzSkinImage.h"
 #include "toolkit/qzToggleBGNotControl.h"
+#include <wx/image.h>
+#include <cstring>
 #include <vector>
 
 const wxString qzManagerBtOptionGrp::SectionName = wxString::FromUTF8("widget管理");
@@ -27,6 +29,14 @@ OptionSkins& skins()
 {
     static OptionSkins loaded;
     return loaded;
+}
+
+wxBitmap clearFace(const wxSize& size)
+{
+    wxImage blank(size);
+    blank.InitAlpha();
+    memset(blank.GetAlpha(), 0, static_cast<size_t>(size.x) * size.y);
+    return wxBitmap(blank, 32);
 }
 
 }  // namespace
@@ -51,6 +61,8 @@ qzManagerBtOptionGrp::qzManagerBtOptionGrp(qzITransObject* parentObject, wxWindo
     const OptionSkins& s = skins();
     m_button = new qzBitmapToggleButton(parentObject, true, parent, ButtonId, wxNullBitmap, wxPoint(175, 2),
                                         wxSize(124, 25), wxBU_AUTODRAW);
+    // The first bitmap a button gets stands for every state: an empty face goes first.
+    m_button->SetBitmap(clearFace(wxSize(124, 25)));
     m_button->SetBitmapPressed(s.pressed);
     m_button->SetBitmapCurrent(s.hover);
     m_button->setLabelText(SectionName);

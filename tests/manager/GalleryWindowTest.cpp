@@ -292,6 +292,11 @@ TEST_F(GalleryWindow, TheMenuHoldsARowPerGroupAndTheThirdIsActive)
     EXPECT_EQ(std::vector<int>{third->getOperationMask()}, actionBar->masks);
     EXPECT_EQ(std::vector<std::string>{"on"}, rowAt(2)->calls);
     EXPECT_EQ(1, browser->displayedPageCount());
+    qzBitmapToggleButton* option =
+        dynamic_cast<qzBitmapToggleButton*>(wxWindow::FindWindowById(qzManagerBtOptionGrp::ButtonId, window));
+    ASSERT_TRUE(option);
+    EXPECT_TRUE(option->isToggled()) << "the option shows its pressed tab";
+    EXPECT_TRUE(option->GetBitmapPressed().IsOk());
 }
 
 TEST_F(GalleryWindow, TheToolbarFollowsTheActiveRowToTheNextRunOfUserGroups)
