@@ -480,6 +480,50 @@ TEST_F(GalleryWindow, ASearchWhileThePagesMoveWaitsForThemToRest)
     EXPECT_EQ(2, dynamic_cast<Page*>(browser->listPageAt(0))->viewCount());
 }
 
+TEST_F(GalleryWindow, AMatchInForceFiltersTheNextActivatedRowToo)
+{
+    std::vector<Row*> rows = rebuildMenu({userGroup(0), userGroup(1)});
+    menu->activateItem(0, true);
+    activeRowWith({wxT("Clock"), wxT("Weather")});
+    typeAndEnter(wxT("clock"));
+    ASSERT_TRUE(browser->hasMatch());
+    rows[1]->pages.push_back(new Page(browser, browser));
+    rows[1]->pages.back()->add(wxT("Alarm clock"));
+    rows[1]->pages.back()->add(wxT("News"));
+    menu->activateItem(menu->indexOf(rows[1]), true);
+    ASSERT_TRUE(browser->hasMatch());
+    ASSERT_EQ(1, browser->displayedPageCount());
+    Page* results = dynamic_cast<Page*>(browser->listPageAt(0));
+    ASSERT_TRUE(results);
+    ASSERT_EQ(1, results->viewCount());
+    EXPECT_EQ(wxT("Alarm clock"), dynamic_cast<Tile*>(results->viewAt(0))->name);
+    window->clearSearch();
+    EXPECT_EQ(rows[1]->pages.front(), dynamic_cast<Page*>(browser->listPageAt(0)));
+}
+
+TEST_F(GalleryWindow, IdleLoadingTakesTwoThumbnailsAtATimeTheCurrentPageFirst)
+{
+    activeRowWith({wxT("a"), wxT("b"), wxT("c"), wxT("d"), wxT("e"), wxT("f"), wxT("g")});
+    std::vector<Page*> pages;
+    for (int i = 0; i < browser->displayedPageCount(); ++i) {
+        pages.push_back(dynamic_cast<Page*>(browser->listPageAt(i)));
+        for (qzIPageItemView* tile : pages.back()->tiles)
+            dynamic_cast<Tile*>(tile)->pending = true;
+    }
+    ASSERT_EQ(3u, pages.size());
+    browser->gotoPage(1, true, true);
+    EXPECT_TRUE(browser->loadPendingThumbnails());
+    EXPECT_EQ((std::vector<int>{0, 2, 0}), (std::vector<int>{pages[0]->loads, pages[1]->loads, pages[2]->loads}));
+    EXPECT_TRUE(browser->loadPendingThumbnails());
+    EXPECT_EQ((std::vector<int>{1, 3, 0}), (std::vector<int>{pages[0]->loads, pages[1]->loads, pages[2]->loads}));
+    int calls = 2;
+    while (browser->loadPendingThumbnails() && calls < 20)
+        ++calls;
+    EXPECT_EQ(7, pages[0]->loads + pages[1]->loads + pages[2]->loads);
+    EXPECT_FALSE(browser->loadPendingThumbnails()) << "nothing left: no more idle events asked for";
+    EXPECT_LT(calls, 20);
+}
+
 TEST_F(GalleryWindow, ALostCaptureEndsThePadDrag)
 {
     activeRowWith({wxT("a"), wxT("b"), wxT("c"), wxT("d")});
