@@ -5,6 +5,8 @@
 #include "manager/OnlineState.h"
 #include "manager/WidgetLink.h"
 #include "manager/qzDelayHandleCmdEvent.h"
+#include "manager/qzIManagerBrowser.h"
+#include "manager/qzManagerWindow.h"
 #include "manager/ManagerEventSink.h"
 #include "manager/qzDownloadWidgetInfoTask.h"
 #include "manager/qzShowTagListEvent.h"
@@ -45,6 +47,11 @@ void showLinkPayloadError()
     if (!CShareInfo::AnswerForTest(L"MessageBox", 0, 0, text, answer))
         MessageBoxW(nullptr, text, caption, MB_OK | MB_ICONERROR);
 }
+}
+
+MyApp& wxGetApp()
+{
+    return *static_cast<MyApp*>(wxApp::GetInstance());
 }
 
 MyApp::MyApp() : m_cmdPumpTimer(this, CmdPumpTimerId), m_memoryCleanupTimer(this)
@@ -219,10 +226,13 @@ bool MyApp::canHandleNow() const
     return !m_delayQueue || m_delayQueue->isBusy();
 }
 
-bool MyApp::onViewChanged(qzIView* view, int)
+bool MyApp::onViewChanged(qzIView* view, int position)
 {
-    // The manager window is where the view would go; without it the handed-over reference is dropped.
-    AutoCleanComInterface<qzIView> handedOver(view);
+    // The manager window takes the handed-over reference; without it the reference is dropped.
+    if (m_managerWindow)
+        m_managerWindow->onViewInserted(view, position);
+    else
+        AutoCleanComInterface<qzIView> handedOver(view);
     return true;
 }
 
@@ -263,8 +273,8 @@ void MyApp::onMemoryCleanupTimer(wxTimerEvent&)
 
 bool MyApp::isViewBusy() const
 {
-    // The browser of the manager window scrolls; there is no manager window in this program yet.
-    return false;
+    qzIManagerBrowser* browser = m_managerWindow ? m_managerWindow->getBrowser() : nullptr;
+    return browser && browser->isBusy(false);
 }
 
 void MyApp::onIdle(wxIdleEvent& event)
@@ -381,7 +391,7 @@ void MyApp::process(qzCmdMsg* msg)
         showWindowCommand("add-widget");
         break;
     case QZCMD_SHOW_MANAGER_WINDOW:
-        showWindowCommand("manager");
+        showManagerWindow();
         break;
     case QZCMD_ADD_WIDGET_BY_LINK:
         linkCommand(msg);
@@ -454,6 +464,21 @@ void MyApp::thumbnailUpdatedCommand(int widgetId)
 void MyApp::showWindowCommand(const char* which)
 {
     QZ_MANAGER_LOG(std::string("the ") + which + " window is not part of this program yet");
+}
+
+void MyApp::showManagerWindow()
+{
+    if (!m_managerWindow) {
+        m_managerWindow = new qzManagerWindow();
+        m_managerWindow->Centre(wxBOTH);
+    } else {
+        if (m_managerWindow->IsIconized())
+            m_managerWindow->Iconize(false);
+        m_managerWindow->Centre(wxBOTH);
+    }
+    if (!m_managerWindow->IsActive())
+        m_managerWindow->Raise();
+    m_managerWindow->Show();
 }
 
 void MyApp::linkCommand(qzCmdMsg* msg)

@@ -327,4 +327,60 @@ TEST_F(ManagerProgram, UpdatedThumbnailThatDoesNotLoadFallsBackToTheDefault)
     exitManager(desktop.get(), manager);
 }
 
+// The main window: opened and brought back by the desktop program's request, ended by its close button.
+struct MainWindowSearch
+{
+    DWORD pid;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK collectMainWindow(HWND window, LPARAM data)
+{
+    MainWindowSearch& search = *reinterpret_cast<MainWindowSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t title[64] = {};
+    GetWindowTextW(window, title, 64);
+    if (owner == search.pid && std::wstring(title) == L"\u684c\u9762\u7ba1\u7406\u5668")
+        search.found.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> mainWindowsOf(DWORD pid)
+{
+    MainWindowSearch search{pid, {}};
+    EnumWindows(collectMainWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+TEST_F(ManagerProgram, ShowManagerOpensTheMainWindowOnceAndItsCloseButtonEndsTheProgram)
+{
+    qztest::ChildProcess manager;
+    ChannelPtr desktop = startServing(manager);
+    ASSERT_TRUE(desktop);
+    ASSERT_TRUE(send(desktop.get(), QZCMD_SHOW_MANAGER_WINDOW));
+    HWND window = nullptr;
+    ASSERT_TRUE(qztest::waitFor([&] {
+        const std::vector<HWND> found = mainWindowsOf(manager.pid());
+        window = found.size() == 1 && IsWindowVisible(found[0]) ? found[0] : nullptr;
+        return window != nullptr;
+    }, StartMs));
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    EXPECT_EQ(811, rect.right - rect.left);
+    EXPECT_EQ(620, rect.bottom - rect.top);
+
+    // Minimised, the request brings the same window back.
+    ShowWindow(window, SW_MINIMIZE);
+    ASSERT_TRUE(qztest::waitFor([&] { return IsIconic(window) != FALSE; }, StartMs));
+    ASSERT_TRUE(send(desktop.get(), QZCMD_SHOW_MANAGER_WINDOW));
+    EXPECT_TRUE(qztest::waitFor([&] { return !IsIconic(window) && IsWindowVisible(window); }, StartMs));
+    EXPECT_EQ(std::vector<HWND>{window}, mainWindowsOf(manager.pid()));
+
+    HWND close = GetDlgItem(window, 8);
+    ASSERT_TRUE(close);
+    PostMessageW(close, BM_CLICK, 0, 0);
+    EXPECT_EQ(0u, manager.waitForExit(StartMs).value_or(99)) << "with no other window open the program ends";
+}
+
 }  // namespace
