@@ -6,6 +6,8 @@
 #include "manager/WidgetLink.h"
 #include "manager/qzDelayHandleCmdEvent.h"
 #include "manager/qzManagerWindow.h"
+#include "manager/qzDnDNavMenuScrollBtDropTarget.h"
+#include "toolkit/qzCategorySelectionList.h"
 #include "manager/ManagerEventSink.h"
 #include "manager/qzDownloadWidgetInfoTask.h"
 #include "manager/qzShowTagListEvent.h"
@@ -78,6 +80,9 @@ bool MyApp::OnInit()
     CErrLog::AutoGenRandomFileName(nullptr);
     wxInitAllImageHandlers();
     qzGetRenderer().loadButtonImages();
+    // A group dragged over a category list's scroll button scrolls the list.
+    qzCategorySelectionList::setDropTargetMaker(
+        [](wxWindow* button) -> wxDropTarget* { return new qzDnDNavMenuScrollBtDropTarget(button); });
     wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
     QZ_MANAGER_LOG("Init manager");
     m_managerWindow = nullptr;

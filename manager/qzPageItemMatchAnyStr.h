@@ -12,4 +12,8 @@ public:
     long addRef() override;
     long release() override;
     bool matches(qzIPageItemView* item) override;
+
+private:
+    volatile long m_count = 1;
+    wxString m_pattern;
 };

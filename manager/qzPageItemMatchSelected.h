@@ -11,4 +11,7 @@ public:
     long addRef() override;
     long release() override;
     bool matches(qzIPageItemView* item) override;
+
+private:
+    volatile long m_count = 1;
 };
