@@ -44,16 +44,16 @@ wxDragResult qzDnDGroupDropTarget::OnData(wxCoord x, wxCoord y, wxDragResult def
         endHover();
         return wxDragNone;
     }
-    const wxDragResult result = onDropGroup(x, y, defaultResult, m_data);
-    endHover();
-    return result;
+    return onDropGroup(x, y, defaultResult, m_data);
 }
 
 // The record may come from any process that knows the format: its addresses are compared with the
-// menu's own rows before anything is asked of them, and its group address is never used.
+// menu's own rows before anything is asked of them, and its group address is never used. Every drop,
+// refused or not, ends the row's highlight.
 wxDragResult qzDnDGroupDropTarget::onDropGroup(wxCoord, wxCoord, wxDragResult defaultResult,
                                                qzGroupDataSource* data)
 {
+    endHover();
     qzINavMenuItem* dragged = data ? data->getMenuItem() : nullptr;
     if (!dragged || !m_menu || !m_item || dragged == m_item)
         return defaultResult;
@@ -63,7 +63,6 @@ wxDragResult qzDnDGroupDropTarget::onDropGroup(wxCoord, wxCoord, wxDragResult de
     qzIGroup* targetGroup = m_item->getGroup();
     if (!draggedGroup || !targetGroup)
         return defaultResult;
-    endHover();
 
     int order = targetGroup->getDisplayOrder();
     if (order <= 0)

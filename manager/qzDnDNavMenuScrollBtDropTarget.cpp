@@ -27,14 +27,15 @@ void qzDnDNavMenuScrollBtDropTarget::OnLeave()
     endHover();
 }
 
-// A drop ends the hold too, or the list would go on scrolling.
 void qzDnDNavMenuScrollBtDropTarget::endHover()
 {
     sendToButton(wxEVT_LEFT_UP);
 }
 
+// A drop ends the hold too, or the list would go on scrolling.
 wxDragResult qzDnDNavMenuScrollBtDropTarget::onDropGroup(wxCoord, wxCoord, wxDragResult defaultResult,
                                                          qzGroupDataSource*)
 {
+    endHover();
     return defaultResult;
 }
