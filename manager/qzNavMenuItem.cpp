@@ -254,11 +254,20 @@ int qzNavMenuItem::pageCount()
     return static_cast<int>(m_pages.size());
 }
 
+namespace {
+// index -1 is the last; null for any other index outside the list.
+template <class T>
+T* elementAt(const std::vector<T*>& list, int index)
+{
+    if (list.empty() || index < -1 || index >= static_cast<int>(list.size()))
+        return nullptr;
+    return index == -1 ? list.back() : list[index];
+}
+}  // namespace
+
 qzIPageView* qzNavMenuItem::pageAt(int index)
 {
-    if (m_pages.empty() || index < -1 || index >= static_cast<int>(m_pages.size()))
-        return nullptr;
-    return index == -1 ? m_pages.back() : m_pages[index];
+    return elementAt(m_pages, index);
 }
 
 int qzNavMenuItem::viewCount()
@@ -268,9 +277,7 @@ int qzNavMenuItem::viewCount()
 
 qzIPageItemView* qzNavMenuItem::viewAt(int index)
 {
-    if (m_tiles.empty() || index < -1 || index >= static_cast<int>(m_tiles.size()))
-        return nullptr;
-    return index == -1 ? m_tiles.back() : m_tiles[index];
+    return elementAt(m_tiles, index);
 }
 
 const qzMargins& qzNavMenuItem::getPageLayout()
@@ -299,11 +306,10 @@ wxSize qzNavMenuItem::getSize()
     return GetSize();
 }
 
+// Rows move one by one: a batch is not used.
 bool qzNavMenuItem::moveTo(const wxPoint& position, HDWP)
 {
-    const wxSize size = GetSize();
-    ::MoveWindow(static_cast<HWND>(GetHWND()), position.x, position.y, size.x, size.y, FALSE);
-    return true;
+    return qzMoveWindowTo(this, position, nullptr);
 }
 
 qzITransObject* qzNavMenuItem::getTransObject()

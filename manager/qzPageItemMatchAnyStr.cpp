@@ -2,23 +2,9 @@
 #include "manager/qzIPageItemView.h"
 #include "share/qzIView.h"
 #include "share/qzWidget.h"
-#include <windows.h>
 
 qzPageItemMatchAnyStr::qzPageItemMatchAnyStr(const wxString& pattern) : m_pattern(pattern)
 {
-}
-
-long qzPageItemMatchAnyStr::addRef()
-{
-    return InterlockedIncrement(&m_count);
-}
-
-long qzPageItemMatchAnyStr::release()
-{
-    long count = InterlockedDecrement(&m_count);
-    if (count == 0)
-        delete this;
-    return count;
 }
 
 bool qzPageItemMatchAnyStr::matches(qzIPageItemView* item)

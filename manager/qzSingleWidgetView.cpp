@@ -149,11 +149,10 @@ wxSize qzSingleWidgetView::getSize()
     return GetSize();
 }
 
+// Tiles move one by one: a batch is not used.
 bool qzSingleWidgetView::moveTo(const wxPoint& position, HDWP)
 {
-    const wxSize size = GetSize();
-    ::MoveWindow(static_cast<HWND>(GetHWND()), position.x, position.y, size.x, size.y, FALSE);
-    return true;
+    return qzMoveWindowTo(this, position, nullptr);
 }
 
 qzITransObject* qzSingleWidgetView::getTransObject()

@@ -104,15 +104,7 @@ wxPoint qzWidgetPageView::getPosition()
 
 bool qzWidgetPageView::moveTo(const wxPoint& position, HDWP batch)
 {
-    HWND hwnd = static_cast<HWND>(GetHWND());
-    if (batch) {
-        ::DeferWindowPos(batch, hwnd, nullptr, position.x, position.y, 0, 0,
-                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-    } else {
-        wxSize size = GetSize();
-        ::MoveWindow(hwnd, position.x, position.y, size.x, size.y, FALSE);
-    }
-    return true;
+    return qzMoveWindowTo(this, position, batch);
 }
 
 qzITransObject* qzWidgetPageView::getTransObject()
