@@ -1,5 +1,5 @@
 // Bodies of the gallery operations that other parts of the manager define, for as long as this tree does
-// not hold them yet: each block is compiled only when its real source is missing (see CMakeLists.txt).
+// not hold them yet: each block is compiled only while no source of manager/ defines them (see CMakeLists.txt).
 // The tests never rely on what these do.
 #include "manager/MyApp.h"
 #include "manager/qzAddToFolderWindow.h"
