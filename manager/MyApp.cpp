@@ -7,6 +7,8 @@
 #include "manager/qzDelayHandleCmdEvent.h"
 #include "manager/qzIManagerBrowser.h"
 #include "manager/qzManagerWindow.h"
+#include "manager/qzDnDNavMenuScrollBtDropTarget.h"
+#include "toolkit/qzCategorySelectionList.h"
 #include "manager/ManagerEventSink.h"
 #include "manager/qzDownloadWidgetInfoTask.h"
 #include "manager/qzShowTagListEvent.h"
@@ -84,6 +86,9 @@ bool MyApp::OnInit()
     CErrLog::AutoGenRandomFileName(nullptr);
     wxInitAllImageHandlers();
     qzGetRenderer().loadButtonImages();
+    // A group dragged over a category list's scroll button scrolls the list.
+    qzCategorySelectionList::setDropTargetMaker(
+        [](wxWindow* button) -> wxDropTarget* { return new qzDnDNavMenuScrollBtDropTarget(button); });
     wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
     QZ_MANAGER_LOG("Init manager");
     m_managerWindow = nullptr;

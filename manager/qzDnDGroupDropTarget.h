@@ -17,4 +17,15 @@ public:
     void OnLeave() override;
     wxDragResult OnData(wxCoord x, wxCoord y, wxDragResult defaultResult) override;
     virtual wxDragResult onDropGroup(wxCoord x, wxCoord y, wxDragResult defaultResult, qzGroupDataSource* data);
+
+    qzGroupDataSource* getGroupData() const { return m_data; }
+
+protected:
+    // A drop ends the hover as leaving would: the system does not call OnLeave then.
+    virtual void endHover();
+
+private:
+    qzGroupDataSource* m_data;
+    qzINavMenu* m_menu;
+    qzINavMenuItem* m_item;
 };

@@ -6,6 +6,7 @@ class qzIGroup;
 class qzINavMenuItem;
 
 // The format's 24 bytes. The two addresses mean something only inside the manager's process.
+#pragma pack(push, 4)
 struct _qzGroupDnDData
 {
     int reserved;
@@ -17,6 +18,7 @@ struct _qzGroupDnDData
     qzIGroup* group;
     qzINavMenuItem* menuItem;
 };
+#pragma pack(pop)
 
 class qzGroupDataSource : public wxDataObjectSimple
 {
@@ -36,4 +38,15 @@ public:
     bool GetDataHere(void* buffer) const override;
     // Refuses a record of another length or kind; stores it otherwise, following nothing in it.
     bool SetData(size_t length, const void* buffer) override;
+
+    // The record as stored.
+    const _qzGroupDnDData& getRecord() const { return m_record; }
+    static wxDataFormat format();
+
+private:
+    void releaseOwnGroup();
+
+    _qzGroupDnDData m_record;
+    // Only a group given by setGroup carries a reference.
+    bool m_ownsGroup = false;
 };

@@ -133,6 +133,14 @@ private:
     void onKeyUp(wxKeyEvent& event);
     void onRenameEnter(wxCommandEvent& event);
     // Activation, rename and drag feedback helpers.
+    // Destroys every page with its tiles.
+    void destroyPages();
+    // Pages the group's views, from the first; false when no page could be made.
+    void buildPages(qzIManagerBrowser* browser);
+    // Paints the page with the waiting text at once, then leaves it to paint its own text.
+    void paintWaitingText(qzIPageView* page);
+    // Destroys a tile the build left out and forgets it.
+    void dropTile(qzIPageItemView* tile);
 
     // Tile bookkeeping helpers.
 };

@@ -1,14 +1,12 @@
 #pragma once
 // Keeps the selected tiles.
-#include "manager/qzIPageItemMatch.h"
+#include "manager/qzCountedPageItemMatch.h"
 
-class qzPageItemMatchSelected : public qzIPageItemMatch
+class qzPageItemMatchSelected : public qzCountedPageItemMatch
 {
 public:
     // The count starts at 1, the creator's.
     qzPageItemMatchSelected();
 
-    long addRef() override;
-    long release() override;
     bool matches(qzIPageItemView* item) override;
 };

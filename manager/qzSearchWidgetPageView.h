@@ -17,4 +17,11 @@ public:
     qzIPageView* createNextPage(qzITransObject* parentObject, wxWindow* parent) override;
     int loadPendingViews(int max) override;
     bool hasPendingViews() override;
+
+protected:
+    qzWidgetPageView* makeSibling(qzITransObject* parentObject, bool transparent, wxWindow* parent) override;
+
+private:
+    // Free-size cells in justified rows, centred at the bottom.
+    void useSearchLayout();
 };

@@ -5,8 +5,12 @@
 #include "share/AutoCleanComInterface.h"
 #include "toolkit/qzTransPanel.h"
 
+class qzAnimationBitmap;
 class qzIView;
 class qzStaticText;
+class qzTransCheckBox;
+class qzWidgetViewToolbar;
+class wxMouseEvent;
 
 class qzSingleWidgetView : public qzTransPanel, public qzIPageItemView
 {
@@ -43,4 +47,35 @@ public:
     virtual qzStaticText* createNameLabel();
     // The default thumbnail and the name font, once per process.
     virtual void createNameFont();
+
+    // Brings the toolbar out below the thumbnail, or sends it away; the first call makes it.
+    void showToolbar(bool show);
+    qzWidgetViewToolbar* getToolbar() const { return m_toolbar; }
+    qzTransCheckBox* getCheckBox() const { return m_checkBox; }
+    qzStaticText* getNameLabel() const { return m_nameLabel; }
+
+protected:
+    // Takes the thumbnail from the cache, the disk or the server; firstTry stops before the disk.
+    void updateThumbnail(bool firstTry);
+    static const wxBitmap& defaultThumbnail();
+    static const wxFont& nameFont();
+
+    qzAnimationBitmap* m_thumbnail = nullptr;
+    qzTransCheckBox* m_checkBox = nullptr;
+    qzStaticText* m_nameLabel = nullptr;
+    AutoCleanComInterface<qzIView> m_view;
+    qzWidgetViewToolbar* m_toolbar = nullptr;
+    bool m_pending = true;
+
+private:
+    void queueMissingDownloads(bool* pictureQueued);
+    bool showAnimatedThumbnail();
+    bool showStillThumbnail();
+    // The library is told the file is gone; the tile tries again with the default thumbnail.
+    void resetToDefaultThumbnail();
+    void setNameText(const wxString& name);
+
+    void onThumbnailEnter(wxMouseEvent& event);
+    void onThumbnailLeave(wxMouseEvent& event);
+    void onLeftDown(wxMouseEvent& event);
 };

@@ -3,6 +3,7 @@
 // refuses tiles beyond its capacity and shows a text while it holds none.
 #include "manager/qzIPageView.h"
 #include "toolkit/qzIBufferObject.h"
+#include "toolkit/qzSameSizeLayoutInnerGrid.h"
 #include "toolkit/qzTransPanel.h"
 
 class qzLayoutFormat;
@@ -54,4 +55,20 @@ public:
     void collectSelected(std::vector<qzIView*>& out, bool selected) override;
     int loadPendingViews(int max) override;
     bool hasPendingViews() override;
+
+protected:
+    qzSameSizeLayoutInnerGrid& grid() { return m_grid; }
+    // A page of this kind for createNextPage.
+    virtual qzWidgetPageView* makeSibling(qzITransObject* parentObject, bool transparent, wxWindow* parent);
+    // Gives next this page's grid settings and the own-buffer painting of a new page.
+    void setUpNextPage(qzWidgetPageView* next, wxWindow* parent);
+    // Nothing for an empty region; delayed: at the next screen paint.
+    void repaint(const wxRegion& region, bool delayed);
+
+private:
+    static wxFont emptyTextFont();
+
+    wxSize m_itemSize;
+    qzSameSizeLayoutInnerGrid m_grid;
+    qzStaticText* m_emptyText = nullptr;
 };

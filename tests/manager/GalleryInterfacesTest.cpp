@@ -34,6 +34,7 @@
 #include "manager/qzSingleWidgetView.h"
 #include "manager/qzWidgetClosedEvent.h"
 #include "manager/qzWidgetPageView.h"
+#include "manager/qzWidgetViewToolbar.h"
 #include <gtest/gtest.h>
 
 namespace {
