@@ -5,6 +5,7 @@
 #include "manager/OnlineState.h"
 #include "manager/WidgetLink.h"
 #include "manager/qzDelayHandleCmdEvent.h"
+#include "manager/qzManagerWindow.h"
 #include "manager/ManagerEventSink.h"
 #include "manager/qzDownloadWidgetInfoTask.h"
 #include "manager/qzShowTagListEvent.h"

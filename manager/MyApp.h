@@ -15,6 +15,10 @@
 
 class wxTopLevelWindow;
 class wxIdleEvent;
+class qzAddToFolderWindow;
+class qzIGroup;
+class qzIView;
+class qzManagerWindow;
 
 class MyApp : public wxApp, public qzICmdProcess, public qzIManagerCallback
 {
@@ -43,6 +47,19 @@ public:
     static void installCrashHandlerOnThread(bool install);
     void onManagerWindowDestroyed();
     void onAddWidgetWindowDestroyed();
+
+    // The gallery's windows; each null while it is not open.
+    qzManagerWindow* getManagerWindow() const { return m_managerWindow; }
+    qzAddToFolderWindow* getAddToFolderWindow() const { return m_addToFolderWindow; }
+    // The open add-to-folder window registers itself here and forgets itself with null.
+    void setAddToFolderWindow(qzAddToFolderWindow* window) { m_addToFolderWindow = window; }
+    // A group the gallery created, deleted or renamed: the open add-widget and add-to-folder windows
+    // follow. Each takes over the caller's reference to the group.
+    void onGroupAdded(qzIGroup* group);
+    void onGroupRemoved(qzIGroup* group);
+    void onGroupRenamed(qzIGroup* group);
+    // A view added outside the gallery: the open manager window shows it. Takes over the caller's reference.
+    void onViewAdded(qzIView* view);
     // Ends the main loop; safe to call more than once.
     void quit();
 
@@ -75,8 +92,9 @@ private:
 
     qzLibrary m_library;
     wxTimer m_cmdPumpTimer;
-    wxTopLevelWindow* m_managerWindow = nullptr;
+    qzManagerWindow* m_managerWindow = nullptr;
     wxTopLevelWindow* m_addWidgetWindow = nullptr;
+    qzAddToFolderWindow* m_addToFolderWindow = nullptr;
     bool m_online = false;
     std::unique_ptr<qzDownloadManager> m_downloadManager;
     qzImageManager m_images;

@@ -1,0 +1,14 @@
+#pragma once
+// The drop target of a category list's scroll button: while a group drag hovers over the button
+// it acts as a held button, so the list scrolls. A drop here changes nothing.
+#include "manager/qzDnDGroupDropTarget.h"
+
+class qzDnDNavMenuScrollBtDropTarget : public qzDnDGroupDropTarget
+{
+public:
+    explicit qzDnDNavMenuScrollBtDropTarget(wxWindow* button);
+
+    wxDragResult OnEnter(wxCoord x, wxCoord y, wxDragResult defaultResult) override;
+    void OnLeave() override;
+    wxDragResult onDropGroup(wxCoord x, wxCoord y, wxDragResult defaultResult, qzGroupDataSource* data) override;
+};
