@@ -135,4 +135,6 @@ private:
     // Activation, rename and drag feedback helpers.
 
     // Tile bookkeeping helpers.
+    // The row as the tile book's host; made for each call (qzNavMenuItemTiles.cpp).
+    class TileHost;
 };
