@@ -1,0 +1,52 @@
+#include "tests/manager/GalleryAppSupport.h"
+#include "tests/support/TestEnvironment.h"
+#include "toolkit/qzRenderer.h"
+#include <wx/image.h>
+#include <wx/init.h>
+#include <memory>
+
+// What wxIMPLEMENT_APP gives the program; the tests have the application object without the entry.
+MyApp& wxGetApp()
+{
+    return *static_cast<MyApp*>(wxApp::GetInstance());
+}
+
+namespace gallerytest {
+
+namespace {
+std::unique_ptr<qztest::TestEnvironment> data;
+}
+
+void GalleryAppEnvironment::SetUp()
+{
+    wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond,
+                          const wxString& msg) {
+        ADD_FAILURE() << "wx assertion " << cond.ToStdString() << " " << msg.ToStdString() << " at "
+                      << file.ToStdString() << ":" << line;
+    });
+    data.reset(new qztest::TestEnvironment());
+    wxApp::SetInstance(new MyApp());
+    int argc = 0;
+    wxChar* argv[] = {nullptr};
+    ASSERT_TRUE(wxEntryStart(argc, argv));
+    wxInitAllImageHandlers();
+    qzGetRenderer().loadButtonImages();
+    ASSERT_TRUE(wxGetApp().getLibrary().initialize(1));
+}
+
+void GalleryAppEnvironment::TearDown()
+{
+    runPendingEvents();
+    wxEntryCleanup();
+    data.reset();
+}
+
+void runPendingEvents()
+{
+    for (int round = 0; round < 3; ++round) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+}  // namespace gallerytest
