@@ -80,7 +80,7 @@ qzBitmapButton* makeTitleButton(qzAddToFolderWindow* window, const wxBitmap (&fa
 }  // namespace
 
 qzAddToFolderWindow::qzAddToFolderWindow(int mode, wxWindow* parent, int id)
-    : qzBmpBlendWindow(parent, id, wxString::FromUTF8("\xE6\xBE\x84\xE5\xB1\xBF" "AddToFolderWindow"), wxPoint(0, 0),
+    : qzBmpBlendWindow(parent, id, wxString(L"澄屿AddToFolderWindow"), wxPoint(0, 0),
                        WindowSize, parent ? wxFRAME_FLOAT_ON_PARENT : 0)
 {
     const FolderSkin& skin = folderSkin();

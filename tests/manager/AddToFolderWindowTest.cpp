@@ -16,9 +16,6 @@
 
 namespace {
 
-::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new gallerytest::GalleryAppEnvironment);
-
 class RecordingTask : public qzISelectGroupTask
 {
 public:

@@ -15,6 +15,7 @@ namespace gallerytest {
 
 namespace {
 std::unique_ptr<qztest::TestEnvironment> data;
+::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new GalleryAppEnvironment);
 }
 
 void GalleryAppEnvironment::SetUp()

@@ -1,6 +1,6 @@
 #pragma once
 // The gallery tests run wx with the manager's application object, without its start-up, over a library
-// of their own data folder. Register GalleryAppEnvironment from the test program's sources.
+// of their own data folder (GalleryAppSupport.cpp registers the environment).
 #include "manager/MyApp.h"
 #include <gtest/gtest.h>
 
