@@ -29,9 +29,12 @@
 #include "manager/qzPageItemMatchSelected.h"
 #include "manager/qzPageSet.h"
 #include "manager/qzRecommandMenuItem.h"
+#include "manager/qzRecommandWidgetView.h"
 #include "manager/qzSearchMenuItem.h"
+#include "manager/qzSearchTagView.h"
 #include "manager/qzSearchWidgetPageView.h"
 #include "manager/qzSingleWidgetView.h"
+#include "manager/qzTileBook.h"
 #include "manager/qzWidgetClosedEvent.h"
 #include "manager/qzWidgetPageView.h"
 #include <gtest/gtest.h>
