@@ -10,7 +10,6 @@
 #include "toolkit/qzRenderer.h"
 #include "toolkit/qzSkinImage.h"
 #include "toolkit/qzStaticBitmap.h"
-#include <wx/graphics.h>
 #include <wx/icon.h>
 #include <wx/log.h>
 #include <algorithm>
@@ -274,20 +273,5 @@ void qzAddToFolderWindow::OnActivate(wxActivateEvent&)
 void qzAddToFolderWindow::onPaintAction(qzPaintActionEvent&)
 {
     qzPaintDC dc(this, this);
-    dc.setBufferOrigin(0, 0);
-    dc.SetBackground(*wxTRANSPARENT_BRUSH);
-    dc.clipToPaintRegion(false);
-    dc.clearToTransparent();
-    std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
-    if (!gc)
-        return;
-    const wxRect area = GetClientRect();
-    const wxBitmap& background = folderSkin().background;
-    if (background.IsOk()) {
-        gc->DrawBitmap(background, area.x, area.y, area.width, area.height);
-        return;
-    }
-    gc->SetPen(*wxTRANSPARENT_PEN);
-    gc->SetBrush(wxBrush(wxColour(0, 0, 0, 127)));
-    gc->DrawRectangle(area.x, area.y, area.width, area.height);
+    paintWindowBackground(dc, GetClientRect(), folderSkin().background, wxBrush(wxColour(0, 0, 0, 127)));
 }

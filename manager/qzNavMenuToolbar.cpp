@@ -12,6 +12,7 @@
 #include "toolkit/qzBitmapButton.h"
 #include "toolkit/qzSkinImage.h"
 #include <wx/dnd.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 
 namespace {
@@ -31,6 +32,13 @@ const wxBitmap (*buttonFaces)[3] = nullptr;
 wxString fromUtf8(const Utf8StringRet& text)
 {
     return wxString::FromUTF8(text.c_str());
+}
+
+// A cursor resource of the program; without it the system's own drag cursor shows.
+wxCursor dragCursor(const wxString& name)
+{
+    wxLogNull quiet;
+    return wxCursor(name, wxBITMAP_TYPE_CUR_RESOURCE);
 }
 
 void refreshArea(wxWindow* button)
@@ -200,9 +208,8 @@ void qzNavMenuToolbar::onDragGroup(wxMouseEvent& event)
         AutoCleanComInterface<qzIGroup> group;
         m_item->getGroup(group);
         data.setGroup(group.detach());
-        wxDropSource source(data, this, wxCursor(wxT("dnd_copy"), wxBITMAP_TYPE_CUR_RESOURCE),
-                            wxCursor(wxT("dnd_move"), wxBITMAP_TYPE_CUR_RESOURCE),
-                            wxCursor(wxT("dnd_none"), wxBITMAP_TYPE_CUR_RESOURCE));
+        wxDropSource source(data, this, dragCursor(wxT("dnd_copy")), dragCursor(wxT("dnd_move")),
+                            dragCursor(wxT("dnd_none")));
         source.DoDragDrop(wxDrag_DefaultMove);
     }
     m_item->setDragging(false);

@@ -1,6 +1,6 @@
 #include "manager/qzRecommandMenuItem.h"
 #include "manager/MyApp.h"
-#include "manager/ServerListRow.h"
+#include "manager/NavMenuItemServerRow.h"
 #include "manager/qzGetRecListThread.h"
 #include "manager/qzIPageView.h"
 #include "manager/qzRecommandWidgetView.h"
@@ -8,22 +8,6 @@
 #include "manager/qzWidgetPageView.h"
 #include "share/CErrLog.h"
 #include "toolkit/qzLayoutFormat.h"
-
-// The row as the shared result logic sees it.
-class qzRecommandMenuItem::ResultRow : public ServerListRow
-{
-public:
-    explicit ResultRow(qzRecommandMenuItem& item) : m_item(item) {}
-    bool isShown() override { return m_item.isActive(); }
-    qzIManagerBrowser* getBrowser() override { return m_item.m_browser; }
-    int getPageCount() override { return m_item.pageCount(); }
-    qzIPageView* getPage(int index) override { return m_item.pageAt(index); }
-    void dropPages() override { m_item.releasePages(false); }
-    void buildPages(qzIManagerBrowser* browser) override { m_item.qzNavMenuItem::onToggledOn(browser); }
-
-private:
-    qzRecommandMenuItem& m_item;
-};
 
 qzRecommandMenuItem::qzRecommandMenuItem(qzITransObject* parentObject, bool transparent, wxWindow* parent,
                                          wxWindowID id, const wxBitmap& bitmap, const wxPoint& pos,
@@ -72,13 +56,13 @@ void qzRecommandMenuItem::reloadFromServer(bool force)
 void qzRecommandMenuItem::showWaitingText()
 {
     wxGetApp().checkOnlineState();
-    ResultRow(*this).showWaitingText(wxGetApp().isOnline());
+    NavMenuItemServerRow(*this, m_browser).showWaitingText(wxGetApp().isOnline());
 }
 
 void qzRecommandMenuItem::onRecommendList(qzShowWidgetListEvent& event)
 {
     m_runningThread = nullptr;
-    ResultRow(*this).applyResult(m_schedule, event.isSuccess(), event.isReloadPicture(),
+    NavMenuItemServerRow(*this, m_browser).applyResult(m_schedule, event.isSuccess(), event.isReloadPicture(),
                                  wxString(L"获取widget信息失败，请稍候再试!"));
 }
 

@@ -27,7 +27,6 @@ public:
     ServerListSchedule& getSchedule() { return m_schedule; }
 
 private:
-    class ResultRow;
     void onRecommendList(qzShowWidgetListEvent& event);
     void showWaitingText();
 

@@ -1,7 +1,7 @@
 #include "manager/qzSearchMenuItem.h"
 #include "manager/MyApp.h"
 #include "manager/SearchAddress.h"
-#include "manager/ServerListRow.h"
+#include "manager/NavMenuItemServerRow.h"
 #include "manager/qzDownloadTagListTask.h"
 #include "manager/qzIManagerBrowser.h"
 #include "manager/qzManagerWindow.h"
@@ -41,22 +41,6 @@ const SearchSkin* searchSkin = nullptr;
 }
 
 }  // namespace
-
-// The row as the shared result logic sees it.
-class qzSearchMenuItem::ResultRow : public ServerListRow
-{
-public:
-    explicit ResultRow(qzSearchMenuItem& item) : m_item(item) {}
-    bool isShown() override { return m_item.isActive(); }
-    qzIManagerBrowser* getBrowser() override { return m_item.m_browser; }
-    int getPageCount() override { return m_item.pageCount(); }
-    qzIPageView* getPage(int index) override { return m_item.pageAt(index); }
-    void dropPages() override { m_item.releasePages(false); }
-    void buildPages(qzIManagerBrowser* browser) override { m_item.qzNavMenuItem::onToggledOn(browser); }
-
-private:
-    qzSearchMenuItem& m_item;
-};
 
 qzSearchMenuItem::qzSearchMenuItem(qzITransObject* parentObject, bool transparent, wxWindow* parent, wxWindowID id,
                                    const wxBitmap& bitmap, const wxPoint& pos, const wxSize& size, long style,
@@ -185,7 +169,7 @@ void qzSearchMenuItem::reloadFromServer(bool force)
 
 void qzSearchMenuItem::onTagList(qzShowTagListEvent& event)
 {
-    ResultRow(*this).applyResult(m_schedule, event.isSuccess(), event.isForwarded(),
+    NavMenuItemServerRow(*this, m_browser).applyResult(m_schedule, event.isSuccess(), event.isForwarded(),
                                  wxString(L"获取widget标签失败，请稍候再试！"));
 }
 

@@ -40,7 +40,6 @@ public:
     ServerListSchedule& getSchedule() { return m_schedule; }
 
 private:
-    class ResultRow;
     static void loadSkins();
     void buildSearchBar(qzIManagerBrowser* browser);
     void showSearchBar(bool show);

@@ -6,6 +6,7 @@
 #include "toolkit/qzBmpBlendWindow.h"
 #include "toolkit/qzPaintDC.h"
 #include "toolkit/qzSkinButtonMaker.h"
+#include "toolkit/qzSkinImage.h"
 
 namespace {
 
@@ -107,21 +108,8 @@ template <class Blend>
 void qzBmpTitledBase<Blend>::onPaintAction(qzPaintActionEvent&)
 {
     qzPaintDC dc(this, this);
-    dc.setBufferOrigin(0, 0);
-    dc.SetBackground(*wxTRANSPARENT_BRUSH);
-    dc.clipToPaintRegion(false);
-    dc.clearToTransparent();
-    std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
-    if (!gc)
-        return;
-    const wxRect area = this->GetClientRect();
-    if (m_backgroundBitmap.IsOk()) {
-        gc->DrawBitmap(m_backgroundBitmap, area.x, area.y, area.width, area.height);
-        return;
-    }
-    gc->SetPen(*wxTRANSPARENT_PEN);
-    gc->SetBrush(m_backgroundBrush.IsOk() ? m_backgroundBrush : wxBrush(wxColour(0, 0, 0, 127)));
-    gc->DrawRectangle(area.x, area.y, area.width, area.height);
+    paintWindowBackground(dc, this->GetClientRect(), m_backgroundBitmap,
+                          m_backgroundBrush.IsOk() ? m_backgroundBrush : wxBrush(wxColour(0, 0, 0, 127)));
 }
 
 template <class Blend>

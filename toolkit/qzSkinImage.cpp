@@ -1,9 +1,11 @@
 #include "toolkit/qzSkinImage.h"
 
 #include <algorithm>
+#include <memory>
 #include <wx/graphics.h>
 #include <wx/log.h>
 
+#include "toolkit/qzPaintDC.h"
 #include "toolkit/qzRenderer.h"
 
 wxBitmap loadSkinImage(const wxString& name, wxBitmapType type)
@@ -49,4 +51,22 @@ void fillFramedArea(wxGraphicsContext& gc, const wxRect& rect, double radius, co
         addOutline(ring, inside, insideRadius);
     gc.SetBrush(wxBrush(pen.GetColour()));
     gc.FillPath(ring, wxODDEVEN_RULE);
+}
+
+void paintWindowBackground(qzPaintDC& dc, const wxRect& area, const wxBitmap& background, const wxBrush& fallback)
+{
+    dc.setBufferOrigin(0, 0);
+    dc.SetBackground(*wxTRANSPARENT_BRUSH);
+    dc.clipToPaintRegion(false);
+    dc.clearToTransparent();
+    std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
+    if (!gc)
+        return;
+    if (background.IsOk()) {
+        gc->DrawBitmap(background, area.x, area.y, area.width, area.height);
+        return;
+    }
+    gc->SetPen(*wxTRANSPARENT_PEN);
+    gc->SetBrush(fallback);
+    gc->DrawRectangle(area.x, area.y, area.width, area.height);
 }

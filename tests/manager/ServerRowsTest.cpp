@@ -6,6 +6,7 @@
 #include "manager/qzIManagerBrowser.h"
 #include "manager/qzIPageView.h"
 #include "manager/qzSearchTagView.h"
+#include "tests/manager/GalleryFakes.h"
 #include "share/CCfgFile.h"
 #include "share/qzIView.h"
 #include "share/qzNetwork.h"
@@ -49,78 +50,6 @@ TEST(ServerListSchedule, AsksWhenForcedNeverAskedFailedOrAfterAnHour)
     schedule.onFailed();
     EXPECT_TRUE(schedule.isDue(false));
 }
-
-class FakePage : public qzIPageView
-{
-public:
-    wxPoint getPosition() override { return wxPoint(); }
-    wxSize getSize() override { return wxSize(); }
-    bool moveTo(const wxPoint&, HDWP) override { return true; }
-    wxWindow* getWindow() override { return nullptr; }
-    qzITransObject* getTransObject() override { return nullptr; }
-    void enableItem(bool) override {}
-    void destroyItem() override {}
-    qzIBufferObject* getBufferObject() override { return nullptr; }
-    int insertView(qzIPageItemView*, int, bool) override { return -2; }
-    qzIPageItemView* removeViewAt(int, bool) override { return nullptr; }
-    qzIPageItemView* findView(qzIView*, int*) override { return nullptr; }
-    qzIPageItemView* findViewByWidget(qzIWidget*, int*) override { return nullptr; }
-    qzIPageItemView* viewAt(int) override { return nullptr; }
-    bool canFit(const wxSize&) override { return true; }
-    int capacity() override { return 3; }
-    int viewCount() override { return 0; }
-    qzIPageView* createNextPage(qzITransObject*, wxWindow*) override { return nullptr; }
-    void setEmptyText(const wxString& value) override { text = value; }
-    wxString getEmptyText() override { return text; }
-    bool isAllSelected() override { return true; }
-    void collectSelected(std::vector<qzIView*>&, bool) override {}
-    int loadPendingViews(int) override { return 0; }
-    bool hasPendingViews() override { return false; }
-    wxString text;
-};
-
-class FakeBrowser : public qzIManagerBrowser
-{
-public:
-    void applyMatch(qzIPageItemMatch*) override {}
-    void searchAnyString(const wxString&) override {}
-    qzIPageItemMatch* getMatch() override { return nullptr; }
-    bool gotoPage(int page, bool, bool) override
-    {
-        wentTo.push_back(page);
-        return true;
-    }
-    bool isBusy(bool) override { return false; }
-    void onMouseDown(wxMouseEvent&) override {}
-    void onMouseUp(wxMouseEvent&) override {}
-    void onMouseMotion(wxMouseEvent&) override {}
-    void pagePrevious() override {}
-    void pageNext() override {}
-    int addPage(qzILayoutListItem*) override { return 0; }
-    qzILayoutListItem* removePageAt(int) override { return nullptr; }
-    qzILayoutListItem* pageAt(int) override { return nullptr; }
-    bool isPageAt(qzILayoutListItem*, int) override { return true; }
-    bool takePages(_qzPageSet&) override
-    {
-        ++taken;
-        return true;
-    }
-    qzITransObject* getTransObject() override { return nullptr; }
-    wxWindow* getWindow() override { return nullptr; }
-    void detachPages(_qzPageSet&, bool) override {}
-    void attachPages(_qzPageSet&, bool, bool) override {}
-    bool hasMatch() override { return false; }
-    void clearMatch() override {}
-    void reapplyMatch() override {}
-    void updateItemView(qzIWidget*, qzIWidget*) override {}
-    int getCurrentPageIndex() override { return current; }
-    int getCurrentPage() override { return current; }
-    qzILayoutListItem* listPageAt(int) override { return nullptr; }
-    void setPageLayout(const qzMargins&) override {}
-    int current = 0;
-    int taken = 0;
-    std::vector<int> wentTo;
-};
 
 class FakeRow : public ServerListRow
 {
@@ -274,27 +203,6 @@ protected:
     wxFrame* frame = nullptr;
 };
 
-class TagView : public qzIView
-{
-public:
-    explicit TagView(qzWidget* widget) : widget(widget) {}
-    long AddRef() override { return ++refs; }
-    long Release() override { return --refs; }
-    qzWidget* getWidget() override { return widget; }
-    qzObjectIns* getObjectIns() override { return nullptr; }
-    qzIGroup* getGroup() override { return nullptr; }
-    long long getPosition() override { return 0; }
-    void setPosition(long long) override {}
-    bool save(bool) override { return true; }
-    bool isSameView(qzIView* other) override { return other == this; }
-    bool isSelected() override { return false; }
-    void setSelected(bool) override {}
-    bool isValid() override { return true; }
-    bool remove() override { return true; }
-    qzWidget* widget;
-    long refs = 1;
-};
-
 TEST_F(SearchTagView, ATagIsDrawnInTheServersPixelSizeAndAMissingSizeKeepsTheDefault)
 {
     AutoCleanComInterface<qzTagWidget> tag(wxGetApp().getLibrary().createNewTagWidget());
@@ -304,7 +212,7 @@ TEST_F(SearchTagView, ATagIsDrawnInTheServersPixelSizeAndAMissingSizeKeepsTheDef
     for (const auto& size : std::vector<std::pair<int, int>>{{24, 24}, {9, 9}, {0, 10}, {-3, 10}}) {
         SCOPED_TRACE(size.first);
         tag->setHeight(size.first);
-        TagView view(tag.get());
+        FakeView view(0, tag.get());
         qzSearchTagView* link = new qzSearchTagView(nullptr, true, frame, wxID_ANY);
         view.AddRef();
         link->attachView(&view);
@@ -319,7 +227,7 @@ TEST_F(SearchTagView, ATagIsDrawnInTheServersPixelSizeAndAMissingSizeKeepsTheDef
         gallerytest::runPendingEvents();
         EXPECT_EQ(1, view.refs);
     }
-    TagView empty(nullptr);
+    FakeView empty(0);
     EXPECT_EQ(wxSize(0, 0), tagViewSize(&empty));
 }
 

@@ -4,6 +4,7 @@
 #include "manager/qzIPageItemView.h"
 #include "manager/qzIPageView.h"
 #include "manager/qzTileBook.h"
+#include "tests/manager/GalleryFakes.h"
 #include "share/qzIView.h"
 #include "share/qzWidget.h"
 #include <gtest/gtest.h>
@@ -14,37 +15,6 @@
 #include <vector>
 
 namespace {
-
-class FakeView : public qzIView
-{
-public:
-    explicit FakeView(int id) : id(id) {}
-    long AddRef() override { return ++refs; }
-    long Release() override { return --refs; }
-    qzWidget* getWidget() override { return widget; }
-    qzObjectIns* getObjectIns() override { return nullptr; }
-    qzIGroup* getGroup() override { return nullptr; }
-    long long getPosition() override { return position; }
-    void setPosition(long long p) override { position = p; }
-    bool save(bool) override
-    {
-        ++saves;
-        savedPosition = position;
-        return true;
-    }
-    bool isSameView(qzIView* other) override { return other == this; }
-    bool isSelected() override { return false; }
-    void setSelected(bool) override {}
-    bool isValid() override { return true; }
-    bool remove() override { return true; }
-
-    int id;
-    long refs = 1;
-    long long position = -1;
-    long long savedPosition = -1;
-    int saves = 0;
-    qzWidget* widget = nullptr;
-};
 
 class FakeTile : public qzIPageItemView
 {
@@ -101,83 +71,6 @@ qzIPageItemView* FakeTile::clone(qzITransObject*, wxWindow*)
     return copy;
 }
 
-class FakePage : public qzIPageView
-{
-public:
-    explicit FakePage(int capacity) : cap(capacity) {}
-    wxPoint getPosition() override { return wxPoint(); }
-    wxSize getSize() override { return wxSize(); }
-    bool moveTo(const wxPoint&, HDWP) override { return true; }
-    wxWindow* getWindow() override { return nullptr; }
-    qzITransObject* getTransObject() override { return nullptr; }
-    void enableItem(bool) override {}
-    void destroyItem() override
-    {
-        destroyed = true;
-        for (qzIPageItemView* tile : tiles)
-            tile->destroyItem();
-        tiles.clear();
-    }
-    qzIBufferObject* getBufferObject() override { return nullptr; }
-    int insertView(qzIPageItemView* item, int index, bool) override
-    {
-        if (cap >= 0 && static_cast<int>(tiles.size()) >= cap)
-            return -2;
-        if (index < 0 || index > static_cast<int>(tiles.size()))
-            index = static_cast<int>(tiles.size());
-        tiles.insert(tiles.begin() + index, item);
-        return index;
-    }
-    qzIPageItemView* removeViewAt(int index, bool) override
-    {
-        if (index == -1)
-            index = static_cast<int>(tiles.size()) - 1;
-        if (index < 0 || index >= static_cast<int>(tiles.size()))
-            return nullptr;
-        qzIPageItemView* tile = tiles[index];
-        tiles.erase(tiles.begin() + index);
-        return tile;
-    }
-    qzIPageItemView* findView(qzIView* view, int* index) override
-    {
-        for (size_t i = 0; i < tiles.size(); ++i)
-            if (tiles[i]->getView() == view) {
-                if (index)
-                    *index = static_cast<int>(i);
-                return tiles[i];
-            }
-        return nullptr;
-    }
-    qzIPageItemView* findViewByWidget(qzIWidget* widget, int* index) override
-    {
-        for (size_t i = 0; i < tiles.size(); ++i)
-            if (tiles[i]->getView() && static_cast<qzIWidget*>(tiles[i]->getView()->getWidget()) == widget) {
-                if (index)
-                    *index = static_cast<int>(i);
-                return tiles[i];
-            }
-        return nullptr;
-    }
-    qzIPageItemView* viewAt(int index) override
-    {
-        return index >= 0 && index < static_cast<int>(tiles.size()) ? tiles[index] : nullptr;
-    }
-    bool canFit(const wxSize&) override { return true; }
-    int capacity() override { return cap; }
-    int viewCount() override { return static_cast<int>(tiles.size()); }
-    qzIPageView* createNextPage(qzITransObject*, wxWindow*) override { return nullptr; }
-    void setEmptyText(const wxString&) override {}
-    wxString getEmptyText() override { return wxString(); }
-    bool isAllSelected() override { return false; }
-    void collectSelected(std::vector<qzIView*>&, bool) override {}
-    int loadPendingViews(int) override { return 0; }
-    bool hasPendingViews() override { return false; }
-
-    int cap;
-    std::vector<qzIPageItemView*> tiles;
-    bool destroyed = false;
-};
-
 // Matches the tiles of the views given by id.
 class IdMatch : public qzIPageItemMatch
 {
@@ -189,47 +82,6 @@ public:
         return item->getView() && ids.count(static_cast<FakeView*>(item->getView())->id) > 0;
     }
     std::set<int> ids;
-};
-
-class FakeBrowser : public qzIManagerBrowser
-{
-public:
-    void applyMatch(qzIPageItemMatch*) override {}
-    void searchAnyString(const wxString&) override {}
-    qzIPageItemMatch* getMatch() override { return match; }
-    bool gotoPage(int, bool, bool) override { return true; }
-    bool isBusy(bool) override { return false; }
-    void onMouseDown(wxMouseEvent&) override {}
-    void onMouseUp(wxMouseEvent&) override {}
-    void onMouseMotion(wxMouseEvent&) override {}
-    void pagePrevious() override {}
-    void pageNext() override {}
-    int addPage(qzILayoutListItem*) override { return 0; }
-    qzILayoutListItem* removePageAt(int index) override
-    {
-        removedPages.push_back(index);
-        return nullptr;
-    }
-    qzILayoutListItem* pageAt(int) override { return nullptr; }
-    bool isPageAt(qzILayoutListItem*, int) override { return true; }
-    bool takePages(_qzPageSet&) override { return true; }
-    qzITransObject* getTransObject() override { return nullptr; }
-    wxWindow* getWindow() override { return nullptr; }
-    void detachPages(_qzPageSet&, bool) override {}
-    void attachPages(_qzPageSet&, bool, bool) override {}
-    bool hasMatch() override { return match != nullptr; }
-    void clearMatch() override {}
-    void reapplyMatch() override { ++reapplied; }
-    void updateItemView(qzIWidget*, qzIWidget*) override { ++itemViewUpdates; }
-    int getCurrentPageIndex() override { return 0; }
-    int getCurrentPage() override { return 0; }
-    qzILayoutListItem* listPageAt(int) override { return nullptr; }
-    void setPageLayout(const qzMargins&) override {}
-
-    qzIPageItemMatch* match = nullptr;
-    std::vector<int> removedPages;
-    int reapplied = 0;
-    int itemViewUpdates = 0;
 };
 
 class TileBook : public ::testing::Test, public qzTileBookHost
@@ -303,8 +155,9 @@ protected:
         std::vector<qzIPageItemView*> expected;
         for (size_t p = 0; p < pages.size(); ++p) {
             FakePage* page = static_cast<FakePage*>(pages[p]);
-            if (p + 1 < pages.size() && page->cap > 0)
+            if (p + 1 < pages.size() && page->cap > 0) {
                 EXPECT_EQ(page->cap, page->viewCount()) << "page " << p;
+            }
             expected.insert(expected.end(), page->tiles.begin(), page->tiles.end());
         }
         EXPECT_EQ(expected, tiles);
