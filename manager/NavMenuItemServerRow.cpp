@@ -1,4 +1,6 @@
 #include "manager/NavMenuItemServerRow.h"
+#include "manager/GalleryApp.h"
+#include "manager/MyApp.h"
 #include "manager/qzNavMenuItem.h"
 
 bool NavMenuItemServerRow::isShown()
@@ -24,4 +26,13 @@ void NavMenuItemServerRow::dropPages()
 void NavMenuItemServerRow::buildPages(qzIManagerBrowser* browser)
 {
     m_item.qzNavMenuItem::onToggledOn(browser);
+}
+
+bool NavMenuItemServerRow::checkOnline()
+{
+    MyApp* app = galleryApp();
+    if (!app)
+        return false;
+    app->checkOnlineState();
+    return app->isOnline();
 }

@@ -18,6 +18,9 @@ public:
     // The group row's own build, not the derived row's activation with its requests.
     void buildPages(qzIManagerBrowser* browser) override;
 
+    // Asks again whether the computer is online; false without the manager's application object.
+    static bool checkOnline();
+
 private:
     qzNavMenuItem& m_item;
     qzIManagerBrowser* m_browser;

@@ -1,4 +1,5 @@
 #include "manager/qzAddToFolderWindow.h"
+#include "manager/GalleryApp.h"
 #include "manager/MyApp.h"
 #include "manager/qzAWWCategorySelectionList.h"
 #include "manager/qzCategoryItem.h"
@@ -125,7 +126,8 @@ qzAddToFolderWindow::qzAddToFolderWindow(int mode, wxWindow* parent, int id)
     m_groups->setBorderPen(*wxBLACK_PEN);
 
     applyMode(mode);
-    wxGetApp().setAddToFolderWindow(this);
+    if (MyApp* app = galleryApp())
+        app->setAddToFolderWindow(this);
 }
 
 qzAddToFolderWindow::~qzAddToFolderWindow()
@@ -133,8 +135,9 @@ qzAddToFolderWindow::~qzAddToFolderWindow()
     // Ended with its parent or by any other way than an answer: the task must still hear of it, or the
     // main window would stay disabled.
     answer(nullptr);
-    if (wxGetApp().getAddToFolderWindow() == this)
-        wxGetApp().setAddToFolderWindow(nullptr);
+    MyApp* app = galleryApp();
+    if (app && app->getAddToFolderWindow() == this)
+        app->setAddToFolderWindow(nullptr);
 }
 
 void qzAddToFolderWindow::applyMode(int mode)
@@ -164,11 +167,11 @@ void qzAddToFolderWindow::applyMode(int mode)
 void qzAddToFolderWindow::setTask(const AutoCleanComInterface<qzISelectGroupTask>& task, int extraCount)
 {
     std::vector<qzIGroup*> candidates;
-    if (task) {
-        qzLibrary& library = wxGetApp().getLibrary();
-        candidates.reserve(library.getWidgetGroupSize(false) + 1);
-        candidates.push_back(library.getSystemWidgetGroup(ESWGT_FAVORITES));
-        library.getAllWidgetGrps(candidates, false);
+    qzLibrary* library = galleryLibrary();
+    if (task && library) {
+        candidates.reserve(library->getWidgetGroupSize(false) + 1);
+        candidates.push_back(library->getSystemWidgetGroup(ESWGT_FAVORITES));
+        library->getAllWidgetGrps(candidates, false);
     }
     setTask(task, extraCount, candidates);
 }

@@ -1,6 +1,7 @@
 // The group row's tile bookkeeping: the row's operations hand their work to a tile book over the row's
 // pages and tiles, with the row as host.
-#include "manager/MyApp.h"
+#include "manager/GalleryApp.h"
+#include "share/qzLibrary.h"
 #include "manager/qzIManagerBrowser.h"
 #include "manager/qzNavMenuItem.h"
 #include "manager/qzTileBook.h"
@@ -38,8 +39,16 @@ public:
     {
         return m_item.removeViewImpl(view, notify, matchTouched);
     }
-    bool beginDatabase() override { return wxGetApp().getLibrary().beginDatabase(); }
-    bool commitDatabase() override { return wxGetApp().getLibrary().commitDatabase(); }
+    bool beginDatabase() override
+    {
+        qzLibrary* library = galleryLibrary();
+        return library && library->beginDatabase();
+    }
+    bool commitDatabase() override
+    {
+        qzLibrary* library = galleryLibrary();
+        return library && library->commitDatabase();
+    }
 
 private:
     qzNavMenuItem& m_item;

@@ -1,4 +1,5 @@
 #include "manager/qzNavMenuToolbar.h"
+#include "manager/GalleryApp.h"
 #include "manager/MyApp.h"
 #include "manager/NewGroupPlacement.h"
 #include "manager/qzDnDGroupDropTarget.h"
@@ -139,9 +140,10 @@ std::vector<qzIGroup*> qzNavMenuToolbar::groupsBelow()
 
 void qzNavMenuToolbar::onAddGroup(wxCommandEvent&)
 {
-    if (!m_menu)
+    MyApp* app = galleryApp();
+    if (!m_menu || !app)
         return;
-    qzLibrary& library = wxGetApp().getLibrary();
+    qzLibrary& library = app->getLibrary();
     library.beginDatabase();
     AutoCleanComInterface<qzIGroup> group(library.createNewWidgetGroup());
     if (!group) {
@@ -161,7 +163,7 @@ void qzNavMenuToolbar::onAddGroup(wxCommandEvent&)
     const int newRow = m_row + 1;
     m_menu->insertItem(item, newRow, true);
     m_menu->activateItem(newRow, true);
-    wxGetApp().onGroupAdded(group.detach());
+    app->onGroupAdded(group.detach());
     item->beginRename();
 }
 
@@ -186,7 +188,8 @@ void qzNavMenuToolbar::onDeleteGroup(wxCommandEvent&)
         CErrLog::Write("A group could not be deleted");
         return;
     }
-    wxGetApp().onGroupRemoved(AutoCleanComInterface<qzIGroup>(group, true).detach());
+    if (MyApp* app = galleryApp())
+        app->onGroupRemoved(AutoCleanComInterface<qzIGroup>(group, true).detach());
     if (qzINavMenuItem* removed = m_menu->removeItem(itemRow, false))
         removed->destroyItem();
 }

@@ -1,5 +1,4 @@
 #include "manager/qzRecommandMenuItem.h"
-#include "manager/MyApp.h"
 #include "manager/NavMenuItemServerRow.h"
 #include "manager/qzGetRecListThread.h"
 #include "manager/qzIPageView.h"
@@ -55,8 +54,7 @@ void qzRecommandMenuItem::reloadFromServer(bool force)
 
 void qzRecommandMenuItem::showWaitingText()
 {
-    wxGetApp().checkOnlineState();
-    NavMenuItemServerRow(*this, m_browser).showWaitingText(wxGetApp().isOnline());
+    NavMenuItemServerRow(*this, m_browser).showWaitingText(NavMenuItemServerRow::checkOnline());
 }
 
 void qzRecommandMenuItem::onRecommendList(qzShowWidgetListEvent& event)
@@ -75,8 +73,7 @@ qzIPageView* qzRecommandMenuItem::createPage(qzIManagerBrowser* browser)
         widgetPage->getLayoutFormat().setHorizontalGap(10);
         widgetPage->setItemSize(qzRecommandWidgetView::TileSize);
     }
-    wxGetApp().checkOnlineState();
-    page->setEmptyText(ServerListRow::waitingText(wxGetApp().isOnline()));
+    page->setEmptyText(ServerListRow::waitingText(NavMenuItemServerRow::checkOnline()));
     return page;
 }
 

@@ -1,4 +1,5 @@
 #include "manager/qzSearchMenuItem.h"
+#include "manager/GalleryApp.h"
 #include "manager/MyApp.h"
 #include "manager/SearchAddress.h"
 #include "manager/NavMenuItemServerRow.h"
@@ -153,10 +154,11 @@ void qzSearchMenuItem::reloadFromServer(bool force)
 {
     if (!m_schedule.isDue(force))
         return;
-    qzDownloadManager* downloads = wxGetApp().getDownloadManager();
+    MyApp* app = galleryApp();
+    qzDownloadManager* downloads = app ? app->getDownloadManager() : nullptr;
     if (!downloads)
         return;
-    qzDownloadTagListTask* task = new qzDownloadTagListTask(wxGetApp().getLibrary());
+    qzDownloadTagListTask* task = new qzDownloadTagListTask(app->getLibrary());
     task->setEventId(GetId());
     if (downloads->hasTask(task)) {
         m_schedule.onRequested(false);
@@ -197,7 +199,7 @@ qzIPageView* qzSearchMenuItem::createPage(qzIManagerBrowser* browser)
     m_lastPage = page;
     m_pages.push_back(page);
     page->addClipWindow(window);
-    if (qzManagerWindow* main = wxGetApp().getManagerWindow()) {
+    if (qzManagerWindow* main = galleryMainWindow()) {
         main->enableDragBy(page);
         main->enableDragBy(page->getEmptyTextControl());
     }
@@ -210,8 +212,7 @@ qzIPageView* qzSearchMenuItem::createPage(qzIManagerBrowser* browser)
     }
     page->getLayoutFormat().setHorizontalGap(15);
     page->getLayoutFormat().setVerticalGap(10);
-    wxGetApp().checkOnlineState();
-    page->setEmptyText(ServerListRow::waitingText(wxGetApp().isOnline()));
+    page->setEmptyText(ServerListRow::waitingText(NavMenuItemServerRow::checkOnline()));
     return page;
 }
 

@@ -5,6 +5,7 @@
 #include "manager/qzCategoryItem.h"
 #include "share/qzIGroup.h"
 #include "tests/manager/FakeGroup.h"
+#include "manager/GalleryApp.h"
 #include "tests/manager/GalleryAppSupport.h"
 #include "toolkit/qzBitmapLabelButton.h"
 #include "toolkit/qzRenderer.h"
@@ -165,12 +166,12 @@ TEST_F(AddToFolderWindow, EveryOtherEndTellsTheTaskItWasCancelledOnce)
     // Destroyed with its parent, never answered.
     SetUp();
     offer({&favourites}, 1);
-    EXPECT_EQ(window, wxGetApp().getAddToFolderWindow());
+    EXPECT_EQ(window, galleryApp()->getAddToFolderWindow());
     delete window;
     window = nullptr;
     EXPECT_EQ(3, task.cancelled);
     EXPECT_EQ(3, task.answers);
-    EXPECT_EQ(nullptr, wxGetApp().getAddToFolderWindow());
+    EXPECT_EQ(nullptr, galleryApp()->getAddToFolderWindow());
     EXPECT_EQ(1, task.refs);
 }
 
@@ -219,7 +220,7 @@ TEST_F(AddToFolderWindow, TheModeChoosesTitleAndConfirmFace)
 
 TEST_F(AddToFolderWindow, TheLibrarysFavouritesAndUserGroupsAreOffered)
 {
-    qzLibrary& library = wxGetApp().getLibrary();
+    qzLibrary& library = galleryApp()->getLibrary();
     AutoCleanComInterface<qzIGroup> mine(library.createNewWidgetGroup());
     ASSERT_TRUE(mine);
     mine->setName("mine");

@@ -1,15 +1,10 @@
 #include "tests/manager/GalleryAppSupport.h"
+#include "manager/GalleryApp.h"
 #include "tests/support/TestEnvironment.h"
 #include "toolkit/qzRenderer.h"
 #include <wx/image.h>
 #include <wx/init.h>
 #include <memory>
-
-// What wxIMPLEMENT_APP gives the program; the tests have the application object without the entry.
-MyApp& wxGetApp()
-{
-    return *static_cast<MyApp*>(wxApp::GetInstance());
-}
 
 namespace gallerytest {
 
@@ -32,7 +27,7 @@ void GalleryAppEnvironment::SetUp()
     ASSERT_TRUE(wxEntryStart(argc, argv));
     wxInitAllImageHandlers();
     qzGetRenderer().loadButtonImages();
-    ASSERT_TRUE(wxGetApp().getLibrary().initialize(1));
+    ASSERT_TRUE(galleryApp()->getLibrary().initialize(1));
 }
 
 void GalleryAppEnvironment::TearDown()

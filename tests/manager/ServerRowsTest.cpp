@@ -11,6 +11,7 @@
 #include "share/qzIView.h"
 #include "share/qzNetwork.h"
 #include "share/qzTagWidget.h"
+#include "manager/GalleryApp.h"
 #include "tests/manager/GalleryAppSupport.h"
 #include "tests/support/HttpServer.h"
 #include "toolkit/qzRenderer.h"
@@ -205,7 +206,7 @@ protected:
 
 TEST_F(SearchTagView, ATagIsDrawnInTheServersPixelSizeAndAMissingSizeKeepsTheDefault)
 {
-    AutoCleanComInterface<qzTagWidget> tag(wxGetApp().getLibrary().createNewTagWidget());
+    AutoCleanComInterface<qzTagWidget> tag(galleryApp()->getLibrary().createNewTagWidget());
     ASSERT_TRUE(tag);
     tag->setName("clock");
     tag->setWidgetURL("http://tags.test/t/clock");
