@@ -29,8 +29,19 @@ bool qzTileBook::addView(qzIView* view, bool notify, bool* matchTouched)
     if (!tile)
         return false;
     bindTile(tile, view, static_cast<long long>(m_tiles.size()) - 1);
-    m_lastPage->insertView(tile, -1, true);
+    return placeTile(tile, m_lastPage, -1, notify, matchTouched);
+}
+
+bool qzTileBook::placeTile(qzIPageItemView* tile, qzIPageView* page, int offset, bool notify, bool* matchTouched)
+{
+    const bool placed = page->insertView(tile, offset, true) != -2;
     rebuildTileList();
+    if (!placed) {
+        // The positions that made room for it close up again.
+        forgetView(tile->getView());
+        tile->destroyItem();
+        return false;
+    }
     followMatch(tile, notify, matchTouched);
     return true;
 }
@@ -83,10 +94,7 @@ bool qzTileBook::insertView(qzIView* view, int position, bool notify, bool* matc
         return false;
     }
     bindTile(tile, view, position);
-    page->insertView(tile, offset, true);
-    rebuildTileList();
-    followMatch(tile, notify, matchTouched);
-    return true;
+    return placeTile(tile, page, offset, notify, matchTouched);
 }
 
 void qzTileBook::moveLastTilesOnFrom(int pageIndex)

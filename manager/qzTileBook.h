@@ -65,6 +65,8 @@ private:
     bool needsNewPage(qzIView* view);
     // Tile and view go together: the view gets a reference for the tile, its position, and is written.
     void bindTile(qzIPageItemView* tile, qzIView* view, long long position);
+    // Puts the bound tile on the page; a page that refuses it gets no tile and the call fails.
+    bool placeTile(qzIPageItemView* tile, qzIPageView* page, int offset, bool notify, bool* matchTouched);
     void moveLastTilesOnFrom(int pageIndex);
     void pullFirstTilesBackFrom(int pageIndex);
     void dropEmptyLastPage();

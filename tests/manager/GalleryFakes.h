@@ -59,7 +59,7 @@ public:
     qzIBufferObject* getBufferObject() override { return nullptr; }
     int insertView(qzIPageItemView* item, int index, bool) override
     {
-        if (cap >= 0 && static_cast<int>(tiles.size()) >= cap)
+        if (refuse || (cap >= 0 && static_cast<int>(tiles.size()) >= cap))
             return -2;
         if (index < 0 || index > static_cast<int>(tiles.size()))
             index = static_cast<int>(tiles.size());
@@ -114,6 +114,7 @@ public:
     int cap;
     std::vector<qzIPageItemView*> tiles;
     bool destroyed = false;
+    bool refuse = false;
     wxString text;
 };
 

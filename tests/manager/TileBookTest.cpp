@@ -255,6 +255,16 @@ TEST_F(TileBook, RefusedInsertionsLeaveEveryPositionAsItWas)
     }
 }
 
+TEST_F(TileBook, APageThatRefusesTheTileLeavesNoTileAndNoGap)
+{
+    build(4);
+    pagePool[1]->refuse = true;
+    EXPECT_FALSE(book.addView(view(9), true, nullptr));
+    EXPECT_EQ((std::vector<std::vector<int>>{{0, 1, 2}, {3}}), layout());
+    expectConsistent();
+    EXPECT_EQ(0, view(9)->refs);
+}
+
 TEST_F(TileBook, RemovingTheFirstTilePullsTilesBackAndDropsTheEmptiedLastPage)
 {
     build(7);
