@@ -6,7 +6,7 @@
 #include "manager/qzIManagerBrowser.h"
 #include "manager/qzIPageView.h"
 #include "manager/qzSearchTagView.h"
-#include "tests/manager/GalleryFakes.h"
+#include "tests/manager/PageAndBrowserFakes.h"
 #include "share/CCfgFile.h"
 #include "share/qzIView.h"
 #include "share/qzNetwork.h"

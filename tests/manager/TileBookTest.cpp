@@ -4,7 +4,7 @@
 #include "manager/qzIPageItemView.h"
 #include "manager/qzIPageView.h"
 #include "manager/qzTileBook.h"
-#include "tests/manager/GalleryFakes.h"
+#include "tests/manager/PageAndBrowserFakes.h"
 #include "share/qzIView.h"
 #include "share/qzWidget.h"
 #include <gtest/gtest.h>
