@@ -23,6 +23,8 @@ public:
     ~qzNavMenuToolbar() override;
 
     void setNavMenu(qzMWCategorySelectionList* menu);
+    // The same through the menu's interface.
+    void setMenu(qzINavMenu* menu) { m_menu = menu; }
     // The row the buttons act on and the toolbar's own row in the menu.
     void setItem(qzINavMenuItem* item, int row);
 
