@@ -7,7 +7,6 @@
 #include "toolkit/qzBitmapButton.h"
 #include "toolkit/qzBitmapLabelButton.h"
 #include "toolkit/qzPaintActionEvent.h"
-#include "toolkit/qzPaintDC.h"
 #include "toolkit/qzRenderer.h"
 #include "toolkit/qzSkinImage.h"
 #include "toolkit/qzStaticBitmap.h"
@@ -275,6 +274,5 @@ void qzAddToFolderWindow::OnActivate(wxActivateEvent&)
 
 void qzAddToFolderWindow::onPaintAction(qzPaintActionEvent&)
 {
-    qzPaintDC dc(this, this);
-    paintWindowBackground(dc, GetClientRect(), folderSkin().background, wxBrush(wxColour(0, 0, 0, 127)));
+    paintWindowBackground(this, this, folderSkin().background, wxBrush(wxColour(0, 0, 0, 127)));
 }

@@ -1,12 +1,9 @@
 #include "toolkit/qzBmpTitledBase.h"
 
-#include <wx/graphics.h>
-
 #include "toolkit/qzBmpBlendDialog.h"
 #include "toolkit/qzBmpBlendWindow.h"
-#include "toolkit/qzPaintDC.h"
-#include "toolkit/qzSkinButtonMaker.h"
 #include "toolkit/qzSkinImage.h"
+#include "toolkit/qzSkinButtonMaker.h"
 
 namespace {
 
@@ -107,8 +104,7 @@ void qzBmpTitledBase<Blend>::OnActivate(wxActivateEvent& event)
 template <class Blend>
 void qzBmpTitledBase<Blend>::onPaintAction(qzPaintActionEvent&)
 {
-    qzPaintDC dc(this, this);
-    paintWindowBackground(dc, this->GetClientRect(), m_backgroundBitmap,
+    paintWindowBackground(this, this, m_backgroundBitmap,
                           m_backgroundBrush.IsOk() ? m_backgroundBrush : wxBrush(wxColour(0, 0, 0, 127)));
 }
 

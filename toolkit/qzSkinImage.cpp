@@ -1,9 +1,9 @@
 #include "toolkit/qzSkinImage.h"
 
 #include <algorithm>
-#include <memory>
 #include <wx/graphics.h>
 #include <wx/log.h>
+#include <wx/window.h>
 
 #include "toolkit/qzPaintDC.h"
 #include "toolkit/qzRenderer.h"
@@ -53,8 +53,10 @@ void fillFramedArea(wxGraphicsContext& gc, const wxRect& rect, double radius, co
     gc.FillPath(ring, wxODDEVEN_RULE);
 }
 
-void paintWindowBackground(qzPaintDC& dc, const wxRect& area, const wxBitmap& background, const wxBrush& fallback)
+void paintWindowBackground(qzTransCommonObject* object, wxWindow* window, const wxBitmap& picture,
+                           const wxBrush& fallback)
 {
+    qzPaintDC dc(object, window);
     dc.setBufferOrigin(0, 0);
     dc.SetBackground(*wxTRANSPARENT_BRUSH);
     dc.clipToPaintRegion(false);
@@ -62,8 +64,9 @@ void paintWindowBackground(qzPaintDC& dc, const wxRect& area, const wxBitmap& ba
     std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
     if (!gc)
         return;
-    if (background.IsOk()) {
-        gc->DrawBitmap(background, area.x, area.y, area.width, area.height);
+    const wxRect area = window->GetClientRect();
+    if (picture.IsOk()) {
+        gc->DrawBitmap(picture, area.x, area.y, area.width, area.height);
         return;
     }
     gc->SetPen(*wxTRANSPARENT_PEN);
