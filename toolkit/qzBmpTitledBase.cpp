@@ -1,8 +1,10 @@
 #include "toolkit/qzBmpTitledBase.h"
 
+#include <wx/graphics.h>
+
 #include "toolkit/qzBmpBlendDialog.h"
 #include "toolkit/qzBmpBlendWindow.h"
-#include "toolkit/qzSkinImage.h"
+#include "toolkit/qzPaintDC.h"
 #include "toolkit/qzSkinButtonMaker.h"
 
 namespace {
@@ -104,8 +106,22 @@ void qzBmpTitledBase<Blend>::OnActivate(wxActivateEvent& event)
 template <class Blend>
 void qzBmpTitledBase<Blend>::onPaintAction(qzPaintActionEvent&)
 {
-    paintWindowBackground(this, this, m_backgroundBitmap,
-                          m_backgroundBrush.IsOk() ? m_backgroundBrush : wxBrush(wxColour(0, 0, 0, 127)));
+    qzPaintDC dc(this, this);
+    dc.setBufferOrigin(0, 0);
+    dc.SetBackground(*wxTRANSPARENT_BRUSH);
+    dc.clipToPaintRegion(false);
+    dc.clearToTransparent();
+    std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
+    if (!gc)
+        return;
+    const wxRect area = this->GetClientRect();
+    if (m_backgroundBitmap.IsOk()) {
+        gc->DrawBitmap(m_backgroundBitmap, area.x, area.y, area.width, area.height);
+        return;
+    }
+    gc->SetPen(*wxTRANSPARENT_PEN);
+    gc->SetBrush(m_backgroundBrush.IsOk() ? m_backgroundBrush : wxBrush(wxColour(0, 0, 0, 127)));
+    gc->DrawRectangle(area.x, area.y, area.width, area.height);
 }
 
 template <class Blend>
