@@ -91,6 +91,9 @@ qzAddToFolderWindow::qzAddToFolderWindow(int mode, wxWindow* parent, int id)
     }
     Bind(qzEVT_PAINT_ACTION, &qzAddToFolderWindow::onPaintAction, this);
     Bind(wxEVT_CLOSE_WINDOW, &qzAddToFolderWindow::onCloseWindow, this);
+    m_mainWindow = parent;
+    if (m_mainWindow)
+        m_mainWindow->Bind(wxEVT_DESTROY, &qzAddToFolderWindow::onMainWindowDestroyed, this);
 
     m_topBar = new qzStaticBitmap(this, true, this, wxID_ANY, skin.topBar, wxPoint(1, 26), TopBarSize, 0,
                                   wxT("qzStaticBitmap"));
@@ -131,9 +134,12 @@ qzAddToFolderWindow::qzAddToFolderWindow(int mode, wxWindow* parent, int id)
 
 qzAddToFolderWindow::~qzAddToFolderWindow()
 {
-    // Ended with its parent or by any other way than an answer: the task must still hear of it, or the
-    // main window would stay disabled.
-    answer(nullptr);
+    // Ended by any other way than an answer: the task must still hear of it, or the main window would stay
+    // disabled. Going with the main window, there is nothing to enable, and the task may be gone already.
+    if (m_mainWindow)
+        m_mainWindow->Unbind(wxEVT_DESTROY, &qzAddToFolderWindow::onMainWindowDestroyed, this);
+    if (!m_mainWindowGone)
+        answer(nullptr);
     MyApp* app = galleryApp();
     if (app && app->getAddToFolderWindow() == this)
         app->setAddToFolderWindow(nullptr);
@@ -255,6 +261,16 @@ void qzAddToFolderWindow::onCloseWindow(wxCloseEvent&)
 {
     answer(nullptr);
     Destroy();
+}
+
+void qzAddToFolderWindow::onMainWindowDestroyed(wxWindowDestroyEvent& event)
+{
+    event.Skip();
+    if (event.GetEventObject() != m_mainWindow)
+        return;  // one of its children
+    m_mainWindow->Unbind(wxEVT_DESTROY, &qzAddToFolderWindow::onMainWindowDestroyed, this);
+    m_mainWindow = nullptr;
+    m_mainWindowGone = true;
 }
 
 void qzAddToFolderWindow::onMinimizeButton(wxCommandEvent&)

@@ -14,6 +14,7 @@ class qzIGroup;
 class qzPaintActionEvent;
 class qzStaticBitmap;
 class wxCloseEvent;
+class wxWindowDestroyEvent;
 
 class qzAddToFolderWindow : public qzBmpBlendWindow
 {
@@ -49,6 +50,8 @@ private:
     void onMinimizeButton(wxCommandEvent& event);
     // Alt+F4 and the like end the popup as the close button does.
     void onCloseWindow(wxCloseEvent& event);
+    // Going with the main window, the popup leaves its task alone: the main window owns it.
+    void onMainWindowDestroyed(wxWindowDestroyEvent& event);
     // The task hears the answer once: the ticked groups, or that the user closed the popup.
     void answer(const std::vector<qzIGroup*>* groups);
 
@@ -60,4 +63,6 @@ private:
     WindowPtr<qzAWWCategorySelectionList> m_groups;
     AutoCleanComInterface<qzISelectGroupTask> m_task;
     bool m_answered = false;
+    wxWindow* m_mainWindow = nullptr;
+    bool m_mainWindowGone = false;
 };

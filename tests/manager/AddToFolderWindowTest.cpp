@@ -173,6 +173,17 @@ TEST_F(AddToFolderWindow, EveryOtherEndTellsTheTaskItWasCancelledOnce)
     EXPECT_EQ(3, task.answers);
     EXPECT_EQ(nullptr, galleryApp()->getAddToFolderWindow());
     EXPECT_EQ(1, task.refs);
+
+    // Going with the main window: the task, which the main window owns, is left alone.
+    SetUp();
+    offer({&favourites}, 1);
+    delete parent;
+    parent = new wxFrame(nullptr, wxID_ANY, "main");
+    window = nullptr;
+    gallerytest::runPendingEvents();
+    EXPECT_EQ(3, task.answers);
+    EXPECT_EQ(nullptr, galleryApp()->getAddToFolderWindow());
+    EXPECT_EQ(1, task.refs);
 }
 
 TEST_F(AddToFolderWindow, RowsFollowGroupsCreatedDeletedAndRenamed)
