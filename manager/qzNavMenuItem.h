@@ -143,4 +143,6 @@ private:
     void dropTile(qzIPageItemView* tile);
 
     // Tile bookkeeping helpers.
+    // The row as the tile book's host; made for each call (qzNavMenuItemTiles.cpp).
+    class TileHost;
 };

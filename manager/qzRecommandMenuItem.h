@@ -1,7 +1,11 @@
 #pragma once
 // The menu row of the recommended group: large tiles of the server's recommendation list, fetched
 // again when the row is activated after an hour or when the user asks.
+#include "manager/ServerListSchedule.h"
 #include "manager/qzNavMenuItem.h"
+
+class qzShowWidgetListEvent;
+class wxThread;
 
 class qzRecommandMenuItem : public qzNavMenuItem
 {
@@ -17,4 +21,16 @@ public:
     void reloadFromServer(bool force) override;
     qzIPageView* createPage(qzIManagerBrowser* browser) override;
     qzIPageItemView* createItemView(qzIPageView* page, bool show) override;
+
+    // A request runs from its start until its result reaches the row.
+    bool isRequestRunning() const { return m_runningThread != nullptr; }
+    ServerListSchedule& getSchedule() { return m_schedule; }
+
+private:
+    void onRecommendList(qzShowWidgetListEvent& event);
+    void showWaitingText();
+
+    // Only compared with null: the thread deletes itself when it ends.
+    wxThread* m_runningThread = nullptr;
+    ServerListSchedule m_schedule;
 };

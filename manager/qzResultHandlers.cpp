@@ -83,14 +83,16 @@ void qzResultHandlers::onWidgetInfoRefreshed(qzWidgetPackDownloadedEvent& event)
 
 void qzResultHandlers::onRecommendList(qzShowWidgetListEvent& event)
 {
-    const bool forward = !(event.isSuccess() && event.getWidgetList()->empty());
     if (event.isSuccess()) {
+        // An empty list keeps the group as it is; it is still passed on, as the only thing that tells the
+        // item its request has ended.
+        const bool empty = event.getWidgetList()->empty();
         m_library.beginDatabase();
         bool changed = applyRecommendList(event);
-        changed = recommendedGroupDiffers(event) || changed;
+        changed = !empty && (recommendedGroupDiffers(event) || changed);
         if (changed) {
             AutoCleanComInterface<qzIGroup> group(m_library.getSystemWidgetGroup(ESWGT_RECOMMENDED));
-            if (group && !event.getWidgetList()->empty()) {
+            if (group) {
                 group->removeAll(false);
                 int index = 0;
                 for (const _qzRecommandWidgetData& record : *event.getWidgetList())
@@ -102,7 +104,7 @@ void qzResultHandlers::onRecommendList(qzShowWidgetListEvent& event)
         event.getWidgetList()->clear();
         event.setReloadPicture(changed);
     }
-    if (forward && m_forward)
+    if (m_forward)
         m_forward(event.GetId(), event);
 }
 

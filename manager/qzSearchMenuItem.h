@@ -2,7 +2,14 @@
 // The menu row of the tags group: a search bar that opens the web site's search page, above the
 // server's tag cloud as one page of links. Its tiles come only from the server: single insertions
 // and removals are refused.
+#include "manager/ServerListSchedule.h"
 #include "manager/qzNavMenuItem.h"
+
+class qzBitmapLabelButton;
+class qzCombobox;
+class qzShowTagListEvent;
+class qzStaticBitmap;
+class qzTextCtrl;
 
 class qzSearchMenuItem : public qzNavMenuItem
 {
@@ -29,4 +36,22 @@ public:
     bool removeWidget(qzIWidget* widget) override;
     bool removePage(qzIPageView* page) override;
     bool removePageAt(int index) override;
+
+    ServerListSchedule& getSchedule() { return m_schedule; }
+
+private:
+    static void loadSkins();
+    void buildSearchBar(qzIManagerBrowser* browser);
+    void showSearchBar(bool show);
+    void onSearchClicked(wxCommandEvent& event);
+    void onTagList(qzShowTagListEvent& event);
+    // Whether the item's page shows a tile of the view.
+    bool showsView(qzIView* view);
+
+    qzTextCtrl* m_searchText = nullptr;
+    qzBitmapLabelButton* m_searchButton = nullptr;
+    qzStaticBitmap* m_searchIcon = nullptr;
+    qzStaticBitmap* m_tagsHeading = nullptr;
+    qzCombobox* m_kindChoice = nullptr;
+    ServerListSchedule m_schedule;
 };

@@ -201,11 +201,13 @@ TEST_F(ResultHandlers, RecommendationsRebuildTheGroupAlsoWhenTheListGotShorter)
     EXPECT_EQ((std::vector<unsigned>{9}), recommended());
     EXPECT_EQ((std::vector<int>{55, 55, 55, 55, 55}), forwardedTo);
 
+    // An empty success keeps the group and is still passed on: only a result ends the item's request.
     qzShowWidgetListEvent empty = recommendEvent(true, {});
     handlers.onRecommendList(empty);
+    EXPECT_FALSE(empty.isReloadPicture());
     qzShowWidgetListEvent failed = recommendEvent(false, {});
     handlers.onRecommendList(failed);
-    EXPECT_EQ(6u, forwardedTo.size());  // the empty success is not forwarded, the failure is
+    EXPECT_EQ(7u, forwardedTo.size());
     EXPECT_EQ((std::vector<unsigned>{9}), recommended());
 }
 
