@@ -4,12 +4,14 @@
 #include "manager/MyEventLoop.h"
 #include "manager/OnlineState.h"
 #include "manager/WidgetLink.h"
+#include "manager/qzAddWidgetWindow.h"
 #include "manager/qzDelayHandleCmdEvent.h"
 #include "manager/qzManagerWindow.h"
 #include "manager/ManagerEventSink.h"
 #include "manager/qzDownloadWidgetInfoTask.h"
 #include "manager/qzShowTagListEvent.h"
 #include "manager/qzShowWidgetListEvent.h"
+#include "manager/qzWidgetClosedEvent.h"
 #include "manager/qzWidgetPackDownloadedEvent.h"
 #include "share/AutoCleanComInterface.h"
 #include "share/CCfgFile.h"
@@ -124,6 +126,7 @@ void MyApp::connectEvents()
     Connect(qzEVT_SHOW_RECOMMEND_LIST, wxCommandEventHandler(MyApp::onShowWidgetList));
     Connect(qzEVT_SHOW_TAG_LIST, wxCommandEventHandler(MyApp::onShowTagList));
     Connect(qzEVT_WIDGET_PACK_DOWNLOADED, wxCommandEventHandler(MyApp::onWidgetPackDownloaded));
+    Connect(qzEVT_WIDGET_CLOSED, wxCommandEventHandler(MyApp::onWidgetClosed));
 }
 
 int MyApp::OnExit()
@@ -220,11 +223,66 @@ bool MyApp::canHandleNow() const
     return !m_delayQueue || m_delayQueue->isBusy();
 }
 
-bool MyApp::onViewChanged(qzIView* view, int)
+bool MyApp::onViewChanged(qzIView* view, int position)
 {
-    // The manager window is where the view would go; without it the handed-over reference is dropped.
-    AutoCleanComInterface<qzIView> handedOver(view);
+    if (qzIManagerViews* views = getManagerViews())
+        views->onViewInserted(view, position);
+    else
+        AutoCleanComInterface<qzIView> dropped(view);
     return true;
+}
+
+qzIManagerViews* MyApp::getManagerViews()
+{
+    if (m_testViews)
+        return m_testViews;
+    if (!m_managerWindow)
+        return nullptr;
+    m_windowViews.setWindow(m_managerWindow);
+    return &m_windowViews;
+}
+
+void MyApp::onViewAdded(qzIView* view)
+{
+    if (qzIManagerViews* views = getManagerViews())
+        views->onViewAdded(view);
+    else
+        AutoCleanComInterface<qzIView> dropped(view);
+}
+
+void MyApp::onGroupAdded(qzIGroup* group)
+{
+    AutoCleanComInterface<qzIGroup> handedOver(group);
+    if (!group)
+        return;
+    if (m_addWidgetWindow) {
+        group->AddRef();
+        m_addWidgetWindow->onGroupAdded(group);
+    }
+    // The add-to-folder window follows here too.
+}
+
+void MyApp::onGroupRemoved(qzIGroup* group)
+{
+    AutoCleanComInterface<qzIGroup> handedOver(group);
+    if (group && m_addWidgetWindow)
+        m_addWidgetWindow->onGroupRemoved(group);
+}
+
+void MyApp::onGroupRenamed(qzIGroup* group)
+{
+    AutoCleanComInterface<qzIGroup> handedOver(group);
+    if (group && m_addWidgetWindow)
+        m_addWidgetWindow->onGroupRenamed(group);
+}
+
+void MyApp::onWidgetClosed(wxCommandEvent& event)
+{
+    AutoCleanComInterface<qzIView> view(static_cast<qzIView*>(event.GetClientData()));
+    event.SetClientData(nullptr);
+    qzIManagerViews* views = getManagerViews();
+    if (event.GetExtraLong() == 0 && views && view)
+        views->onViewRemoved(view.get());
 }
 
 void MyApp::onManagerWindowDestroyed()
@@ -262,10 +320,10 @@ void MyApp::onMemoryCleanupTimer(wxTimerEvent&)
     m_images.cleanup();
 }
 
-bool MyApp::isViewBusy() const
+bool MyApp::isViewBusy()
 {
-    // The browser of the manager window scrolls; there is no manager window in this program yet.
-    return false;
+    qzIManagerViews* views = getManagerViews();
+    return views && views->isBrowserBusy();
 }
 
 void MyApp::onIdle(wxIdleEvent& event)
@@ -375,11 +433,11 @@ void MyApp::process(qzCmdMsg* msg)
         break;
     case QZCMD_WIDGET_CLOSED:
     case QZCMD_WIDGET_WINDOW_CLOSED:
-        if (m_managerWindow && !deferIfBusy(msg))
+        if (getManagerViews() && !deferIfBusy(msg))
             instanceClosedCommand(number);
         break;
     case QZCMD_SHOW_ADD_WIDGET_WINDOW:
-        showWindowCommand("add-widget");
+        showAddWidgetWindowCommand();
         break;
     case QZCMD_SHOW_MANAGER_WINDOW:
         showWindowCommand("manager");
@@ -411,7 +469,9 @@ void MyApp::instanceOpenedCommand(int instanceId)
         desktop->reload();
     instance->reload();
     AutoCleanComInterface<qzIView> view(instance->getView());
-    // The manager window adds the view to its pages once it exists.
+    qzIManagerViews* views = getManagerViews();
+    if (view && views)
+        views->onViewAdded(view.detach());
 }
 
 void MyApp::instanceClosedCommand(int instanceId)
@@ -421,7 +481,9 @@ void MyApp::instanceClosedCommand(int instanceId)
         return;
     instance->reload();
     AutoCleanComInterface<qzIView> view(instance->getView());
-    // The manager window takes the view off its pages once it exists.
+    qzIManagerViews* views = getManagerViews();
+    if (view && views)
+        views->onViewRemoved(view.get());
 }
 
 void MyApp::thumbnailUpdatedCommand(int widgetId)
@@ -483,8 +545,40 @@ void MyApp::linkCommand(qzCmdMsg* msg)
     AutoCleanComInterface<qzDownloadWidgetInfoTask> task(new qzDownloadWidgetInfoTask(0));
     task->setURL(url);
     task->setRequestType(qzCommonDownloadTask::GET);
-    if (m_downloadManager->hasTask(task.get()))
+    followLink(task.get());
+}
+
+void MyApp::followLink(qzDownloadWidgetInfoTask* task)
+{
+    if (!m_downloadManager || m_downloadManager->hasTask(task))
         return;
+    if (m_addWidgetWindow) {
+        AutoCleanComInterface<qzDownloadWidgetInfoTask> waited = m_addWidgetWindow->getWaitedTask();
+        if (waited && waited->isSameAs(task))
+            return;
+    }
+    qzAddWidgetWindow* window = m_addWidgetWindow ? m_addWidgetWindow : openAddWidgetWindow();
+    task->setEventId(window->GetId());
+    window->waitForTask(task);
     task->addRef();
-    m_downloadManager->addTask(-1, task.get(), false);
+    m_downloadManager->addTask(-1, task, false);
+    window->Show();
+}
+
+qzAddWidgetWindow* MyApp::openAddWidgetWindow()
+{
+    m_addWidgetWindow = new qzAddWidgetWindow(*this);
+    return m_addWidgetWindow;
+}
+
+void MyApp::showAddWidgetWindowCommand()
+{
+    if (!m_addWidgetWindow)
+        openAddWidgetWindow();
+    else if (m_addWidgetWindow->IsIconized())
+        m_addWidgetWindow->Restore();
+    m_addWidgetWindow->CentreOnScreen(wxBOTH);
+    if (!m_addWidgetWindow->IsActive())
+        m_addWidgetWindow->Raise();
+    m_addWidgetWindow->Show();
 }
