@@ -69,6 +69,8 @@ public:
     qzIManagerViews* getManagerViews();
     // Tests: views go here, as if the manager window were open; null ends that.
     void setManagerViewsForTest(qzIManagerViews* views) { m_testViews = views; }
+    // The gallery closed an instance: the view in the client data (one reference) leaves the open window.
+    void onWidgetClosed(wxCommandEvent& event);
     // Ends the main loop; safe to call more than once.
     void quit();
 
@@ -91,7 +93,6 @@ private:
     // Queues the link's description for the add-widget window, which waits for it.
     void followLink(qzDownloadWidgetInfoTask* task);
     qzAddWidgetWindow* openAddWidgetWindow();
-    void onWidgetClosed(wxCommandEvent& event);
 
     void onCmdPumpTimer(wxTimerEvent& event);
     void onMemoryCleanupTimer(wxTimerEvent& event);

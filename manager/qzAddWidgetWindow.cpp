@@ -72,6 +72,14 @@ qzStaticText* whiteLabel(qzAddWidgetWindow* window, const wxString& text, const 
     return label;
 }
 
+// A picture with nothing around or behind it: the window's background shows through.
+void clearBackground(qzStaticBitmap* picture)
+{
+    picture->setBorderColour(wxColour(255, 255, 255, 0));
+    picture->setBorderSize(wxSize(0, 0));
+    picture->setBackgroundBrush(*wxTRANSPARENT_BRUSH);
+}
+
 wxString textOf(qzTextCtrl* box)
 {
     return box->getTextCtrl()->GetValue();
@@ -177,6 +185,7 @@ void qzAddWidgetWindow::createControls()
                                      wxPoint(10, 114), wxSize(300, 17));
     m_codeLabel->setBitmapAlignment(QZ_ALIGN_LEFT | QZ_ALIGN_TOP);
     m_codeLabel->setScaleBitmap(true);
+    clearBackground(m_codeLabel);
 
     m_addButton = new qzBitmapLabelButton(this, true, this, wxID_ANY, btnAddNormal, wxPoint(264, 498),
                                           btnAddNormal.IsOk() ? btnAddNormal.GetSize() : wxSize(40, 22));
@@ -196,13 +205,12 @@ void qzAddWidgetWindow::createControls()
     if (strip.IsOk() && strip.GetWidth() != TitleStripSize.x)
         strip = wxBitmap(strip.ConvertToImage().Rescale(TitleStripSize.x, TitleStripSize.y, wxIMAGE_QUALITY_HIGH));
     m_titleStrip = new qzStaticBitmap(this, true, this, wxID_ANY, strip, wxPoint(2, 26), TitleStripSize);
-    m_titleStrip->setBorderColour(wxColour(255, 255, 255, 0));
-    m_titleStrip->setBorderSize(wxSize(0, 0));
-    m_titleStrip->setBackgroundBrush(*wxTRANSPARENT_BRUSH);
+    clearBackground(m_titleStrip);
     m_titlePicture = new qzStaticBitmap(this, true, m_titleStrip, wxID_ANY, loadSkinImage(wxT("titleAddWidget.png")),
                                         wxPoint(5, 0), wxSize(100, 29));
     m_titlePicture->setBitmapAlignment(QZ_ALIGN_LEFT | QZ_ALIGN_VCENTRE);
     m_titlePicture->setScaleBitmap(true);
+    clearBackground(m_titlePicture);
 
     m_favoritesBox = new qzTransCheckBox(this, true, this, wxID_ANY, wxString(), wxPoint(10, 214), wxSize(14, 14));
     m_favoritesBox->SetValue(true);
