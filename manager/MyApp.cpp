@@ -86,8 +86,9 @@ bool MyApp::OnInit()
     m_addWidgetWindow = nullptr;
     m_online = false;
     checkOnlineState();
-    m_results.reset(new qzResultHandlers(m_library, m_images,
-                                         [this](int id, wxEvent& event) { forwardToWindow(id, event); }));
+    m_results.reset(new qzResultHandlers(
+        m_library, m_images, [this](int id, wxEvent& event) { forwardToWindow(id, event); },
+        [this](qzIWidget* widget, qzIWidget* previous) { tellWidgetChanged(widget, previous); }));
     ManagerEventSink::setTarget(this);
     m_downloadManager.reset(new qzDownloadManager(downloadSettings()));
     m_library.setManagerCallback(this);
@@ -240,6 +241,12 @@ qzIManagerViews* MyApp::getManagerViews()
         return nullptr;
     m_windowViews.setWindow(m_managerWindow);
     return &m_windowViews;
+}
+
+void MyApp::tellWidgetChanged(qzIWidget* widget, qzIWidget* previous)
+{
+    if (qzIManagerViews* views = getManagerViews())
+        views->onWidgetChanged(widget, previous);
 }
 
 void MyApp::onViewAdded(qzIView* view)
@@ -504,6 +511,7 @@ void MyApp::thumbnailUpdatedCommand(int widgetId)
             if (!oldPath.empty())
                 DeleteFileW(convertUtf8ToWstring(oldPath).c_str());
         }
+        tellWidgetChanged(widget.get(), previous.get());
         return;
     }
     QZ_MANAGER_LOG("The image file to be loaded is not valid.");

@@ -22,6 +22,7 @@ class qzAddWidgetWindow;
 class qzDownloadWidgetInfoTask;
 class qzIGroup;
 class qzIView;
+class qzIWidget;
 class qzManagerWindow;
 
 class MyApp : public wxApp, public qzICmdProcess, public qzIManagerCallback, public qzIAddWidgetWindowOwner
@@ -104,6 +105,7 @@ private:
     void onShowTagList(wxCommandEvent& event);
     void onWidgetPackDownloaded(wxCommandEvent& event);
     void forwardToWindow(int windowId, wxEvent& event);
+    void tellWidgetChanged(qzIWidget* widget, qzIWidget* previous);
 
     qzLibrary m_library;
     wxTimer m_cmdPumpTimer;

@@ -17,7 +17,6 @@
 #include "share/qzWebWidget.h"
 #include "toolkit/qzBitmapLabelButton.h"
 #include "toolkit/qzBusyWindow.h"
-#include "toolkit/qzPaintDC.h"
 #include "toolkit/qzRenderer.h"
 #include "toolkit/qzSkinImage.h"
 #include "toolkit/qzStaticBitmap.h"
@@ -26,7 +25,6 @@
 #include "toolkit/qzTransCheckBox.h"
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
-#include <wx/graphics.h>
 #include <wx/icon.h>
 #include <wx/log.h>
 #include <wx/msw/wrapwin.h>
@@ -362,9 +360,7 @@ qzWidget* qzAddWidgetWindow::createEmbedWidget(const wxString& name, const wxStr
     AutoCleanComInterface<qzEmbedWidget> widget(m_owner.getLibrary().createNewEmbedWidget());
     if (!widget)
         return nullptr;
-    if (m_serverRecord)
-        m_serverRecord->applyToWidget(widget.get(), true, true, true);
-    widget->setName(name.ToStdString(wxConvUTF8).c_str());
+    nameNewWidget(widget.get(), name);
     widget->setEmbedCode(embedCodeWithoutComment(code).ToStdString(wxConvUTF8).c_str());
     _qzEmbedCommentData keys;
     parseEmbedComment(keys, code);
@@ -389,9 +385,7 @@ qzWidget* qzAddWidgetWindow::createWebWidget(const wxString& name, const std::st
     AutoCleanComInterface<qzWebWidget> widget(m_owner.getLibrary().createNewWebWidget());
     if (!widget)
         return nullptr;
-    if (m_serverRecord)
-        m_serverRecord->applyToWidget(widget.get(), true, true, true);
-    widget->setName(name.ToStdString(wxConvUTF8).c_str());
+    nameNewWidget(widget.get(), name);
     widget->setURL(address.c_str());
     if (clip) {
         widget->setViewWidth(clip->viewWidth);
@@ -404,6 +398,14 @@ qzWidget* qzAddWidgetWindow::createWebWidget(const wxString& name, const std::st
         widget->setReducedHeight(clip->reducedHeight);
     }
     return saved(widget.get()) ? widget.detach() : nullptr;
+}
+
+void qzAddWidgetWindow::nameNewWidget(qzWidget* widget, const wxString& name)
+{
+    // The server's record first: what the user typed wins over it.
+    if (m_serverRecord)
+        m_serverRecord->applyToWidget(widget, true, true, true);
+    widget->setName(name.ToStdString(wxConvUTF8).c_str());
 }
 
 bool qzAddWidgetWindow::saved(qzWidget* widget)
@@ -619,17 +621,5 @@ void qzAddWidgetWindow::tellOwnerDestroyed()
 
 void qzAddWidgetWindow::onPaintAction(qzPaintActionEvent&)
 {
-    qzPaintDC dc(this, this);
-    dc.setBufferOrigin(0, 0);
-    dc.SetBackground(*wxTRANSPARENT_BRUSH);
-    dc.clipToPaintRegion(false);
-    dc.clearToTransparent();
-    std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
-    if (!gc)
-        return;
-    const wxRect area = GetClientRect();
-    if (m_background.IsOk())
-        gc->DrawBitmap(m_background, area.x, area.y, area.width, area.height);
-    else
-        fillArea(*gc, area, wxColour(0, 0, 0, 204));
+    paintWindowBackground(this, this, m_background, wxBrush(wxColour(0, 0, 0, 204)));
 }

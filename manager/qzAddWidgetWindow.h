@@ -76,6 +76,7 @@ private:
     // A saved new widget with one reference for the caller, or null.
     qzWidget* createEmbedWidget(const wxString& name, const wxString& code);
     qzWidget* createWebWidget(const wxString& name, const std::string& address, const _qzWebClipData* clip);
+    void nameNewWidget(qzWidget* widget, const wxString& name);
     bool saved(qzWidget* widget);
     void putIntoCheckedGroups(qzWidget* widget);
     void queueDescriptionDownload(int widgetDatabaseId, unsigned serverWidgetId);
