@@ -4,8 +4,9 @@
 #include "manager/MyEventLoop.h"
 #include "manager/OnlineState.h"
 #include "manager/WidgetLink.h"
+#include "manager/qzAddToFolderWindow.h"
+#include "manager/qzAddWidgetWindow.h"
 #include "manager/qzDelayHandleCmdEvent.h"
-#include "manager/qzIManagerBrowser.h"
 #include "manager/qzManagerWindow.h"
 #include "manager/qzDnDNavMenuScrollBtDropTarget.h"
 #include "toolkit/qzCategorySelectionList.h"
@@ -13,6 +14,7 @@
 #include "manager/qzDownloadWidgetInfoTask.h"
 #include "manager/qzShowTagListEvent.h"
 #include "manager/qzShowWidgetListEvent.h"
+#include "manager/qzWidgetClosedEvent.h"
 #include "manager/qzWidgetPackDownloadedEvent.h"
 #include "share/AutoCleanComInterface.h"
 #include "share/CCfgFile.h"
@@ -95,8 +97,9 @@ bool MyApp::OnInit()
     m_addWidgetWindow = nullptr;
     m_online = false;
     checkOnlineState();
-    m_results.reset(new qzResultHandlers(m_library, m_images,
-                                         [this](int id, wxEvent& event) { forwardToWindow(id, event); }));
+    m_results.reset(new qzResultHandlers(
+        m_library, m_images, [this](int id, wxEvent& event) { forwardToWindow(id, event); },
+        [this](qzIWidget* widget, qzIWidget* previous) { tellWidgetChanged(widget, previous); }));
     ManagerEventSink::setTarget(this);
     m_downloadManager.reset(new qzDownloadManager(downloadSettings()));
     m_library.setManagerCallback(this);
@@ -135,6 +138,7 @@ void MyApp::connectEvents()
     Connect(qzEVT_SHOW_RECOMMEND_LIST, wxCommandEventHandler(MyApp::onShowWidgetList));
     Connect(qzEVT_SHOW_TAG_LIST, wxCommandEventHandler(MyApp::onShowTagList));
     Connect(qzEVT_WIDGET_PACK_DOWNLOADED, wxCommandEventHandler(MyApp::onWidgetPackDownloaded));
+    Connect(qzEVT_WIDGET_CLOSED, wxCommandEventHandler(MyApp::onWidgetClosed));
 }
 
 int MyApp::OnExit()
@@ -233,12 +237,81 @@ bool MyApp::canHandleNow() const
 
 bool MyApp::onViewChanged(qzIView* view, int position)
 {
-    // The manager window takes the handed-over reference; without it the reference is dropped.
-    if (m_managerWindow)
-        m_managerWindow->onViewInserted(view, position);
+    if (qzIManagerViews* views = getManagerViews())
+        views->onViewInserted(view, position);
     else
-        AutoCleanComInterface<qzIView> handedOver(view);
+        AutoCleanComInterface<qzIView> dropped(view);
     return true;
+}
+
+qzIManagerViews* MyApp::getManagerViews()
+{
+    if (m_testViews)
+        return m_testViews;
+    if (!m_managerWindow)
+        return nullptr;
+    m_windowViews.setWindow(m_managerWindow);
+    return &m_windowViews;
+}
+
+void MyApp::tellWidgetChanged(qzIWidget* widget, qzIWidget* previous)
+{
+    if (qzIManagerViews* views = getManagerViews())
+        views->onWidgetChanged(widget, previous);
+}
+
+void MyApp::onViewAdded(qzIView* view)
+{
+    if (qzIManagerViews* views = getManagerViews())
+        views->onViewAdded(view);
+    else
+        AutoCleanComInterface<qzIView> dropped(view);
+}
+
+void MyApp::onGroupAdded(qzIGroup* group)
+{
+    AutoCleanComInterface<qzIGroup> handedOver(group);
+    if (!group)
+        return;
+    if (m_addWidgetWindow) {
+        group->AddRef();
+        m_addWidgetWindow->onGroupAdded(group);
+    }
+    if (m_addToFolderWindow) {
+        group->AddRef();
+        m_addToFolderWindow->onGroupAdded(group);
+    }
+}
+
+void MyApp::onGroupRemoved(qzIGroup* group)
+{
+    AutoCleanComInterface<qzIGroup> handedOver(group);
+    if (!group)
+        return;
+    if (m_addWidgetWindow)
+        m_addWidgetWindow->onGroupRemoved(group);
+    if (m_addToFolderWindow)
+        m_addToFolderWindow->onGroupRemoved(group);
+}
+
+void MyApp::onGroupRenamed(qzIGroup* group)
+{
+    AutoCleanComInterface<qzIGroup> handedOver(group);
+    if (!group)
+        return;
+    if (m_addWidgetWindow)
+        m_addWidgetWindow->onGroupRenamed(group);
+    if (m_addToFolderWindow)
+        m_addToFolderWindow->onGroupRenamed(group);
+}
+
+void MyApp::onWidgetClosed(wxCommandEvent& event)
+{
+    AutoCleanComInterface<qzIView> view(static_cast<qzIView*>(event.GetClientData()));
+    event.SetClientData(nullptr);
+    qzIManagerViews* views = getManagerViews();
+    if (event.GetExtraLong() == 0 && views && view)
+        views->onViewRemoved(view.get());
 }
 
 void MyApp::onManagerWindowDestroyed()
@@ -276,10 +349,10 @@ void MyApp::onMemoryCleanupTimer(wxTimerEvent&)
     m_images.cleanup();
 }
 
-bool MyApp::isViewBusy() const
+bool MyApp::isViewBusy()
 {
-    qzIManagerBrowser* browser = m_managerWindow ? m_managerWindow->getBrowser() : nullptr;
-    return browser && browser->isBusy(false);
+    qzIManagerViews* views = getManagerViews();
+    return views && views->isBrowserBusy();
 }
 
 void MyApp::onIdle(wxIdleEvent& event)
@@ -389,11 +462,11 @@ void MyApp::process(qzCmdMsg* msg)
         break;
     case QZCMD_WIDGET_CLOSED:
     case QZCMD_WIDGET_WINDOW_CLOSED:
-        if (m_managerWindow && !deferIfBusy(msg))
+        if (getManagerViews() && !deferIfBusy(msg))
             instanceClosedCommand(number);
         break;
     case QZCMD_SHOW_ADD_WIDGET_WINDOW:
-        showWindowCommand("add-widget");
+        showAddWidgetWindowCommand();
         break;
     case QZCMD_SHOW_MANAGER_WINDOW:
         showManagerWindow();
@@ -425,7 +498,9 @@ void MyApp::instanceOpenedCommand(int instanceId)
         desktop->reload();
     instance->reload();
     AutoCleanComInterface<qzIView> view(instance->getView());
-    // The manager window adds the view to its pages once it exists.
+    qzIManagerViews* views = getManagerViews();
+    if (view && views)
+        views->onViewAdded(view.detach());
 }
 
 void MyApp::instanceClosedCommand(int instanceId)
@@ -435,7 +510,9 @@ void MyApp::instanceClosedCommand(int instanceId)
         return;
     instance->reload();
     AutoCleanComInterface<qzIView> view(instance->getView());
-    // The manager window takes the view off its pages once it exists.
+    qzIManagerViews* views = getManagerViews();
+    if (view && views)
+        views->onViewRemoved(view.get());
 }
 
 void MyApp::thumbnailUpdatedCommand(int widgetId)
@@ -456,6 +533,7 @@ void MyApp::thumbnailUpdatedCommand(int widgetId)
             if (!oldPath.empty())
                 DeleteFileW(convertUtf8ToWstring(oldPath).c_str());
         }
+        tellWidgetChanged(widget.get(), previous.get());
         return;
     }
     QZ_MANAGER_LOG("The image file to be loaded is not valid.");
@@ -464,11 +542,6 @@ void MyApp::thumbnailUpdatedCommand(int widgetId)
         DeleteFileW(convertUtf8ToWstring(newPath).c_str());
     widget->setThumbnail(DefaultThumbnailName);
     widget->save(false);
-}
-
-void MyApp::showWindowCommand(const char* which)
-{
-    QZ_MANAGER_LOG(std::string("the ") + which + " window is not part of this program yet");
 }
 
 void MyApp::showManagerWindow()
@@ -512,8 +585,40 @@ void MyApp::linkCommand(qzCmdMsg* msg)
     AutoCleanComInterface<qzDownloadWidgetInfoTask> task(new qzDownloadWidgetInfoTask(0));
     task->setURL(url);
     task->setRequestType(qzCommonDownloadTask::GET);
-    if (m_downloadManager->hasTask(task.get()))
+    followLink(task.get());
+}
+
+void MyApp::followLink(qzDownloadWidgetInfoTask* task)
+{
+    if (!m_downloadManager || m_downloadManager->hasTask(task))
         return;
+    if (m_addWidgetWindow) {
+        AutoCleanComInterface<qzDownloadWidgetInfoTask> waited = m_addWidgetWindow->getWaitedTask();
+        if (waited && waited->isSameAs(task))
+            return;
+    }
+    qzAddWidgetWindow* window = m_addWidgetWindow ? m_addWidgetWindow : openAddWidgetWindow();
+    task->setEventId(window->GetId());
+    window->waitForTask(task);
     task->addRef();
-    m_downloadManager->addTask(-1, task.get(), false);
+    m_downloadManager->addTask(-1, task, false);
+    window->Show();
+}
+
+qzAddWidgetWindow* MyApp::openAddWidgetWindow()
+{
+    m_addWidgetWindow = new qzAddWidgetWindow(*this);
+    return m_addWidgetWindow;
+}
+
+void MyApp::showAddWidgetWindowCommand()
+{
+    if (!m_addWidgetWindow)
+        openAddWidgetWindow();
+    else if (m_addWidgetWindow->IsIconized())
+        m_addWidgetWindow->Restore();
+    m_addWidgetWindow->CentreOnScreen(wxBOTH);
+    if (!m_addWidgetWindow->IsActive())
+        m_addWidgetWindow->Raise();
+    m_addWidgetWindow->Show();
 }
