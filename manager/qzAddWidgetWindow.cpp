@@ -549,20 +549,13 @@ void qzAddWidgetWindow::onGroupAdded(qzIGroup* group)
     if (m_groupList->getItemCount() == 1)
         if (qzCategoryItem* lone = rowAt(0))
             lone->enableItem(!lone->isFull());
-    const int before = m_groupList->findInsertPosition(group->getDisplayOrder());
-    m_groupList->addGroupRow(added.detach(), before == qzAWWCategorySelectionList::NoRow ? -1 : before);
+    m_groupList->addGroupRowInOrder(added.detach());
 }
 
 void qzAddWidgetWindow::onGroupRemoved(qzIGroup* group)
 {
-    if (!group)
-        return;
-    const int index = m_groupList->findGroupRow(group->getDatabaseID());
-    if (index == qzAWWCategorySelectionList::NoRow)
-        return;
-    if (qzILayoutListItem* removed = m_groupList->removeItem(index, 1, false))
-        removed->destroyItem();
-    applyOneRowRule();
+    if (m_groupList->removeGroupRow(group) != qzAWWCategorySelectionList::NoRow)
+        applyOneRowRule();
 }
 
 void qzAddWidgetWindow::onGroupRenamed(qzIGroup* group)

@@ -180,9 +180,15 @@ qzIPageView* qzNavMenuItem::createPage(qzIManagerBrowser* browser)
     auto* page = new qzWidgetPageView(browser->getTransObject(), true, browserWindow, wxID_ANY, wxPoint(-1000, -1000),
                                       browserWindow->GetSize(), 0, wxT("qzTransPanel"),
                                       ETOF_PAINT_SCHEDULER | ETOF_PAINT_CONVERTOR);
+    adoptPage(page, browser);
+    return page;
+}
+
+void qzNavMenuItem::adoptPage(qzWidgetPageView* page, qzIManagerBrowser* browser)
+{
     m_lastPage = page;
     m_pages.push_back(page);
-    page->addClipWindow(browserWindow);
+    page->addClipWindow(browser->getWindow());
     if (qzManagerWindow* main = galleryMainWindow()) {
         main->enableDragBy(page);
         main->enableDragBy(page->getEmptyTextControl());
@@ -194,7 +200,6 @@ qzIPageView* qzNavMenuItem::createPage(qzIManagerBrowser* browser)
     } else {
         page->Hide();
     }
-    return page;
 }
 
 qzIPageItemView* qzNavMenuItem::createItemView(qzIPageView* page, bool show)

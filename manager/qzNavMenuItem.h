@@ -12,6 +12,7 @@ class qzIPageItemView;
 class qzIPageView;
 class qzPaintActionEvent;
 class qzTextCtrl;
+class qzWidgetPageView;
 class wxFocusEvent;
 class wxKeyEvent;
 
@@ -109,6 +110,8 @@ public:
 protected:
     // Paints the button, then the drag frame and the drop line.
     void onPaintAction(qzPaintActionEvent& event) override;
+    // The new page becomes the row's last one, shown in the browser while the row is active.
+    void adoptPage(qzWidgetPageView* page, qzIManagerBrowser* browser);
 
     AutoCleanComInterface<qzIGroup> m_group;
     // Windows whose parent is the browser's window; the row creates and destroys them.

@@ -5,7 +5,6 @@
 #include "manager/NavMenuItemServerRow.h"
 #include "manager/qzDownloadTagListTask.h"
 #include "manager/qzIManagerBrowser.h"
-#include "manager/qzManagerWindow.h"
 #include "manager/qzSearchTagView.h"
 #include "manager/qzSearchWidgetPageView.h"
 #include "manager/qzShowTagListEvent.h"
@@ -189,27 +188,14 @@ wxSize& qzSearchMenuItem::getItemViewSize(wxSize& out, qzIView* view)
 
 qzIPageView* qzSearchMenuItem::createPage(qzIManagerBrowser* browser)
 {
-    if (!browser)
+    if (!browser || !browser->getWindow())
         return nullptr;
     wxWindow* window = browser->getWindow();
     qzSearchWidgetPageView* page =
         new qzSearchWidgetPageView(browser->getTransObject(), true, window, wxID_ANY, wxPoint(-1000, -1000),
                                    wxSize(window->GetSize().x, 350), 0, wxT("qzTransPanel"),
                                    ETOF_PAINT_SCHEDULER | ETOF_PAINT_CONVERTOR);
-    m_lastPage = page;
-    m_pages.push_back(page);
-    page->addClipWindow(window);
-    if (qzManagerWindow* main = galleryMainWindow()) {
-        main->enableDragBy(page);
-        main->enableDragBy(page->getEmptyTextControl());
-    }
-    page->setBufferPaintingMode(ETBPM_OWN_BUFFER, page);
-    if (isActive()) {
-        browser->addPage(page);
-        page->Show();
-    } else {
-        page->Hide();
-    }
+    adoptPage(page, browser);
     page->getLayoutFormat().setHorizontalGap(15);
     page->getLayoutFormat().setVerticalGap(10);
     page->setEmptyText(ServerListRow::waitingText(NavMenuItemServerRow::checkOnline()));
