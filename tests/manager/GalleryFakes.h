@@ -2,7 +2,7 @@
 // Small stand-ins for the gallery parts the main window, its menu and its browser hold but do not define:
 // group rows, pages, tiles, a name match, the menu toolbar, the action bar and a browser for the pager.
 #include "manager/qzIBrowserControlBtOption.h"
-#include "manager/qzIManagerBrowser.h"
+#include "tests/manager/NullManagerBrowser.h"
 #include "manager/qzINavMenuItem.h"
 #include "manager/qzIPageItemMatch.h"
 #include "manager/qzIPageItemView.h"
@@ -284,43 +284,17 @@ public:
 };
 
 // Records the pager's turns.
-class Browser : public qzIManagerBrowser
+class Browser : public NullManagerBrowser
 {
 public:
     std::vector<int> turns;  // the pages of gotoPage(page, false, true)
 
-    void applyMatch(qzIPageItemMatch* match) override { match->release(); }
-    void searchAnyString(const wxString&) override {}
-    qzIPageItemMatch* getMatch() override { return nullptr; }
     bool gotoPage(int page, bool jump, bool notify) override
     {
         if (!jump && notify)
             turns.push_back(page);
         return true;
     }
-    bool isBusy(bool) override { return false; }
-    void onMouseDown(wxMouseEvent&) override {}
-    void onMouseUp(wxMouseEvent&) override {}
-    void onMouseMotion(wxMouseEvent&) override {}
-    void pagePrevious() override {}
-    void pageNext() override {}
-    int addPage(qzILayoutListItem*) override { return 0; }
-    qzILayoutListItem* removePageAt(int) override { return nullptr; }
-    qzILayoutListItem* pageAt(int) override { return nullptr; }
-    bool isPageAt(qzILayoutListItem*, int) override { return false; }
-    bool takePages(_qzPageSet&) override { return true; }
-    qzITransObject* getTransObject() override { return nullptr; }
-    wxWindow* getWindow() override { return nullptr; }
-    void detachPages(_qzPageSet&, bool) override {}
-    void attachPages(_qzPageSet&, bool, bool) override {}
-    bool hasMatch() override { return false; }
-    void clearMatch() override {}
-    void reapplyMatch() override {}
-    void updateItemView(qzIWidget*, qzIWidget*) override {}
-    int getCurrentPageIndex() override { return 0; }
-    int getCurrentPage() override { return 0; }
-    qzILayoutListItem* listPageAt(int) override { return nullptr; }
-    void setPageLayout(const qzMargins&) override {}
 };
 
 }  // namespace galleryfake

@@ -3,7 +3,7 @@
 // a desktop program's library in the same process (attached to the manager's channel on demand), widgets
 // and groups, a layered top window, a browser that records what it is asked, and the answers of share's dialogs.
 #include "manager/MyApp.h"
-#include "manager/qzIManagerBrowser.h"
+#include "tests/manager/NullManagerBrowser.h"
 #include "manager/qzPageSet.h"
 #include "share/AutoCleanComInterface.h"
 #include "share/qzEmbedWidget.h"
@@ -65,7 +65,7 @@ public:
 };
 
 // Records the calls of a group row and holds the pages it is given, in order.
-class RecordingBrowser : public qzIManagerBrowser
+class RecordingBrowser : public NullManagerBrowser
 {
 public:
     explicit RecordingBrowser(qzTransPanel* panel) : m_panel(panel) {}
@@ -78,19 +78,12 @@ public:
     int clearMatchCalls = 0;
 
     void applyMatch(qzIPageItemMatch* newMatch) override;
-    void searchAnyString(const wxString&) override {}
     qzIPageItemMatch* getMatch() override { return match; }
     bool gotoPage(int page, bool, bool) override
     {
         gotoCalls.push_back(page);
         return true;
     }
-    bool isBusy(bool) override { return false; }
-    void onMouseDown(wxMouseEvent&) override {}
-    void onMouseUp(wxMouseEvent&) override {}
-    void onMouseMotion(wxMouseEvent&) override {}
-    void pagePrevious() override {}
-    void pageNext() override {}
     int addPage(qzILayoutListItem* page) override
     {
         pages.push_back(page);
@@ -106,12 +99,9 @@ public:
     void attachPages(_qzPageSet& in, bool, bool) override;
     bool hasMatch() override { return match != nullptr; }
     void clearMatch() override;
-    void reapplyMatch() override {}
-    void updateItemView(qzIWidget*, qzIWidget*) override {}
     int getCurrentPageIndex() override { return currentPage; }
     int getCurrentPage() override { return currentPage; }
     qzILayoutListItem* listPageAt(int index) override;
-    void setPageLayout(const qzMargins&) override {}
 
 private:
     qzTransPanel* m_panel;

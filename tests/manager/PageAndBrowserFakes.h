@@ -1,6 +1,6 @@
 #pragma once
 // Pages and a browser in memory for the gallery tests: they keep what they are given and count the calls.
-#include "manager/qzIManagerBrowser.h"
+#include "tests/manager/NullManagerBrowser.h"
 #include "manager/qzIPageItemMatch.h"
 #include "manager/qzIPageItemView.h"
 #include "manager/qzIPageView.h"
@@ -118,48 +118,32 @@ public:
     wxString text;
 };
 
-class FakeBrowser : public qzIManagerBrowser
+class FakeBrowser : public NullManagerBrowser
 {
 public:
     void applyMatch(qzIPageItemMatch*) override {}
-    void searchAnyString(const wxString&) override {}
     qzIPageItemMatch* getMatch() override { return match; }
     bool gotoPage(int page, bool, bool) override
     {
         wentTo.push_back(page);
         return true;
     }
-    bool isBusy(bool) override { return false; }
-    void onMouseDown(wxMouseEvent&) override {}
-    void onMouseUp(wxMouseEvent&) override {}
-    void onMouseMotion(wxMouseEvent&) override {}
-    void pagePrevious() override {}
-    void pageNext() override {}
-    int addPage(qzILayoutListItem*) override { return 0; }
     qzILayoutListItem* removePageAt(int index) override
     {
         removedPages.push_back(index);
         return nullptr;
     }
-    qzILayoutListItem* pageAt(int) override { return nullptr; }
     bool isPageAt(qzILayoutListItem*, int) override { return true; }
     bool takePages(_qzPageSet&) override
     {
         ++taken;
         return true;
     }
-    qzITransObject* getTransObject() override { return nullptr; }
-    wxWindow* getWindow() override { return nullptr; }
-    void detachPages(_qzPageSet&, bool) override {}
-    void attachPages(_qzPageSet&, bool, bool) override {}
     bool hasMatch() override { return match != nullptr; }
-    void clearMatch() override {}
     void reapplyMatch() override { ++reapplied; }
     void updateItemView(qzIWidget*, qzIWidget*) override { ++itemViewUpdates; }
     int getCurrentPageIndex() override { return current; }
     int getCurrentPage() override { return current; }
-    qzILayoutListItem* listPageAt(int) override { return nullptr; }
-    void setPageLayout(const qzMargins&) override {}
 
     qzIPageItemMatch* match = nullptr;
     std::vector<int> removedPages;
