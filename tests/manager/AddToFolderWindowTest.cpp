@@ -17,6 +17,9 @@
 
 namespace {
 
+::testing::Environment* const galleryEnvironment =
+    ::testing::AddGlobalTestEnvironment(new gallerytest::GalleryAppEnvironment(ELR_MANAGER));
+
 class RecordingTask : public qzISelectGroupTask
 {
 public:

@@ -1,40 +1,43 @@
 #include "tests/manager/GalleryAppSupport.h"
-#include "manager/GalleryApp.h"
 #include "tests/support/TestEnvironment.h"
 #include "toolkit/qzRenderer.h"
 #include <wx/image.h>
 #include <wx/init.h>
-#include <memory>
 
 namespace gallerytest {
 
-namespace {
-std::unique_ptr<qztest::TestEnvironment> data;
-::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new GalleryAppEnvironment);
+GalleryAppEnvironment::GalleryAppEnvironment(EnumLibraryRole role, std::function<void(qzLibrary&)> ready)
+    : m_role(role), m_ready(std::move(ready))
+{
 }
+
+GalleryAppEnvironment::~GalleryAppEnvironment() = default;
 
 void GalleryAppEnvironment::SetUp()
 {
-    wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond,
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
                           const wxString& msg) {
         ADD_FAILURE() << "wx assertion " << cond.ToStdString() << " " << msg.ToStdString() << " at "
-                      << file.ToStdString() << ":" << line;
+                      << file.ToStdString() << ":" << line << " in " << func.ToStdString();
     });
-    data.reset(new qztest::TestEnvironment());
+    m_data.reset(new qztest::TestEnvironment());
     wxApp::SetInstance(new MyApp());
     int argc = 0;
     wxChar* argv[] = {nullptr};
     ASSERT_TRUE(wxEntryStart(argc, argv));
     wxInitAllImageHandlers();
     qzGetRenderer().loadButtonImages();
-    ASSERT_TRUE(galleryApp()->getLibrary().initialize(1));
+    qzLibrary& library = static_cast<MyApp*>(wxApp::GetInstance())->getLibrary();
+    ASSERT_TRUE(library.initialize(m_role));
+    if (m_ready)
+        m_ready(library);
 }
 
 void GalleryAppEnvironment::TearDown()
 {
     runPendingEvents();
     wxEntryCleanup();
-    data.reset();
+    m_data.reset();
 }
 
 void runPendingEvents()

@@ -1,4 +1,5 @@
 #include "GalleryTestSupport.h"
+#include "tests/manager/GalleryAppSupport.h"
 #include "manager/qzIPageItemMatch.h"
 #include "share/CShareInfo.h"
 #include "share/qzCmdMsg.h"
@@ -21,38 +22,9 @@ int answerNo(int, int, const wchar_t* text, void*)
     return IDNO;
 }
 
-// wx runs with the manager's application object, without its start-up; its library is opened in a data
-// folder of its own, as the manager's.
-class GalleryEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        m_data.reset(new qztest::TestEnvironment());
-        wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                              const wxString& msg) {
-            ADD_FAILURE() << "wx assertion " << cond.ToStdString() << " " << msg.ToStdString() << " at "
-                          << file.ToStdString() << ":" << line << " in " << func.ToStdString();
-        });
-        wxApp::SetInstance(new MyApp());
-        int argc = 0;
-        wxChar* argv[] = {nullptr};
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        wxInitAllImageHandlers();
-        CShareInfo::SetUiHook(&answerNo);
-        ASSERT_TRUE(app().getLibrary().initialize(ELR_MANAGER));
-    }
-    void TearDown() override
-    {
-        CShareInfo::SetUiHook(nullptr);
-        wxEntryCleanup();
-        m_data.reset();
-    }
-
-private:
-    std::unique_ptr<qztest::TestEnvironment> m_data;
-};
-::testing::Environment* const galleryEnvironment = ::testing::AddGlobalTestEnvironment(new GalleryEnvironment);
+// The library opens as the manager's; the dialogs the rows would show are answered No and recorded.
+::testing::Environment* const galleryEnvironment = ::testing::AddGlobalTestEnvironment(
+    new GalleryAppEnvironment(ELR_MANAGER, [](qzLibrary&) { CShareInfo::SetUiHook(&answerNo); }));
 
 }  // namespace
 

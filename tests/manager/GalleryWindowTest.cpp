@@ -14,6 +14,7 @@
 #include "manager/qzManagerWindow.h"
 #include "share/qzCmdMsg.h"
 #include "share/qzIView.h"
+#include "tests/manager/GalleryAppSupport.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitFor.h"
 #include "toolkit/qzBitmapButton.h"
@@ -32,40 +33,17 @@ using namespace galleryfake;
 
 namespace {
 
-// wx with the manager's application object and its library on a data folder of this program, without the
-// rest of its start-up; three user groups beside the system groups.
-class GalleryEnvironment : public ::testing::Environment
+// The library opens as the desktop program's, with three user groups beside the system groups.
+void addThreeGroups(qzLibrary& library)
 {
-public:
-    void SetUp() override
-    {
-        data.reset(new qztest::TestEnvironment());
-        wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                              const wxString& msg) {
-            ADD_FAILURE() << "wx assertion " << cond.ToStdString() << " " << msg.ToStdString() << " at "
-                          << file.ToStdString() << ":" << line << " in " << func.ToStdString();
-        });
-        wxApp::SetInstance(new MyApp());
-        int argc = 0;
-        wxChar* argv[] = {nullptr};
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        wxInitAllImageHandlers();
-        qzLibrary& library = wxGetApp().getLibrary();
-        ASSERT_TRUE(library.initialize(ELR_DESKTOP));
-        for (const char* name : {"Alpha", "Beta", "Gamma"}) {
-            AutoCleanComInterface<qzIGroup> group(library.createNewWidgetGroup());
-            group->setName(name);
-            group->save(true);
-        }
+    for (const char* name : {"Alpha", "Beta", "Gamma"}) {
+        AutoCleanComInterface<qzIGroup> group(library.createNewWidgetGroup());
+        group->setName(name);
+        group->save(true);
     }
-    void TearDown() override
-    {
-        wxEntryCleanup();
-        data.reset();
-    }
-    std::unique_ptr<qztest::TestEnvironment> data;
-};
-::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new GalleryEnvironment);
+}
+::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new gallerytest::GalleryAppEnvironment(ELR_DESKTOP, addThreeGroups));
 
 void pump()
 {

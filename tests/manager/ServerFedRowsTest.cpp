@@ -35,6 +35,9 @@
 
 namespace {
 
+::testing::Environment* const galleryEnvironment =
+    ::testing::AddGlobalTestEnvironment(new gallerytest::GalleryAppEnvironment(ELR_MANAGER));
+
 // The browser's window is a real layered window the pages are made in.
 class WindowBrowser : public FakeBrowser
 {
