@@ -1,5 +1,6 @@
 #include "manager/qzMWCategorySelectionList.h"
 #include "manager/ManagerLog.h"
+#include "manager/GalleryApp.h"
 #include "manager/MyApp.h"
 #include "manager/qzGalleryParts.h"
 #include "manager/qzIBrowserControlBtOption.h"
@@ -271,7 +272,7 @@ void qzMWCategorySelectionList::onItemActivated(qzListEvent& event)
             if (m_browser->hasMatch())
                 m_browser->reapplyMatch();
         }
-        qzManagerWindow* window = wxGetApp().getManagerWindow();
+        qzManagerWindow* window = galleryMainWindow();
         qzIGroup* group = item->getGroup();
         if (window && window->getCaption())
             window->getCaption()->setGroupName(wxString::FromUTF8(nameOf(item).c_str()));

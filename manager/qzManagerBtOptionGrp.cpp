@@ -1,5 +1,6 @@
 #include "manager/qzManagerBtOptionGrp.h"
 #include "manager/ManagerLog.h"
+#include "manager/GalleryApp.h"
 #include "manager/MyApp.h"
 #include "manager/qzGalleryParts.h"
 #include "manager/qzINavMenu.h"
@@ -88,7 +89,7 @@ void qzManagerBtOptionGrp::onWidgetManagementClicked(wxCommandEvent& event)
 {
     event.Skip();
     m_button->setTextMargins(qzMargins(0, 3, 0, 0));
-    if (qzManagerWindow* window = wxGetApp().getManagerWindow())
+    if (qzManagerWindow* window = galleryMainWindow())
         if (qzManagerCaption* caption = window->getCaption())
             caption->setSectionName(SectionName);
     if (!m_menu)
@@ -99,12 +100,14 @@ void qzManagerBtOptionGrp::onWidgetManagementClicked(wxCommandEvent& event)
 
 void qzManagerBtOptionGrp::fillMenu()
 {
-    qzLibrary& library = wxGetApp().getLibrary();
-    AutoCleanComInterface<qzIGroup> recommended(library.getSystemWidgetGroup(ESWGT_RECOMMENDED));
-    AutoCleanComInterface<qzIGroup> tags(library.getSystemWidgetGroup(ESWGT_TAGS));
+    qzLibrary* library = galleryLibrary();
+    if (!library)
+        return;
+    AutoCleanComInterface<qzIGroup> recommended(library->getSystemWidgetGroup(ESWGT_RECOMMENDED));
+    AutoCleanComInterface<qzIGroup> tags(library->getSystemWidgetGroup(ESWGT_TAGS));
     std::vector<qzIGroup*> groups;
-    groups.reserve(static_cast<size_t>(std::max(library.getWidgetGroupSize(true), 0)));
-    library.getAllWidgetGrps(groups, true);
+    groups.reserve(static_cast<size_t>(std::max(library->getWidgetGroupSize(true), 0)));
+    library->getAllWidgetGrps(groups, true);
     const qzGalleryParts& parts = qzGalleryParts::current();
     for (qzIGroup* group : groups) {
         const EnumGroupRowKind kind = group == recommended.get() ? EGRK_RECOMMEND

@@ -1,4 +1,5 @@
 #include "manager/qzManagerWindow.h"
+#include "manager/GalleryApp.h"
 #include "manager/MyApp.h"
 #include "manager/qzBrowserPageControl.h"
 #include "manager/qzGalleryParts.h"
@@ -138,8 +139,8 @@ qzManagerWindow::qzManagerWindow()
 
 qzManagerWindow::~qzManagerWindow()
 {
-    if (wxTheApp)
-        wxGetApp().onManagerWindowDestroyed();
+    if (MyApp* app = galleryApp())
+        app->onManagerWindowDestroyed();
     m_actionBar.reset();
     m_caption.reset();
     m_optionGroup.reset();
