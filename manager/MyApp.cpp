@@ -4,11 +4,17 @@
 #include "manager/MyEventLoop.h"
 #include "manager/OnlineState.h"
 #include "manager/WidgetLink.h"
+#include "manager/qzAddToFolderWindow.h"
+#include "manager/qzAddWidgetWindow.h"
 #include "manager/qzDelayHandleCmdEvent.h"
+#include "manager/qzManagerWindow.h"
+#include "manager/qzDnDNavMenuScrollBtDropTarget.h"
+#include "toolkit/qzCategorySelectionList.h"
 #include "manager/ManagerEventSink.h"
 #include "manager/qzDownloadWidgetInfoTask.h"
 #include "manager/qzShowTagListEvent.h"
 #include "manager/qzShowWidgetListEvent.h"
+#include "manager/qzWidgetClosedEvent.h"
 #include "manager/qzWidgetPackDownloadedEvent.h"
 #include "share/AutoCleanComInterface.h"
 #include "share/CCfgFile.h"
@@ -47,6 +53,11 @@ void showLinkPayloadError()
 }
 }
 
+MyApp& wxGetApp()
+{
+    return *static_cast<MyApp*>(wxApp::GetInstance());
+}
+
 MyApp::MyApp() : m_cmdPumpTimer(this, CmdPumpTimerId), m_memoryCleanupTimer(this)
 {
 }
@@ -77,14 +88,18 @@ bool MyApp::OnInit()
     CErrLog::AutoGenRandomFileName(nullptr);
     wxInitAllImageHandlers();
     qzGetRenderer().loadButtonImages();
+    // A group dragged over a category list's scroll button scrolls the list.
+    qzCategorySelectionList::setDropTargetMaker(
+        [](wxWindow* button) -> wxDropTarget* { return new qzDnDNavMenuScrollBtDropTarget(button); });
     wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
     QZ_MANAGER_LOG("Init manager");
     m_managerWindow = nullptr;
     m_addWidgetWindow = nullptr;
     m_online = false;
     checkOnlineState();
-    m_results.reset(new qzResultHandlers(m_library, m_images,
-                                         [this](int id, wxEvent& event) { forwardToWindow(id, event); }));
+    m_results.reset(new qzResultHandlers(
+        m_library, m_images, [this](int id, wxEvent& event) { forwardToWindow(id, event); },
+        [this](qzIWidget* widget, qzIWidget* previous) { tellWidgetChanged(widget, previous); }));
     ManagerEventSink::setTarget(this);
     m_downloadManager.reset(new qzDownloadManager(downloadSettings()));
     m_library.setManagerCallback(this);
@@ -123,6 +138,7 @@ void MyApp::connectEvents()
     Connect(qzEVT_SHOW_RECOMMEND_LIST, wxCommandEventHandler(MyApp::onShowWidgetList));
     Connect(qzEVT_SHOW_TAG_LIST, wxCommandEventHandler(MyApp::onShowTagList));
     Connect(qzEVT_WIDGET_PACK_DOWNLOADED, wxCommandEventHandler(MyApp::onWidgetPackDownloaded));
+    Connect(qzEVT_WIDGET_CLOSED, wxCommandEventHandler(MyApp::onWidgetClosed));
 }
 
 int MyApp::OnExit()
@@ -219,11 +235,83 @@ bool MyApp::canHandleNow() const
     return !m_delayQueue || m_delayQueue->isBusy();
 }
 
-bool MyApp::onViewChanged(qzIView* view, int)
+bool MyApp::onViewChanged(qzIView* view, int position)
 {
-    // The manager window is where the view would go; without it the handed-over reference is dropped.
-    AutoCleanComInterface<qzIView> handedOver(view);
+    if (qzIManagerViews* views = getManagerViews())
+        views->onViewInserted(view, position);
+    else
+        AutoCleanComInterface<qzIView> dropped(view);
     return true;
+}
+
+qzIManagerViews* MyApp::getManagerViews()
+{
+    if (m_testViews)
+        return m_testViews;
+    if (!m_managerWindow)
+        return nullptr;
+    m_windowViews.setWindow(m_managerWindow);
+    return &m_windowViews;
+}
+
+void MyApp::tellWidgetChanged(qzIWidget* widget, qzIWidget* previous)
+{
+    if (qzIManagerViews* views = getManagerViews())
+        views->onWidgetChanged(widget, previous);
+}
+
+void MyApp::onViewAdded(qzIView* view)
+{
+    if (qzIManagerViews* views = getManagerViews())
+        views->onViewAdded(view);
+    else
+        AutoCleanComInterface<qzIView> dropped(view);
+}
+
+void MyApp::onGroupAdded(qzIGroup* group)
+{
+    AutoCleanComInterface<qzIGroup> handedOver(group);
+    if (!group)
+        return;
+    if (m_addWidgetWindow) {
+        group->AddRef();
+        m_addWidgetWindow->onGroupAdded(group);
+    }
+    if (m_addToFolderWindow) {
+        group->AddRef();
+        m_addToFolderWindow->onGroupAdded(group);
+    }
+}
+
+void MyApp::onGroupRemoved(qzIGroup* group)
+{
+    AutoCleanComInterface<qzIGroup> handedOver(group);
+    if (!group)
+        return;
+    if (m_addWidgetWindow)
+        m_addWidgetWindow->onGroupRemoved(group);
+    if (m_addToFolderWindow)
+        m_addToFolderWindow->onGroupRemoved(group);
+}
+
+void MyApp::onGroupRenamed(qzIGroup* group)
+{
+    AutoCleanComInterface<qzIGroup> handedOver(group);
+    if (!group)
+        return;
+    if (m_addWidgetWindow)
+        m_addWidgetWindow->onGroupRenamed(group);
+    if (m_addToFolderWindow)
+        m_addToFolderWindow->onGroupRenamed(group);
+}
+
+void MyApp::onWidgetClosed(wxCommandEvent& event)
+{
+    AutoCleanComInterface<qzIView> view(static_cast<qzIView*>(event.GetClientData()));
+    event.SetClientData(nullptr);
+    qzIManagerViews* views = getManagerViews();
+    if (event.GetExtraLong() == 0 && views && view)
+        views->onViewRemoved(view.get());
 }
 
 void MyApp::onManagerWindowDestroyed()
@@ -261,10 +349,10 @@ void MyApp::onMemoryCleanupTimer(wxTimerEvent&)
     m_images.cleanup();
 }
 
-bool MyApp::isViewBusy() const
+bool MyApp::isViewBusy()
 {
-    // The browser of the manager window scrolls; there is no manager window in this program yet.
-    return false;
+    qzIManagerViews* views = getManagerViews();
+    return views && views->isBrowserBusy();
 }
 
 void MyApp::onIdle(wxIdleEvent& event)
@@ -374,14 +462,14 @@ void MyApp::process(qzCmdMsg* msg)
         break;
     case QZCMD_WIDGET_CLOSED:
     case QZCMD_WIDGET_WINDOW_CLOSED:
-        if (m_managerWindow && !deferIfBusy(msg))
+        if (getManagerViews() && !deferIfBusy(msg))
             instanceClosedCommand(number);
         break;
     case QZCMD_SHOW_ADD_WIDGET_WINDOW:
-        showWindowCommand("add-widget");
+        showAddWidgetWindowCommand();
         break;
     case QZCMD_SHOW_MANAGER_WINDOW:
-        showWindowCommand("manager");
+        showManagerWindow();
         break;
     case QZCMD_ADD_WIDGET_BY_LINK:
         linkCommand(msg);
@@ -410,7 +498,9 @@ void MyApp::instanceOpenedCommand(int instanceId)
         desktop->reload();
     instance->reload();
     AutoCleanComInterface<qzIView> view(instance->getView());
-    // The manager window adds the view to its pages once it exists.
+    qzIManagerViews* views = getManagerViews();
+    if (view && views)
+        views->onViewAdded(view.detach());
 }
 
 void MyApp::instanceClosedCommand(int instanceId)
@@ -420,7 +510,9 @@ void MyApp::instanceClosedCommand(int instanceId)
         return;
     instance->reload();
     AutoCleanComInterface<qzIView> view(instance->getView());
-    // The manager window takes the view off its pages once it exists.
+    qzIManagerViews* views = getManagerViews();
+    if (view && views)
+        views->onViewRemoved(view.get());
 }
 
 void MyApp::thumbnailUpdatedCommand(int widgetId)
@@ -441,6 +533,7 @@ void MyApp::thumbnailUpdatedCommand(int widgetId)
             if (!oldPath.empty())
                 DeleteFileW(convertUtf8ToWstring(oldPath).c_str());
         }
+        tellWidgetChanged(widget.get(), previous.get());
         return;
     }
     QZ_MANAGER_LOG("The image file to be loaded is not valid.");
@@ -451,9 +544,19 @@ void MyApp::thumbnailUpdatedCommand(int widgetId)
     widget->save(false);
 }
 
-void MyApp::showWindowCommand(const char* which)
+void MyApp::showManagerWindow()
 {
-    QZ_MANAGER_LOG(std::string("the ") + which + " window is not part of this program yet");
+    if (!m_managerWindow) {
+        m_managerWindow = new qzManagerWindow();
+        m_managerWindow->Centre(wxBOTH);
+    } else {
+        if (m_managerWindow->IsIconized())
+            m_managerWindow->Iconize(false);
+        m_managerWindow->Centre(wxBOTH);
+    }
+    if (!m_managerWindow->IsActive())
+        m_managerWindow->Raise();
+    m_managerWindow->Show();
 }
 
 void MyApp::linkCommand(qzCmdMsg* msg)
@@ -482,8 +585,40 @@ void MyApp::linkCommand(qzCmdMsg* msg)
     AutoCleanComInterface<qzDownloadWidgetInfoTask> task(new qzDownloadWidgetInfoTask(0));
     task->setURL(url);
     task->setRequestType(qzCommonDownloadTask::GET);
-    if (m_downloadManager->hasTask(task.get()))
+    followLink(task.get());
+}
+
+void MyApp::followLink(qzDownloadWidgetInfoTask* task)
+{
+    if (!m_downloadManager || m_downloadManager->hasTask(task))
         return;
+    if (m_addWidgetWindow) {
+        AutoCleanComInterface<qzDownloadWidgetInfoTask> waited = m_addWidgetWindow->getWaitedTask();
+        if (waited && waited->isSameAs(task))
+            return;
+    }
+    qzAddWidgetWindow* window = m_addWidgetWindow ? m_addWidgetWindow : openAddWidgetWindow();
+    task->setEventId(window->GetId());
+    window->waitForTask(task);
     task->addRef();
-    m_downloadManager->addTask(-1, task.get(), false);
+    m_downloadManager->addTask(-1, task, false);
+    window->Show();
+}
+
+qzAddWidgetWindow* MyApp::openAddWidgetWindow()
+{
+    m_addWidgetWindow = new qzAddWidgetWindow(*this);
+    return m_addWidgetWindow;
+}
+
+void MyApp::showAddWidgetWindowCommand()
+{
+    if (!m_addWidgetWindow)
+        openAddWidgetWindow();
+    else if (m_addWidgetWindow->IsIconized())
+        m_addWidgetWindow->Restore();
+    m_addWidgetWindow->CentreOnScreen(wxBOTH);
+    if (!m_addWidgetWindow->IsActive())
+        m_addWidgetWindow->Raise();
+    m_addWidgetWindow->Show();
 }

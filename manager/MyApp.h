@@ -1,8 +1,10 @@
 #pragma once
 // The manager's application object: share's library and its command channel, the command pump, the
 // memory clean-up, the download manager, the deferred event queue and the single-instance lock.
+#include "manager/ManagerWindowViews.h"
 #include "manager/qzDelayEventQueue.h"
 #include "manager/qzDownloadManager.h"
+#include "manager/qzIAddWidgetWindowOwner.h"
 #include "manager/qzImageManager.h"
 #include "manager/qzResultHandlers.h"
 #include "share/qzICmdProcess.h"
@@ -15,8 +17,15 @@
 
 class wxTopLevelWindow;
 class wxIdleEvent;
+class qzAddToFolderWindow;
+class qzAddWidgetWindow;
+class qzDownloadWidgetInfoTask;
+class qzIGroup;
+class qzIView;
+class qzIWidget;
+class qzManagerWindow;
 
-class MyApp : public wxApp, public qzICmdProcess, public qzIManagerCallback
+class MyApp : public wxApp, public qzICmdProcess, public qzIManagerCallback, public qzIAddWidgetWindowOwner
 {
 public:
     MyApp();
@@ -32,8 +41,8 @@ public:
     void process(qzCmdMsg* msg) override;
     bool onViewChanged(qzIView* view, int position) override;
 
-    qzLibrary& getLibrary() { return m_library; }
-    qzDownloadManager* getDownloadManager() { return m_downloadManager.get(); }
+    qzLibrary& getLibrary() override { return m_library; }
+    qzDownloadManager* getDownloadManager() override { return m_downloadManager.get(); }
     qzImageManager& getImageManager() { return m_images; }
     bool isOnline() const { return m_online; }
     void checkOnlineState();
@@ -42,7 +51,27 @@ public:
     // Static: a download thread still leaving at exit may call it after the application object is gone.
     static void installCrashHandlerOnThread(bool install);
     void onManagerWindowDestroyed();
-    void onAddWidgetWindowDestroyed();
+    void onAddWidgetWindowDestroyed() override;
+
+    // The gallery's windows; each null while it is not open.
+    qzManagerWindow* getManagerWindow() const { return m_managerWindow; }
+    qzAddToFolderWindow* getAddToFolderWindow() const { return m_addToFolderWindow; }
+    // The open add-to-folder window registers itself here and forgets itself with null.
+    void setAddToFolderWindow(qzAddToFolderWindow* window) { m_addToFolderWindow = window; }
+    // A group the gallery created, deleted or renamed: the open add-widget and add-to-folder windows
+    // follow. Each takes over the caller's reference to the group.
+    void onGroupAdded(qzIGroup* group);
+    void onGroupRemoved(qzIGroup* group);
+    void onGroupRenamed(qzIGroup* group);
+    // A view added outside the gallery: the open manager window shows it. Takes over the caller's reference.
+    void onViewAdded(qzIView* view) override;
+    qzAddWidgetWindow* getAddWidgetWindow() const { return m_addWidgetWindow; }
+    // Where the views and widget changes go while the manager window is open; null when it is not.
+    qzIManagerViews* getManagerViews();
+    // Tests: views go here, as if the manager window were open; null ends that.
+    void setManagerViewsForTest(qzIManagerViews* views) { m_testViews = views; }
+    // The gallery closed an instance: the view in the client data (one reference) leaves the open window.
+    void onWidgetClosed(wxCommandEvent& event);
     // Ends the main loop; safe to call more than once.
     void quit();
 
@@ -53,14 +82,19 @@ private:
     qzDownloadSettings downloadSettings();
     // Queues the command for replay when it cannot be handled now; true when it was queued.
     bool deferIfBusy(qzCmdMsg* msg);
-    bool isViewBusy() const;
+    bool isViewBusy();
 
     void exitCommand();
     void instanceOpenedCommand(int instanceId);
     void instanceClosedCommand(int instanceId);
     void thumbnailUpdatedCommand(int widgetId);
-    void showWindowCommand(const char* which);
+    // Creates the manager window the first time; brings it back and to the front afterwards.
+    void showManagerWindow();
+    void showAddWidgetWindowCommand();
     void linkCommand(qzCmdMsg* msg);
+    // Queues the link's description for the add-widget window, which waits for it.
+    void followLink(qzDownloadWidgetInfoTask* task);
+    qzAddWidgetWindow* openAddWidgetWindow();
 
     void onCmdPumpTimer(wxTimerEvent& event);
     void onMemoryCleanupTimer(wxTimerEvent& event);
@@ -72,11 +106,15 @@ private:
     void onShowTagList(wxCommandEvent& event);
     void onWidgetPackDownloaded(wxCommandEvent& event);
     void forwardToWindow(int windowId, wxEvent& event);
+    void tellWidgetChanged(qzIWidget* widget, qzIWidget* previous);
 
     qzLibrary m_library;
     wxTimer m_cmdPumpTimer;
-    wxTopLevelWindow* m_managerWindow = nullptr;
-    wxTopLevelWindow* m_addWidgetWindow = nullptr;
+    qzManagerWindow* m_managerWindow = nullptr;
+    qzAddWidgetWindow* m_addWidgetWindow = nullptr;
+    ManagerWindowViews m_windowViews;
+    qzIManagerViews* m_testViews = nullptr;
+    qzAddToFolderWindow* m_addToFolderWindow = nullptr;
     bool m_online = false;
     std::unique_ptr<qzDownloadManager> m_downloadManager;
     qzImageManager m_images;

@@ -6,4 +6,7 @@
 namespace WebAddress {
 // "http://" or "https://" (any case) followed by a host.
 bool isHttpOrHttps(const std::string& url);
+// Every byte of text but the unreserved characters (letters, digits, "-", ".", "_", "~") and those in
+// alsoKept written as "%" and two hexadecimal digits, so the text cannot end or split the part it is put in.
+std::string percentEncode(const std::string& text, const char* alsoKept, bool lowerCaseHex);
 }

@@ -1,14 +1,10 @@
 #include "manager/WidgetLink.h"
+#include "manager/WebAddress.h"
 #include <cctype>
 
 namespace {
 const char LinkPrefix[] = "QZ://";
 const size_t LinkPrefixLength = sizeof(LinkPrefix) - 1;
-
-bool isUnreserved(unsigned char c)
-{
-    return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
-}
 
 bool hasDotSegment(const std::string& id)
 {
@@ -48,16 +44,5 @@ std::optional<std::string> WidgetLink::serverPath(const std::string& id)
 
 std::string WidgetLink::percentEncode(const std::string& text)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (unsigned char c : text) {
-        if (isUnreserved(c) || c == '/') {
-            encoded.push_back(static_cast<char>(c));
-        } else {
-            encoded.push_back('%');
-            encoded.push_back(hex[c >> 4]);
-            encoded.push_back(hex[c & 15]);
-        }
-    }
-    return encoded;
+    return WebAddress::percentEncode(text, "/", false);
 }

@@ -2,6 +2,7 @@
 #include "manager/qzCategoryItem.h"
 #include "toolkit/qzGrpItemIdEquals.h"
 #include "toolkit/qzGrpItemOrderAbove.h"
+#include "toolkit/qzBitmapLabelButton.h"
 #include "toolkit/qzListEvent.h"
 
 qzAWWCategorySelectionList::qzAWWCategorySelectionList(qzITransObject* parentObject, bool transparent,
@@ -82,4 +83,34 @@ int qzAWWCategorySelectionList::findGroupRow(int groupId)
 void qzAWWCategorySelectionList::onRowActivated(qzListEvent& event)
 {
     setChecked(event.getIndex(), !isChecked(event.getIndex()));
+}
+
+int qzAWWCategorySelectionList::addGroupRowInOrder(qzIGroup* group)
+{
+    if (!group)
+        return NoRow;
+    const int before = findInsertPosition(group->getDisplayOrder());
+    return addGroupRow(group, before == NoRow ? -1 : before);
+}
+
+int qzAWWCategorySelectionList::removeGroupRow(qzIGroup* group)
+{
+    const int index = group ? findGroupRow(group->getDatabaseID()) : NoRow;
+    if (index == NoRow)
+        return NoRow;
+    if (qzILayoutListItem* row = removeItem(index, 1, false))
+        row->destroyItem();
+    return index;
+}
+
+int qzAWWCategorySelectionList::relabelGroupRow(qzIGroup* group)
+{
+    const int index = group ? findGroupRow(group->getDatabaseID()) : NoRow;
+    qzCategoryItem* row = index == NoRow ? nullptr : rowAt(index);
+    if (!row)
+        return NoRow;
+    // The label button itself: the full mark is not put back.
+    row->getLabelButton()->setLabelText(wxString::FromUTF8(group->getName().str().c_str()));
+    row->getLabelButton()->Refresh();
+    return index;
 }

@@ -34,6 +34,14 @@ public:
     // The row of the group with that database id, or NoRow.
     int findGroupRow(int groupId);
 
+    // Keeping the rows in step with the groups while a window shows them. A new group's row goes before
+    // the first row displayed after it (the row takes over the caller's reference); a removed group's row
+    // is destroyed; a renamed group's row shows the new name (without the full mark). Each returns the
+    // row's index, or NoRow when the group has none.
+    int addGroupRowInOrder(qzIGroup* group);
+    int removeGroupRow(qzIGroup* group);
+    int relabelGroupRow(qzIGroup* group);
+
 private:
     qzCategoryItem* rowAt(int index);
     template <class Test> int findRow(const Test& test);

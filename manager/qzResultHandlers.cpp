@@ -24,9 +24,15 @@ void deleteFile(const std::string& utf8Path)
 
 }  // namespace
 
-qzResultHandlers::qzResultHandlers(qzLibrary& library, qzImageManager& images, Forward forward)
-    : m_library(library), m_images(images), m_forward(std::move(forward))
+qzResultHandlers::qzResultHandlers(qzLibrary& library, qzImageManager& images, Forward forward, Changed changed)
+    : m_library(library), m_images(images), m_forward(std::move(forward)), m_changed(std::move(changed))
 {
+}
+
+void qzResultHandlers::tellChanged(qzIWidget* widget, qzIWidget* previous)
+{
+    if (m_changed)
+        m_changed(widget, previous);
 }
 
 void qzResultHandlers::onPictureDownloaded(qzShowWidgetListEvent& event)
@@ -64,6 +70,8 @@ void qzResultHandlers::onPictureDownloaded(qzShowWidgetListEvent& event)
     // The old picture goes only once the new one is loaded and recorded.
     if (saved && oldPath != newPath)
         deleteFile(oldPath);
+    if (saved && previous)
+        tellChanged(widget.get(), previous.get());
 }
 
 void qzResultHandlers::onWidgetInfoRefreshed(qzWidgetPackDownloadedEvent& event)
@@ -77,20 +85,24 @@ void qzResultHandlers::onWidgetInfoRefreshed(qzWidgetPackDownloadedEvent& event)
     const qzRecommandWidgetDataPtr record = event.getWidgetData();
     if (!record)
         return;
-    if (record->applyToWidget(widget.get(), false, false, false))
+    if (record->applyToWidget(widget.get(), false, false, false)) {
         widget->save(false);
+        tellChanged(widget.get(), beforeReload.get());
+    }
 }
 
 void qzResultHandlers::onRecommendList(qzShowWidgetListEvent& event)
 {
-    const bool forward = !(event.isSuccess() && event.getWidgetList()->empty());
     if (event.isSuccess()) {
+        // An empty list keeps the group as it is; it is still passed on, as the only thing that tells the
+        // item its request has ended.
+        const bool empty = event.getWidgetList()->empty();
         m_library.beginDatabase();
         bool changed = applyRecommendList(event);
-        changed = recommendedGroupDiffers(event) || changed;
+        changed = !empty && (recommendedGroupDiffers(event) || changed);
         if (changed) {
             AutoCleanComInterface<qzIGroup> group(m_library.getSystemWidgetGroup(ESWGT_RECOMMENDED));
-            if (group && !event.getWidgetList()->empty()) {
+            if (group) {
                 group->removeAll(false);
                 int index = 0;
                 for (const _qzRecommandWidgetData& record : *event.getWidgetList())
@@ -102,7 +114,7 @@ void qzResultHandlers::onRecommendList(qzShowWidgetListEvent& event)
         event.getWidgetList()->clear();
         event.setReloadPicture(changed);
     }
-    if (forward && m_forward)
+    if (m_forward)
         m_forward(event.GetId(), event);
 }
 
@@ -120,8 +132,11 @@ bool qzResultHandlers::applyRecommendList(qzShowWidgetListEvent& event)
         if (!widget)
             continue;
         if (record.applyToWidget(widget.get(), true, true, true) || isNew) {
-            widget->save(false);
+            AutoCleanComInterface<qzIWidget> previous;
+            widget->save(previous, false);
             changed = true;
+            if (!isNew)
+                tellChanged(widget.get(), previous.get());
         }
         record.localWidgetID = widget->getDatabaseID();
         record.localWidget = widget;

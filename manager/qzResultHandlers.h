@@ -3,6 +3,7 @@
 // refreshed widget description, the recommendation list and the tag cloud, written into the library.
 #include <functional>
 
+class qzIWidget;
 class qzImageManager;
 class qzLibrary;
 class qzShowTagListEvent;
@@ -15,8 +16,10 @@ class qzResultHandlers
 public:
     // forward: hands an event to the window of that id (a gallery item), when it exists.
     typedef std::function<void(int windowId, wxEvent& event)> Forward;
+    // changed: a library widget was saved with new values; previous is its state before (may be null).
+    typedef std::function<void(qzIWidget* widget, qzIWidget* previous)> Changed;
 
-    qzResultHandlers(qzLibrary& library, qzImageManager& images, Forward forward);
+    qzResultHandlers(qzLibrary& library, qzImageManager& images, Forward forward, Changed changed = nullptr);
 
     void onPictureDownloaded(qzShowWidgetListEvent& event);
     void onRecommendList(qzShowWidgetListEvent& event);
@@ -28,8 +31,10 @@ private:
     bool applyRecommendList(qzShowWidgetListEvent& event);
     bool recommendedGroupDiffers(qzShowWidgetListEvent& event);
     bool tagGroupDiffers(qzShowTagListEvent& event);
+    void tellChanged(qzIWidget* widget, qzIWidget* previous);
 
     qzLibrary& m_library;
     qzImageManager& m_images;
     Forward m_forward;
+    Changed m_changed;
 };

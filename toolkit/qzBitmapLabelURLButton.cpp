@@ -92,15 +92,21 @@ void qzBitmapLabelURLButton::onLeave(wxMouseEvent& event)
 
 void qzBitmapLabelURLButton::onClicked(wxCommandEvent&)
 {
-    if (m_url.empty())
-        return;
-    const wxString uri = escapeURI(m_url);
+    openWebAddress(m_url);
+}
+
+bool qzBitmapLabelURLButton::openWebAddress(const wxString& url)
+{
+    if (url.empty())
+        return false;
+    const wxString uri = escapeURI(url);
     if (!isWebAddress(uri)) {
         QZ_TOOLKIT_LOG(L"A link that is not a web address was not opened: " + uri.ToStdWstring());
-        return;
+        return false;
     }
     if (browserLauncher())
         browserLauncher()(uri);
     else
         wxLaunchDefaultBrowser(uri);
+    return true;
 }

@@ -21,6 +21,9 @@ public:
     // Only web addresses are opened: the addresses come from server data, and anything else
     // (a file or a local path) would start a program.
     static bool isWebAddress(const wxString& uri);
+    // Opens the address (escaped as escapeURI does) in the default browser when it is a web address;
+    // anything else is logged and left. false when nothing was opened.
+    static bool openWebAddress(const wxString& url);
     // How an address is opened; tests replace the default browser. An empty function restores it.
     static void setBrowserLauncher(std::function<void(const wxString&)> launcher);
 

@@ -1,10 +1,8 @@
 #include "toolkit/qzBmpTitledBase.h"
 
-#include <wx/graphics.h>
-
 #include "toolkit/qzBmpBlendDialog.h"
 #include "toolkit/qzBmpBlendWindow.h"
-#include "toolkit/qzPaintDC.h"
+#include "toolkit/qzSkinImage.h"
 #include "toolkit/qzSkinButtonMaker.h"
 
 namespace {
@@ -108,23 +106,8 @@ void qzBmpTitledBase<Blend>::onPaintAction(qzPaintActionEvent&)
 {
     if (m_background.restore(this, this))
         return;
-    qzPaintDC dc(this, this);
-    dc.setBufferOrigin(0, 0);
-    dc.SetBackground(*wxTRANSPARENT_BRUSH);
-    dc.clipToPaintRegion(false);
-    qzKeptPicture::Recording keep(m_background, dc);
-    dc.clearToTransparent();
-    std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
-    if (!gc)
-        return;
-    const wxRect area = this->GetClientRect();
-    if (m_backgroundBitmap.IsOk()) {
-        gc->DrawBitmap(m_backgroundBitmap, area.x, area.y, area.width, area.height);
-        return;
-    }
-    gc->SetPen(*wxTRANSPARENT_PEN);
-    gc->SetBrush(m_backgroundBrush.IsOk() ? m_backgroundBrush : wxBrush(wxColour(0, 0, 0, 127)));
-    gc->DrawRectangle(area.x, area.y, area.width, area.height);
+    paintWindowBackground(this, this, m_backgroundBitmap,
+                          m_backgroundBrush.IsOk() ? m_backgroundBrush : wxBrush(wxColour(0, 0, 0, 127)), &m_background);
 }
 
 template <class Blend>

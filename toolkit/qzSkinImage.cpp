@@ -1,9 +1,13 @@
 #include "toolkit/qzSkinImage.h"
 
 #include <algorithm>
+#include <optional>
 #include <wx/graphics.h>
 #include <wx/log.h>
+#include <wx/window.h>
 
+#include "toolkit/qzKeptPicture.h"
+#include "toolkit/qzPaintDC.h"
 #include "toolkit/qzRenderer.h"
 
 wxBitmap loadSkinImage(const wxString& name, wxBitmapType type)
@@ -49,4 +53,28 @@ void fillFramedArea(wxGraphicsContext& gc, const wxRect& rect, double radius, co
         addOutline(ring, inside, insideRadius);
     gc.SetBrush(wxBrush(pen.GetColour()));
     gc.FillPath(ring, wxODDEVEN_RULE);
+}
+
+void paintWindowBackground(qzTransCommonObject* object, wxWindow* window, const wxBitmap& picture,
+                           const wxBrush& fallback, qzKeptPicture* keep)
+{
+    qzPaintDC dc(object, window);
+    dc.setBufferOrigin(0, 0);
+    dc.SetBackground(*wxTRANSPARENT_BRUSH);
+    dc.clipToPaintRegion(false);
+    std::optional<qzKeptPicture::Recording> recording;
+    if (keep)
+        recording.emplace(*keep, dc);
+    dc.clearToTransparent();
+    std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
+    if (!gc)
+        return;
+    const wxRect area = window->GetClientRect();
+    if (picture.IsOk()) {
+        gc->DrawBitmap(picture, area.x, area.y, area.width, area.height);
+        return;
+    }
+    gc->SetPen(*wxTRANSPARENT_PEN);
+    gc->SetBrush(fallback);
+    gc->DrawRectangle(area.x, area.y, area.width, area.height);
 }

@@ -6,7 +6,10 @@
 #include <wx/gdicmn.h>
 #include <wx/pen.h>
 
+class qzKeptPicture;
+class qzTransCommonObject;
 class wxGraphicsContext;
+class wxWindow;
 class wxGraphicsPath;
 
 // A skin picture by name from the toolkit's image folder; a missing one is an invalid bitmap, without a box.
@@ -19,3 +22,7 @@ void addOutline(wxGraphicsPath& path, const wxRect& rect, double radius);
 // pen draws no ring, a transparent brush leaves the inside as it was). Filled, not stroked: a stroke of
 // the graphics context lands a pixel off the edge and loses the right and bottom lines.
 void fillFramedArea(wxGraphicsContext& gc, const wxRect& rect, double radius, const wxPen& pen, const wxBrush& brush);
+// Paints a layered window's paint region: cleared, then picture stretched over the client area, or the
+// area filled with fallback when the picture is not there. With keep, the painted picture is kept there.
+void paintWindowBackground(qzTransCommonObject* object, wxWindow* window, const wxBitmap& picture,
+                           const wxBrush& fallback, qzKeptPicture* keep = nullptr);

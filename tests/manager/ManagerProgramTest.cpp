@@ -8,6 +8,7 @@
 #include "share/qzLibrary.h"
 #include "share/qzIGroup.h"
 #include "share/qzIView.h"
+#include "share/qzIViewVector.h"
 #include "share/AutoCleanComInterface.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/HttpServer.h"
@@ -39,7 +40,8 @@ protected:
     {
         ASSERT_TRUE(server.started()) << server.error();
         server.routePrefix("POST", "/CR/", qztest::HttpReply::text(200, "ok"));
-        server.routePrefix("GET", "/qz/", qztest::HttpReply::text(200, "<qz/>"));
+        // A widget description: a link's add-widget window fills itself without a message.
+        server.routePrefix("GET", "/qz/", qztest::HttpReply::text(200, "<qz><widget><title>t</title></widget></qz>"));
         qztest::HttpReply hanging;
         hanging.hang = true;
         server.routePrefix("GET", "/qz/hang", hanging);
@@ -315,16 +317,204 @@ TEST_F(ManagerProgram, UpdatedThumbnailThatDoesNotLoadFallsBackToTheDefault)
     for (int id : ids)
         ASSERT_TRUE(send(host.get(), 9, id));
     expectStillServing(desktop.get(), "after-thumbnails");
+    // The commands wait in the deferred queue and are replayed when the manager is idle.
     for (size_t i = 0; i < cases.size(); ++i) {
         AutoCleanComInterface<qzWidget> widget(library.searchWidgetByID(ids[i]));
         ASSERT_TRUE(widget);
-        widget->reload();
         const std::wstring file = convertUtf8ToWstring(widget->getThumbnailFolder().str()) +
                                   convertUtf8ToWstring(cases[i].name);
-        EXPECT_EQ(cases[i].becomesDefault, widget->isDefaultThumbnail()) << cases[i].name;
-        EXPECT_EQ(!cases[i].becomesDefault, qzshare::isPlainFile(file)) << cases[i].name;
+        EXPECT_TRUE(qztest::waitFor([&] {
+            widget->reload();
+            return widget->isDefaultThumbnail() == cases[i].becomesDefault &&
+                   qzshare::isPlainFile(file) == !cases[i].becomesDefault;
+        }, StartMs)) << cases[i].name;
     }
     exitManager(desktop.get(), manager);
+}
+
+// The main window: opened and brought back by the desktop program's request, ended by its close button.
+struct MainWindowSearch
+{
+    DWORD pid;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK collectMainWindow(HWND window, LPARAM data)
+{
+    MainWindowSearch& search = *reinterpret_cast<MainWindowSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t title[64] = {};
+    GetWindowTextW(window, title, 64);
+    if (owner == search.pid && std::wstring(title) == L"\u684c\u9762\u7ba1\u7406\u5668")
+        search.found.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> mainWindowsOf(DWORD pid)
+{
+    MainWindowSearch search{pid, {}};
+    EnumWindows(collectMainWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+TEST_F(ManagerProgram, ShowManagerOpensTheMainWindowOnceAndItsCloseButtonEndsTheProgram)
+{
+    qztest::ChildProcess manager;
+    ChannelPtr desktop = startServing(manager);
+    ASSERT_TRUE(desktop);
+    ASSERT_TRUE(send(desktop.get(), QZCMD_SHOW_MANAGER_WINDOW));
+    HWND window = nullptr;
+    ASSERT_TRUE(qztest::waitFor([&] {
+        const std::vector<HWND> found = mainWindowsOf(manager.pid());
+        window = found.size() == 1 && IsWindowVisible(found[0]) ? found[0] : nullptr;
+        return window != nullptr;
+    }, StartMs));
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    EXPECT_EQ(811, rect.right - rect.left);
+    EXPECT_EQ(620, rect.bottom - rect.top);
+
+    // Minimised, the request brings the same window back.
+    ShowWindow(window, SW_MINIMIZE);
+    ASSERT_TRUE(qztest::waitFor([&] { return IsIconic(window) != FALSE; }, StartMs));
+    ASSERT_TRUE(send(desktop.get(), QZCMD_SHOW_MANAGER_WINDOW));
+    EXPECT_TRUE(qztest::waitFor([&] { return !IsIconic(window) && IsWindowVisible(window); }, StartMs));
+    EXPECT_EQ(std::vector<HWND>{window}, mainWindowsOf(manager.pid()));
+
+    HWND close = GetDlgItem(window, 8);
+    ASSERT_TRUE(close);
+    PostMessageW(close, BM_CLICK, 0, 0);
+    EXPECT_EQ(0u, manager.waitForExit(StartMs).value_or(99)) << "with no other window open the program ends";
+}
+
+// The add-widget window of the manager process, found from this one; null while there is none.
+HWND addWidgetWindow()
+{
+    return FindWindowW(nullptr, L"添加widget");
+}
+
+struct ButtonSearch
+{
+    HWND top;
+    POINT at;
+    HWND found;
+};
+
+BOOL CALLBACK matchButton(HWND child, LPARAM data)
+{
+    ButtonSearch& search = *reinterpret_cast<ButtonSearch*>(data);
+    wchar_t name[64] = {};
+    GetClassNameW(child, name, 64);
+    RECT rect;
+    GetWindowRect(child, &rect);
+    POINT corner{rect.left, rect.top};
+    ScreenToClient(search.top, &corner);
+    if (wcsstr(name, L"Button") && corner.x == search.at.x && corner.y == search.at.y) {
+        search.found = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The window's child button whose top left is at the given client point.
+HWND buttonAt(HWND top, POINT at)
+{
+    ButtonSearch search{top, at, nullptr};
+    EnumChildWindows(top, &matchButton, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::vector<std::pair<int, int>>* desktopCommands = nullptr;
+
+void recordDesktopCommand(qzCmdMsg* msg)
+{
+    if (desktopCommands)
+        desktopCommands->push_back({msg->getMsg(), msg->getWidgetDatabaseID()});
+    msg->Release();
+}
+
+TEST_F(ManagerProgram, WidgetLinkFillsTheAddWidgetWindowWhoseWidgetTheDesktopProgramIsToldToShow)
+{
+    server.route("GET", "/qz/777", qztest::HttpReply::text(200,
+        "<qz><widget><widgetId>777</widgetId><title>Server clock</title>"
+        "<embedCode><![CDATA[<embed src=\"http://clock.test/c.swf\" width=\"120\">]]></embedCode>"
+        "<width>120</width><height>90</height></widget></qz>"));
+    server.route("GET", "/qz/broken", qztest::HttpReply::text(200, "<qz><widget><title>cut"));
+    server.route("GET", "/qz/missing", qztest::HttpReply::text(404, "no"));
+    qzLibrary library;
+    ASSERT_TRUE(library.initialize(ELR_DESKTOP));
+    qztest::ChildProcess manager;
+    ChannelPtr desktop = startServing(manager);
+    ASSERT_TRUE(desktop);
+    std::vector<std::pair<int, int>> received;
+    desktopCommands = &received;
+    desktop->setCmdProcessFunc(&recordDesktopCommand);
+
+    // The server's errors reach the window as its one message, each time.
+    for (const char* link : {"QZ://missing", "QZ://broken"}) {
+        const size_t before = countOf(recordedUi(), "从服务器下载widget信息失败");
+        ASSERT_TRUE(send(desktop.get(), 13, 0, link));
+        EXPECT_TRUE(qztest::waitFor([&] { return countOf(recordedUi(), "从服务器下载widget信息失败") == before + 1; },
+                                    StartMs)) << link << ": " << recordedUi();
+    }
+    ASSERT_TRUE(qztest::waitFor([] { return addWidgetWindow() != nullptr; }, StartMs));
+
+    ASSERT_TRUE(send(desktop.get(), 13, 0, "QZ://777"));
+    ASSERT_TRUE(qztest::waitFor([&] {
+        for (const auto& request : server.requests())
+            if (request.target == "/qz/777")
+                return true;
+        return false;
+    }, StartMs));
+    HWND window = addWidgetWindow();
+    ASSERT_TRUE(window);
+    // Enabled again once the busy window went with the result.
+    ASSERT_TRUE(qztest::waitFor([&] { return IsWindowEnabled(window) != FALSE; }, StartMs));
+    HWND add = buttonAt(window, POINT{264, 498});
+    ASSERT_TRUE(add);
+    PostMessageW(add, BM_CLICK, 0, 0);
+    EXPECT_TRUE(qztest::waitFor([] { return addWidgetWindow() == nullptr; }, StartMs)) << "the window closes after adding";
+
+    AutoCleanComInterface<qzIGroup> favourites(library.getSystemWidgetGroup(ESWGT_FAVORITES));
+    ASSERT_TRUE(qztest::waitFor([&] {
+        favourites->refresh();
+        return favourites->getViewCount() == 1;
+    }, StartMs));
+    qzIViewVector views;
+    ASSERT_EQ(1, favourites->getViews(views));
+    qzWidget* widget = views[0]->getWidget();
+    widget->reload();
+    EXPECT_EQ("Server clock", widget->getName().str());
+    EXPECT_EQ("<embed src=\"http://clock.test/c.swf\" width=\"120\">", widget->getCode().str());
+    EXPECT_EQ(777u, widget->getServerWidgetID());
+    const int id = widget->getDatabaseID();
+    views.releaseAll();
+    EXPECT_TRUE(qztest::waitFor([&] {
+        desktop->dispatchCmdMsgs();
+        return std::count(received.begin(), received.end(), std::make_pair(int(QZCMD_SHOW_WIDGET), id)) == 1;
+    }, StartMs));
+    desktopCommands = nullptr;
+    // The manager ends with its last window.
+    EXPECT_EQ(0u, manager.waitForExit(StartMs).value_or(99));
+}
+
+TEST_F(ManagerProgram, ShowAddWidgetWindowOpensOneWindowAndItsCloseButtonEndsTheManager)
+{
+    qztest::ChildProcess manager;
+    ChannelPtr desktop = startServing(manager);
+    ASSERT_TRUE(desktop);
+    ASSERT_TRUE(send(desktop.get(), 10));
+    ASSERT_TRUE(send(desktop.get(), 10));
+    ASSERT_TRUE(qztest::waitFor([] { return addWidgetWindow() != nullptr; }, StartMs));
+    expectStillServing(desktop.get(), "after-show");
+    HWND window = addWidgetWindow();
+    EXPECT_EQ(window, FindWindowExW(nullptr, window, nullptr, L"添加widget") ? nullptr : window) << "one window only";
+    HWND close = buttonAt(window, POINT{283, 7});
+    ASSERT_TRUE(close);
+    PostMessageW(close, BM_CLICK, 0, 0);
+    EXPECT_EQ(0u, manager.waitForExit(StartMs).value_or(99));
+    EXPECT_EQ("", recordedUi());
 }
 
 }  // namespace

@@ -94,7 +94,13 @@ protected:
     qzLibrary library;
     qzImageManager images;
     std::vector<int> forwardedTo;
-    qzResultHandlers handlers{library, images, [this](int id, wxEvent&) { forwardedTo.push_back(id); }};
+    // "<widget id>: <description before>" for each change the open manager window is told of.
+    std::vector<std::string> changes;
+    qzResultHandlers handlers{library, images, [this](int id, wxEvent&) { forwardedTo.push_back(id); },
+                              [this](qzIWidget* widget, qzIWidget* previous) {
+                                  changes.push_back(std::to_string(widget->getDatabaseID()) + ": " +
+                                                    (previous ? previous->getDescription().str() : "none"));
+                              }};
 };
 
 TEST_F(ResultHandlers, ALoadedPictureReplacesTheOldFileOnlyAfterItIsRecorded)
@@ -162,10 +168,14 @@ TEST_F(ResultHandlers, ARefreshedDescriptionIsWrittenWithoutNameCodeOrSize)
     handlers.onWidgetInfoRefreshed(event);  // not successful: nothing
     widget->reload();
     EXPECT_EQ("", widget->getDescription().str());
+    EXPECT_TRUE(changes.empty());
     event.setSuccess(true);
     handlers.onWidgetInfoRefreshed(event);
     widget->reload();
     EXPECT_EQ("From the server", widget->getDescription().str());
+    EXPECT_EQ(std::vector<std::string>({std::to_string(widget->getDatabaseID()) + ": "}), changes);
+    handlers.onWidgetInfoRefreshed(event);  // the same again changes nothing
+    EXPECT_EQ(1u, changes.size());
     EXPECT_EQ("Mine", widget->getName().str());
     EXPECT_NE(500, widget->getWidth());
 }
@@ -201,11 +211,13 @@ TEST_F(ResultHandlers, RecommendationsRebuildTheGroupAlsoWhenTheListGotShorter)
     EXPECT_EQ((std::vector<unsigned>{9}), recommended());
     EXPECT_EQ((std::vector<int>{55, 55, 55, 55, 55}), forwardedTo);
 
+    // An empty success keeps the group and is still passed on: only a result ends the item's request.
     qzShowWidgetListEvent empty = recommendEvent(true, {});
     handlers.onRecommendList(empty);
+    EXPECT_FALSE(empty.isReloadPicture());
     qzShowWidgetListEvent failed = recommendEvent(false, {});
     handlers.onRecommendList(failed);
-    EXPECT_EQ(6u, forwardedTo.size());  // the empty success is not forwarded, the failure is
+    EXPECT_EQ(7u, forwardedTo.size());
     EXPECT_EQ((std::vector<unsigned>{9}), recommended());
 }
 
