@@ -529,10 +529,11 @@ TEST_F(GalleryWindow, AHeldPageButtonTurnsOnRepeatTicksAndItsClickThenTurnsNone)
     window->onRepeatTimer(tick);
     EXPECT_TRUE(browser->isBusy(true));
     window->onRepeatTimer(tick);  // busy: no second turn
-    ASSERT_TRUE(qztest::waitForPumping([&] { return !browser->isBusy(false); }, 10000));
-    EXPECT_EQ(1, browser->getCurrentPageIndex());
+    // Released before the wait: a tick of the window's own timer would turn a page of its own.
     mouse(next, wxEVT_LEFT_UP, wxPoint(5, 5));
     EXPECT_FALSE(window->isRepeatTimerRunning());
+    ASSERT_TRUE(qztest::waitForPumping([&] { return !browser->isBusy(false); }, 10000));
+    EXPECT_EQ(1, browser->getCurrentPageIndex());
     wxCommandEvent click(wxEVT_BUTTON, next->GetId());
     click.SetEventObject(next);
     next->GetEventHandler()->ProcessEvent(click);
