@@ -59,6 +59,21 @@ bool forEachRowPair(const DibBits& a, const DibBits& b, const wxRegion& area, co
     return true;
 }
 
+// x * y / 255, rounded, for x and y from 0 to 255.
+inline unsigned scale255(unsigned x, unsigned y)
+{
+    const unsigned product = x * y + 128;
+    return (product + (product >> 8)) >> 8;
+}
+
+// Source-over of a premultiplied source pixel (blue, green, red, alpha) onto a pixel of the buffer.
+inline void composeOver(unsigned char* pixel, const unsigned (&source)[4])
+{
+    const unsigned remaining = 255 - source[3];
+    for (int channel = 0; channel < 4; ++channel)
+        pixel[channel] = static_cast<unsigned char>(source[channel] + scale255(pixel[channel], remaining));
+}
+
 }  // namespace
 
 bool createAlphaBuffer(wxBitmap& bitmap, const wxSize& size)
@@ -104,6 +119,45 @@ bool blendInto(wxBitmap& dest, const wxRegion& clip, const wxPoint& destPos, con
                                 sourceRect.x, sourceRect.y, sourceRect.width, sourceRect.height, blend);
     ::GdiFlush();
     return done != FALSE;
+}
+
+bool blendCoverage(wxBitmap& bitmap, const wxRegion& clip, const wxRect& box, const wxColour& colour,
+                   const std::vector<unsigned char>& coverage)
+{
+    if (box.width <= 0 || box.height <= 0 || coverage.size() < static_cast<size_t>(box.width) * box.height)
+        return false;
+    DibBits dib;
+    if (!lockDib(bitmap, dib))
+        return false;
+    if (!clip.IsOk())
+        return true;
+    const wxRect inBitmap = wxRect(box).Intersect(wxRect(0, 0, dib.width, dib.height));
+    const auto sourceFor = [&colour](unsigned share, unsigned (&source)[4]) {
+        const unsigned a = scale255(colour.Alpha(), share);
+        source[0] = scale255(colour.Blue(), a);
+        source[1] = scale255(colour.Green(), a);
+        source[2] = scale255(colour.Red(), a);
+        source[3] = a;
+    };
+    unsigned whole[4];  // most pixels are wholly covered
+    sourceFor(255, whole);
+    for (wxRegionIterator it(clip); it; ++it) {
+        const wxRect rect = it.GetRect().Intersect(inBitmap);
+        for (int y = rect.y; y < rect.y + rect.height; ++y) {
+            unsigned char* pixel = dib.row(y) + rect.x * 4;
+            const unsigned char* share = &coverage[static_cast<size_t>(y - box.y) * box.width + (rect.x - box.x)];
+            for (int x = 0; x < rect.width; ++x, pixel += 4) {
+                if (share[x] == 255) {
+                    composeOver(pixel, whole);
+                } else if (share[x] != 0) {
+                    unsigned source[4];
+                    sourceFor(share[x], source);
+                    composeOver(pixel, source);
+                }
+            }
+        }
+    }
+    return true;
 }
 
 bool copyPixels(wxBitmap& dest, const wxBitmap& source, const wxRegion& area, const wxPoint& offset)

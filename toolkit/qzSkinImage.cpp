@@ -6,9 +6,11 @@
 #include <wx/log.h>
 #include <wx/window.h>
 
+#include "toolkit/qzAlphaBuffer.h"
 #include "toolkit/qzKeptPicture.h"
 #include "toolkit/qzPaintDC.h"
 #include "toolkit/qzRenderer.h"
+#include "toolkit/qzRoundedBox.h"
 
 wxBitmap loadSkinImage(const wxString& name, wxBitmapType type)
 {
@@ -31,28 +33,24 @@ void addOutline(wxGraphicsPath& path, const wxRect& rect, double radius)
         path.AddRectangle(rect.x, rect.y, rect.width, rect.height);
 }
 
-void fillFramedArea(wxGraphicsContext& gc, const wxRect& rect, double radius, const wxPen& pen, const wxBrush& brush)
+bool fillFramedArea(qzPaintDC& dc, const wxRect& rect, double radius, const wxPen& pen, const wxBrush& brush)
 {
+    const boost::shared_ptr<wxBitmap>& buffer = dc.getBuffer();
+    if (!buffer || !buffer->IsOk())
+        return false;
+    const wxRegion clip = dc.getClipRegion().IsOk() ? dc.getClipRegion()
+                                                    : wxRegion(0, 0, buffer->GetWidth(), buffer->GetHeight());
+    const wxRect box(rect.GetPosition() + dc.getOrigin(), rect.GetSize());
     const bool framed = pen.IsOk() && pen.GetStyle() != wxPENSTYLE_TRANSPARENT;
     const int width = framed ? std::max(pen.GetWidth(), 1) : 0;
-    wxRect inside(rect);
-    inside.Deflate(width);
-    const double insideRadius = radius > 0 ? std::max(radius - width, 0.0) : 0;
-    gc.SetPen(*wxTRANSPARENT_PEN);
-    if (brush.IsOk() && brush.GetStyle() != wxBRUSHSTYLE_TRANSPARENT && !inside.IsEmpty()) {
-        wxGraphicsPath area = gc.CreatePath();
-        addOutline(area, inside, insideRadius);
-        gc.SetBrush(brush);
-        gc.FillPath(area);
-    }
-    if (!framed)
-        return;
-    wxGraphicsPath ring = gc.CreatePath();
-    addOutline(ring, rect, radius);
-    if (!inside.IsEmpty())
-        addOutline(ring, inside, insideRadius);
-    gc.SetBrush(wxBrush(pen.GetColour()));
-    gc.FillPath(ring, wxODDEVEN_RULE);
+    const qzRoundedBox outer(box, radius);
+    const qzRoundedBox inside(wxRect(box).Deflate(width), radius > 0 ? std::max(radius - width, 0.0) : 0);
+    bool done = true;
+    if (brush.IsOk() && brush.GetStyle() != wxBRUSHSTYLE_TRANSPARENT && !inside.rect().IsEmpty())
+        done = blendCoverage(*buffer, clip, inside.rect(), brush.GetColour(), inside.mask());
+    if (framed && !box.IsEmpty())
+        done = blendCoverage(*buffer, clip, box, pen.GetColour(), outer.maskWithout(inside)) && done;
+    return done;
 }
 
 void paintWindowBackground(qzTransCommonObject* object, wxWindow* window, const wxBitmap& picture,

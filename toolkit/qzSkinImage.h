@@ -7,6 +7,7 @@
 #include <wx/pen.h>
 
 class qzKeptPicture;
+class qzPaintDC;
 class qzTransCommonObject;
 class wxGraphicsContext;
 class wxWindow;
@@ -18,10 +19,11 @@ wxBitmap loadSkinImage(const wxString& name, wxBitmapType type = wxBITMAP_TYPE_A
 void fillArea(wxGraphicsContext& gc, const wxRect& rect, const wxColour& colour);
 // Adds rect to path, its corners rounded by radius when radius is above 0.
 void addOutline(wxGraphicsPath& path, const wxRect& rect, double radius);
-// Fills rect with brush inside a ring of the pen's colour and width along its edge pixels (a transparent
-// pen draws no ring, a transparent brush leaves the inside as it was). Filled, not stroked: a stroke of
-// the graphics context lands a pixel off the edge and loses the right and bottom lines.
-void fillFramedArea(wxGraphicsContext& gc, const wxRect& rect, double radius, const wxPen& pen, const wxBrush& brush);
+// Fills rect (client coordinates) with the brush's colour inside a ring of the pen's colour and width along
+// its edge pixels, straight into the paint context's buffer and inside its clipping (a transparent pen draws
+// no ring, a transparent brush leaves the inside as it was). Drawn by the toolkit itself: a graphics
+// context costs far more for so plain a shape, and its stroke lands a pixel off the edge.
+bool fillFramedArea(qzPaintDC& dc, const wxRect& rect, double radius, const wxPen& pen, const wxBrush& brush);
 // Paints a layered window's paint region: cleared, then picture stretched over the client area, or the
 // area filled with fallback when the picture is not there. With keep, the painted picture is kept there.
 void paintWindowBackground(qzTransCommonObject* object, wxWindow* window, const wxBitmap& picture,

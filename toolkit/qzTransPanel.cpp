@@ -24,13 +24,12 @@ void qzTransPanel::onPaintAction(qzPaintActionEvent&)
     dc.setBufferOrigin(0, 0);
     dc.clipToPaintRegion(false);
     qzKeptPicture::Recording keep(m_picture, dc);
-    std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
-    if (!gc)
-        return;
     const wxRect rect = GetClientRect();
-    if (m_backgroundBitmap.IsOk()) {
-        gc->DrawBitmap(m_backgroundBitmap, rect.x, rect.y, rect.width, rect.height);
+    if (!m_backgroundBitmap.IsOk()) {
+        fillFramedArea(dc, rect, m_roundCorner ? m_cornerRadius : 0, m_borderPen, m_backgroundBrush);
         return;
     }
-    fillFramedArea(*gc, rect, m_roundCorner ? m_cornerRadius : 0, m_borderPen, m_backgroundBrush);
+    std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
+    if (gc)
+        gc->DrawBitmap(m_backgroundBitmap, rect.x, rect.y, rect.width, rect.height);
 }

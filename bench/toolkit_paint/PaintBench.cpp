@@ -103,6 +103,15 @@ struct PushTally
     long long pixels = 0;
 };
 
+double medianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // One measured case. The cases run in rounds, each round a few frames of every case in turn, so that a
 // change in the machine's load falls on all of them alike; a case's figure is the median of its rounds.
 struct Case
@@ -110,7 +119,8 @@ struct Case
     std::function<void(int)> frame;  // given the case's own running frame number
     std::function<void()> settle;    // untimed, before each of its rounds; may be empty
     std::vector<double> rounds;      // ms per frame
-    int framesRun = 0;
+    int framesRun = 0;    // the running frame number
+    int framesTimed = 0;
     bool countsPushes = false;
     PushTally tally;
 
@@ -119,33 +129,41 @@ struct Case
     {
         if (settle)
             settle();
+        // One frame of its own first, untimed: the X server may still be busy with what the case before
+        // pushed, and that is not this case's time.
+        frame(framesRun++);
         counting = countsPushes ? this : nullptr;
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < frames; ++i)
             frame(framesRun++);
+        framesTimed += frames;
         std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
         rounds.push_back(spent.count() / frames);
         counting = nullptr;
     }
-    double median() const
-    {
-        std::vector<double> sorted(rounds);
-        std::sort(sorted.begin(), sorted.end());
-        const size_t n = sorted.size();
-        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
-    long long pixelsPerFrame() const { return framesRun ? tally.pixels / framesRun : 0; }
+    double median() const { return medianOf(rounds); }
+    long long pixelsPerFrame() const { return framesTimed ? tally.pixels / framesTimed : 0; }
 };
 
-const int kRounds = 10;
+// The median of the two cases' ratio in each round: rounds run side by side, so a slow spell of the
+// machine (the pushes wait on the X server) weighs on both sides of a ratio alike.
+double pairedRatio(const Case& measured, const Case& bare)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < measured.rounds.size() && i < bare.rounds.size(); ++i)
+        ratios.push_back(measured.rounds[i] / bare.rounds[i]);
+    return medianOf(ratios);
+}
+
+const int kRounds = 20;
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    int frames = argc > 1 ? std::atoi(argv[1]) : 60;
+    int frames = argc > 1 ? std::atoi(argv[1]) : 200;
     if (frames < 1)
-        frames = 60;
+        frames = 200;
     const int framesPerRound = std::max(1, frames / kRounds);
     wxApp::SetInstance(new wxApp());
     int wxArgc = 0;  // the frame count is ours: wx would reject it as an unknown option
@@ -184,7 +202,8 @@ int main(int argc, char** argv)
     full.settle = [&] { window->refreshRect(whole, true, false); };
     oneChild.frame = [&](int i) {
         qzTransPanel* child = children[i % kChildren];
-        child->setBackgroundBrush(wxBrush(wxColour(i % 2 ? 250 : 60, 120, 30, 170)));
+        // A colour no frame before gave it: the change is a real one every frame.
+        child->setBackgroundBrush(wxBrush(wxColour(60 + i % 190, 120, 30, 170)));
         child->refreshRect(child->GetClientRect(), true, false);
     };
     pushOnly.frame = [&](int) {
@@ -207,12 +226,13 @@ int main(int argc, char** argv)
     // The bare side pushes the same picture: how the pixels look may change what a push costs.
     copyPixels(buffer, *window->paintBuffer().bufferBitmap, wxRegion(whole), wxPoint(0, 0));
     for (int round = 0; round < kRounds; ++round) {
-        for (Case* c : {&full, &barePush, &oneChild, &pushOnly, &bareDirtyPush})
+        for (Case* c : {&full, &barePush, &oneChild, &bareDirtyPush, &pushOnly})
             c->runRound(framesPerRound, counting);
     }
     setScreenPushObserver(nullptr);
 
-    std::printf("frames per case: %d (%d rounds of %d, the cases interleaved; medians of the rounds)\n",
+    std::printf("frames per case: %d (%d rounds of %d, the cases interleaved; times are medians of the rounds, ratios "
+                "medians of the rounds' ratios)\n",
                 kRounds * framesPerRound, kRounds, framesPerRound);
     std::printf("full repaint + push, 800x600, %d children: %8.3f ms/frame (%d pushes, %lld px pushed per frame)\n",
                 kChildren, full.median(), full.tally.pushes, full.pixelsPerFrame());
@@ -221,12 +241,12 @@ int main(int argc, char** argv)
     std::printf("  of which the push of that child's area:  %8.3f ms/frame\n", pushOnly.median());
     std::printf("  and the repaint (the rest):              %8.3f ms/frame\n", oneChild.median() - pushOnly.median());
     std::printf("bare UpdateLayeredWindow, 800x600:         %8.3f ms/frame\n", barePush.median());
-    std::printf("ratio full / bare:      %6.2f\n", full.median() / barePush.median());
+    std::printf("ratio full / bare:      %6.2f\n", pairedRatio(full, barePush));
     std::printf("bare UpdateLayeredWindowIndirect, one child's dirty rectangle: %8.3f ms/frame\n",
                 bareDirtyPush.median());
-    std::printf("ratio one child / bare: %6.2f\n", oneChild.median() / barePush.median());
-    std::printf("ratio one child / bare dirty push: %6.2f\n", oneChild.median() / bareDirtyPush.median());
-    std::printf("ratio one child / full: %6.3f\n", oneChild.median() / full.median());
+    std::printf("ratio one child / bare: %6.2f\n", pairedRatio(oneChild, barePush));
+    std::printf("ratio one child / bare dirty push: %6.2f\n", pairedRatio(oneChild, bareDirtyPush));
+    std::printf("ratio one child / full: %6.3f\n", pairedRatio(oneChild, full));
     std::fflush(stdout);
 
     delete bare;

@@ -45,8 +45,7 @@ private:
         qzKeptPicture::Recording keep(picture, dc);
         if (m_blend == EPB_REPLACES_BENEATH)
             dc.clearToTransparent();
-        std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
-        fillFramedArea(*gc, GetClientRect(), 6, wxPen(wxColour(0, 0, 0, 200)), wxBrush(wxColour(255, 0, 0, 128)));
+        fillFramedArea(dc, GetClientRect(), 6, wxPen(wxColour(0, 0, 0, 200)), wxBrush(wxColour(255, 0, 0, 128)));
         if (throws)
             throw std::runtime_error("drawing failed");
     }
