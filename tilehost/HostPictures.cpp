@@ -3,20 +3,57 @@
 #include <gdiplus.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/log.h>
 
+#include <cstddef>
 #include <cwchar>
 #include <vector>
 
+namespace {
+
+// A GDI+ picture of image's pixels, with its alpha when it has one.
+Gdiplus::Bitmap* pictureOf(const wxImage& image)
+{
+    const int width = image.GetWidth(), height = image.GetHeight();
+    auto* picture = new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB);
+    Gdiplus::BitmapData bits = {};
+    Gdiplus::Rect whole(0, 0, width, height);
+    if (picture->GetLastStatus() != Gdiplus::Ok ||
+        picture->LockBits(&whole, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &bits) != Gdiplus::Ok) {
+        delete picture;
+        return nullptr;
+    }
+    const unsigned char* rgb = image.GetData();
+    const unsigned char* alpha = image.HasAlpha() ? image.GetAlpha() : nullptr;
+    for (int y = 0; y < height; ++y) {
+        auto* row = static_cast<unsigned char*>(bits.Scan0) + static_cast<ptrdiff_t>(y) * bits.Stride;
+        for (int x = 0; x < width; ++x, rgb += 3, row += 4) {
+            row[0] = rgb[2];
+            row[1] = rgb[1];
+            row[2] = rgb[0];
+            row[3] = alpha ? *alpha++ : 255;
+        }
+    }
+    picture->UnlockBits(&bits);
+    return picture;
+}
+
+}  // namespace
+
+// Decoded by wx rather than by GDI+: GDI+ reads files through the imaging component, which costs every
+// host about a megabyte of memory for the few skin pictures it loads.
 Gdiplus::Bitmap* loadPicture(const wchar_t* path)
 {
     if (!path || !*path)
         return nullptr;
-    Gdiplus::Bitmap* picture = Gdiplus::Bitmap::FromFile(path);
-    if (picture && picture->GetLastStatus() != Gdiplus::Ok) {
-        delete picture;
-        picture = nullptr;
-    }
-    return picture;
+    wxLogNull quiet;  // a missing or broken file is answered with null, not a message box
+    wxImage image;
+    if (!image.LoadFile(wxString(path), wxBITMAP_TYPE_ANY) || !image.IsOk())
+        return nullptr;
+    if (image.HasMask() && !image.HasAlpha())
+        image.InitAlpha();
+    return pictureOf(image);
 }
 
 int getEncoderClsid(const wchar_t* mimeType, CLSID* clsid)

@@ -17,8 +17,8 @@ enum EnumHostAlign
     EHA_BOTTOM = 8
 };
 
-// The picture of a file; null when the file is missing or is no picture (GDI+ answers those with an
-// object in an error state, never null).
+// The picture of a file (any format wx reads), as 32-bit ARGB; null when the file is missing or is no
+// picture.
 Gdiplus::Bitmap* loadPicture(const wchar_t* path);
 
 // Index of the first encoder whose MIME type equals mimeType exactly (case-sensitive), its class id

@@ -35,7 +35,7 @@ Gdiplus::Bitmap* loadingImage(int index)
             const std::wstring path = skinImagePath(folder, names[i]);
             Gdiplus::Bitmap* image = loadPicture(path.c_str());
             if (!image)
-                hostLog(kSource, __LINE__, L"Gdiplus::Bitmap::FromFile failed: " + path);
+                hostLog(kSource, __LINE__, L"The picture could not be read: " + path);
             images[i] = image;
         }
     }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <gdiplus.h>
+#include <wx/image.h>
 #include <wx/init.h>
 
 namespace {
@@ -15,6 +16,7 @@ public:
         Gdiplus::GdiplusStartupInput input;
         ASSERT_EQ(Gdiplus::GdiplusStartup(&m_token, &input, nullptr), Gdiplus::Ok);
         ASSERT_TRUE(wxInitialize());
+        wxInitAllImageHandlers();  // as the host does at start: its pictures are read through wx
     }
     void TearDown() override
     {

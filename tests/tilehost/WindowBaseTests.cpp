@@ -9,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <windows.h>
 #include <gdiplus.h>
 #include <wx/app.h>
 #include <wx/bitmap.h>
+#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/window.h>
 
@@ -293,6 +295,45 @@ TEST(HostPictures, DrawsImagesWhereTheirFlagsSay)
         EXPECT_EQ(at.x, c.at.x);
         EXPECT_EQ(at.y, c.at.y);
     }
+}
+
+TEST(HostPictures, PicturesKeepTheirPixelsAndAlphaAndWhatIsNoPictureGivesNone)
+{
+    qztest::TestEnvironment env;
+    wxImage translucent(4, 3);
+    translucent.SetRGB(wxRect(0, 0, 4, 3), 10, 20, 30);
+    translucent.SetAlpha();
+    std::fill(translucent.GetAlpha(), translucent.GetAlpha() + 12, 255);
+    translucent.SetAlpha(1, 2, 128);
+    const std::wstring png = env.path(L"translucent.png");
+    ASSERT_TRUE(translucent.SaveFile(wxString(png), wxBITMAP_TYPE_PNG));
+    wxImage opaque(2, 2);
+    opaque.SetRGB(wxRect(0, 0, 2, 2), 200, 100, 50);
+    const std::wstring bmp = env.path(L"opaque.bmp");
+    ASSERT_TRUE(opaque.SaveFile(wxString(bmp), wxBITMAP_TYPE_BMP));
+
+    const struct
+    {
+        const wchar_t* name;
+        std::wstring path;
+        int x, y;
+        Gdiplus::ARGB expected;
+    } pictures[] = {
+        {L"png", png, 0, 0, Gdiplus::Color::MakeARGB(255, 10, 20, 30)},
+        {L"png, its half-transparent pixel", png, 1, 2, Gdiplus::Color::MakeARGB(128, 10, 20, 30)},
+        {L"bmp without alpha", bmp, 1, 1, Gdiplus::Color::MakeARGB(255, 200, 100, 50)},
+    };
+    for (const auto& c : pictures) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Gdiplus::Bitmap> picture(loadPicture(c.path.c_str()));
+        ASSERT_TRUE(picture);
+        Gdiplus::Color pixel;
+        ASSERT_EQ(Gdiplus::Ok, picture->GetPixel(c.x, c.y, &pixel));
+        EXPECT_EQ(c.expected, pixel.GetValue());
+    }
+    const std::wstring text = env.writeFile(L"notes.png", "not a picture");
+    for (const std::wstring& none : {std::wstring(), env.path(L"missing.png"), text})
+        EXPECT_EQ(nullptr, loadPicture(none.c_str())) << std::string(none.begin(), none.end());
 }
 
 TEST(HostPictures, LargerImagesGetNegativeOffsetsTruncatedTowardZero)
