@@ -8,7 +8,9 @@
 #   width     pixels
 #   height    pixels
 #   source    SVG source in skin/src
-#   params    key=value pairs separated by "|", or "-": state=hover, glyph=<file in skin/glyphs>, words...
+#   params    key=value pairs separated by "|", or "-": state=hover, glyph=<file in skin/glyphs>, words...; a
+#             cursor (.cur) needs its hot spot hx and hy, an icon (.ico) its sizes (sizes=48,32,16, the largest
+#             being width and height)
 #   programs  the programs that show it, separated by ","
 
 # Sets <prefix>_COUNT and, for i from 0, <prefix>_<i>_NAME, _FOLDER, _WIDTH, _HEIGHT, _SOURCE, _PARAMS, _PROGRAMS
@@ -35,7 +37,7 @@ function(qz_skin_read_manifest manifest prefix)
     list(GET fields 5 params)
     list(GET fields 6 programs)
     if(NOT folder MATCHES "^(Images?|res)$" OR NOT width MATCHES "^[1-9][0-9]*$" OR NOT height MATCHES "^[1-9][0-9]*$"
-       OR NOT name MATCHES "^[A-Za-z0-9_.-]+\\.(png|cur|bmp)$")
+       OR NOT name MATCHES "^[A-Za-z0-9_.-]+\\.(png|cur|ico|bmp)$")
       message(FATAL_ERROR "${manifest}:${lineNo}: bad name, folder or size: ${line}")
     endif()
     if(params STREQUAL "-")
@@ -50,7 +52,8 @@ function(qz_skin_read_manifest manifest prefix)
   set(${prefix}_COUNT ${count} PARENT_SCOPE)
 endfunction()
 
-# Width and height of a PNG, cursor or bitmap file from its header; all empty when the file is none of them.
+# Width and height of a PNG, icon, cursor or bitmap file from its header (an icon's or cursor's first image); all
+# empty when the file is none of them.
 function(qz_skin_picture_size file outWidth outHeight)
   set(${outWidth} "" PARENT_SCOPE)
   set(${outHeight} "" PARENT_SCOPE)
@@ -61,10 +64,10 @@ function(qz_skin_picture_size file outWidth outHeight)
   if(head MATCHES "^89504e470d0a1a0a........49484452(........)(........)")
     math(EXPR w "0x${CMAKE_MATCH_1}")
     math(EXPR h "0x${CMAKE_MATCH_2}")
-  elseif(head MATCHES "^00000200(0[1-9a-f]00)(..)(..)")
-    # A cursor directory's first entry; 0 stands for 256.
-    math(EXPR w "0x${CMAKE_MATCH_2}")
-    math(EXPR h "0x${CMAKE_MATCH_3}")
+  elseif(head MATCHES "^0000(01|02)00(0[1-9a-f]00)(..)(..)")
+    # An icon or cursor directory's first entry; 0 stands for 256.
+    math(EXPR w "0x${CMAKE_MATCH_3}")
+    math(EXPR h "0x${CMAKE_MATCH_4}")
     if(w EQUAL 0)
       set(w 256)
     endif()

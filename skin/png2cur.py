@@ -52,7 +52,8 @@ def read_rgba_png(path):
     return width, height, rows
 
 
-def cursor_bytes(width, height, rows, hot_x, hot_y):
+def image_bytes(width, height, rows):
+    """One 32-bit bottom-up image with alpha and its AND mask, as an icon or cursor file holds it."""
     colour, mask = b"", b""
     mask_stride = ((width + 31) // 32) * 4
     for line in reversed(rows):  # bottom-up
@@ -64,9 +65,26 @@ def cursor_bytes(width, height, rows, hot_x, hot_y):
                 bits[x // 8] |= 0x80 >> (x % 8)
         mask += bytes(bits)
     info = struct.pack("<IiiHHIIiiII", 40, width, height * 2, 1, 32, 0, len(colour) + len(mask), 0, 0, 0, 0)
-    image = info + colour + mask
-    entry = struct.pack("<BBBBHHII", width % 256, height % 256, 0, 0, hot_x, hot_y, len(image), 6 + 16)
-    return struct.pack("<HHH", 0, 2, 1) + entry + image
+    return info + colour + mask
+
+
+ICON, CURSOR = 1, 2
+
+
+def directory_bytes(kind, entries):
+    """An icon (kind 1) or cursor (kind 2) file of entries (width, height, first, second, image): first and
+    second are the colour planes and bits of an icon's image, the hot spot of a cursor's."""
+    offset = 6 + 16 * len(entries)
+    head, images = struct.pack("<HHH", 0, kind, len(entries)), b""
+    for width, height, first, second, image in entries:
+        head += struct.pack("<BBBBHHII", width % 256, height % 256, 0, 0, first, second, len(image), offset)
+        offset += len(image)
+        images += image
+    return head + images
+
+
+def cursor_bytes(width, height, rows, hot_x, hot_y):
+    return directory_bytes(CURSOR, [(width, height, hot_x, hot_y, image_bytes(width, height, rows))])
 
 
 def main():

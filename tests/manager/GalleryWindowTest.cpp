@@ -549,6 +549,24 @@ TEST_F(GalleryWindow, AHeldPageButtonTurnsOnRepeatTicksAndItsClickThenTurnsNone)
     EXPECT_EQ(2, browser->getCurrentPageIndex());
 }
 
+// This test program builds in the manager's resources, as Manager.exe does.
+TEST_F(GalleryWindow, TheWindowShowsTheProgramIconAndEachPageButtonItsOwnPointingCursor)
+{
+    HWND hwnd = static_cast<HWND>(window->GetHWND());
+    EXPECT_TRUE(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0));
+    EXPECT_TRUE(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0));
+    mouse(window->getTouchPad(), wxEVT_ENTER_WINDOW);
+    const HINSTANCE program = GetModuleHandleW(nullptr);
+    const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
+    for (bool next : {false, true}) {
+        qzBitmapLabelButton* button = window->getPageButton(next);
+        ASSERT_TRUE(button);
+        const HCURSOR shown = reinterpret_cast<HCURSOR>(button->GetCursor().GetHCURSOR());
+        EXPECT_EQ(LoadCursorW(program, next ? L"WXCURSOR_PRIGHT" : L"WXCURSOR_PLEFT"), shown) << "next " << next;
+        EXPECT_NE(hand, shown) << "next " << next << ": the fallback";
+    }
+}
+
 TEST_F(GalleryWindow, ThePagerFollowsTheBrowserAndItsClicksTurnIt)
 {
     activeRowWith({wxT("a"), wxT("b"), wxT("c"), wxT("d"), wxT("e"), wxT("f"), wxT("g")});

@@ -1,6 +1,6 @@
-# Every picture name that a program's code loads (a string literal ending in .png, .cur or .bmp) is in the skin's
-# manifest for the folder that program reads, built into bin/<folder>, at the manifest's size; and every picture
-# of the manifest is built at its size.
+# Every picture name that a program's code loads (a string literal ending in .png, .cur, .ico or .bmp) is in the
+# skin's manifest for the folder that program reads, built into bin/<folder>, at the manifest's size; and every
+# picture of the manifest is built at its size.
 #   cmake -DROOT=<sources> -DMANIFEST=<manifest.tsv> -DBIN=<bin folder> -DRES=<skin/res folder>
 #         -DAREAS=<dir>:<folder>,... -P this
 # AREAS maps a code folder under ROOT to the picture folder its programs read, e.g. deskhub:Image,toolkit:Images;
@@ -37,9 +37,9 @@ function(picture_names_in outNames)
   file(GLOB_RECURSE sources ${ARGN})
   set(names "")
   foreach(source IN LISTS sources)
-    file(STRINGS "${source}" lines REGEX "\\.(png|cur|bmp)\"")
+    file(STRINGS "${source}" lines REGEX "\\.(png|cur|ico|bmp)\"")
     foreach(line IN LISTS lines)
-      string(REGEX MATCHALL "\"[A-Za-z0-9][A-Za-z0-9_.-]*\\.(png|cur|bmp)\"" found "${line}")
+      string(REGEX MATCHALL "\"[A-Za-z0-9][A-Za-z0-9_.-]*\\.(png|cur|ico|bmp)\"" found "${line}")
       foreach(quoted IN LISTS found)
         string(REPLACE "\"" "" name "${quoted}")
         list(APPEND names "${name}")

@@ -1,6 +1,6 @@
 # The render step on a fixture skin: what a picture's state, params, glyph and size fill into its source, and a
 # placeholder without a value stopping the render with no picture left behind.
-#   cmake -DRSVG=<rsvg-convert> -DWORK=<scratch folder> -P RenderPictureTest.cmake
+#   cmake -DRSVG=<rsvg-convert> -DPYTHON=<python3> -DWORK=<scratch folder> -P RenderPictureTest.cmake
 cmake_minimum_required(VERSION 3.20)
 set(fixture ${CMAKE_CURRENT_LIST_DIR}/render-fixture)
 set(render ${CMAKE_CURRENT_LIST_DIR}/../../skin/RenderPicture.cmake)
@@ -67,6 +67,35 @@ foreach(case "unfilled.svg|-|@nowhere@ has no value" "probe.svg|glyph=dot|@text@
     fail("${source} with '${params}' leaves no picture")
   endif()
 endforeach()
+
+# An icon holds its source at each size, largest first whatever order the sizes are listed in; the manifest's size
+# must be the largest.
+function(render_icon sizes size result errors)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSKIN_DIR=${fixture} -DSOURCE=square.svg -DPARAMS=sizes=${sizes}
+                          -DWIDTH=${size} -DHEIGHT=${size} -DOUT=${WORK}/out/probe.ico -DWORK=${WORK}/filled
+                          -DRSVG=${RSVG} -DPYTHON=${PYTHON} -P ${render}
+                  RESULT_VARIABLE code ERROR_VARIABLE text OUTPUT_QUIET)
+  set(${result} ${code} PARENT_SCOPE)
+  string(REGEX REPLACE "[ \n]+" " " text "${text}")
+  set(${errors} "${text}" PARENT_SCOPE)
+endfunction()
+render_icon("16,48,32" 48 code errors)
+if(NOT code EQUAL 0)
+  fail("an icon renders: ${errors}")
+else()
+  # The directory: type 1, three entries of 48, 32 and 16 px, each 32 bits per pixel.
+  file(READ ${WORK}/out/probe.ico head LIMIT 54 HEX)
+  set(sizeAndOffset "................")
+  if(NOT head MATCHES "^0000010003003030000001002000${sizeAndOffset}2020000001002000${sizeAndOffset}1010000001002000")
+    fail("the icon holds 48, 32 and 16 px images in that order: ${head}")
+  endif()
+endif()
+file(REMOVE ${WORK}/out/probe.ico)
+render_icon("48,32" 32 code errors)
+expect_in("${errors}" "the manifest's size is the icon's largest" "an icon listed below its largest size stops: ${errors}")
+if(EXISTS ${WORK}/out/probe.ico)
+  fail("an icon listed below its largest size leaves no picture")
+endif()
 
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} failures")
