@@ -2,12 +2,11 @@
 // widgets: what earlier paints left in the buffer (the waiting text a row paints while its tiles come in) must
 // not show behind the tiles, and repaints give the very picture a first paint gives.
 #include "manager/MyApp.h"
+#include "manager/qzIManagerBrowser.h"
 #include "manager/qzINavMenuItem.h"
 #include "manager/qzIPageView.h"
 #include "manager/qzMWCategorySelectionList.h"
-#include "manager/qzManagerWidgetBrowser.h"
 #include "manager/qzManagerWindow.h"
-#include "share/qzCmdMsg.h"
 #include "share/qzEmbedWidget.h"
 #include "share/qzIGroup.h"
 #include "share/qzIView.h"
@@ -82,21 +81,15 @@ class GalleryWindowPicture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        qzCmdMsg* show = new qzCmdMsg();
-        show->setMsg(QZCMD_SHOW_MANAGER_WINDOW);
-        wxGetApp().process(show);
+        wxGetApp().process(gallerytest::showManagerCommand());
         window = wxGetApp().getManagerWindow();
         ASSERT_TRUE(window);
         for (int i = 0; i < 5; ++i)
             pump();
-        menu = dynamic_cast<qzMWCategorySelectionList*>(window->getNavMenu());
-        browser = dynamic_cast<qzManagerWidgetBrowser*>(window->getBrowser());
-        ASSERT_TRUE(menu && browser);
     }
     void TearDown() override
     {
-        if (wxGetApp().getManagerWindow())
-            wxGetApp().getManagerWindow()->Destroy();
+        gallerytest::destroyManagerWindow();
         for (int i = 0; i < 5; ++i)
             pump();
     }
@@ -107,10 +100,11 @@ protected:
         return *record.bufferBitmap;
     }
     wxImage picture() { return buffer().ConvertToImage(); }
+    qzMWCategorySelectionList& menu() { return *dynamic_cast<qzMWCategorySelectionList*>(window->getNavMenu()); }
     int rowOf(const std::string& name)
     {
-        for (int i = 0; i < menu->count(); ++i) {
-            qzINavMenuItem* item = menu->itemAt(i);
+        for (int i = 0; i < menu().count(); ++i) {
+            qzINavMenuItem* item = menu().itemAt(i);
             if (item && item->getGroup() && item->getGroup()->getName().str() == name)
                 return i;
         }
@@ -129,17 +123,15 @@ protected:
     }
 
     qzManagerWindow* window = nullptr;
-    qzMWCategorySelectionList* menu = nullptr;
-    qzManagerWidgetBrowser* browser = nullptr;
 };
 
 TEST_F(GalleryWindowPicture, TheWaitingTextLeavesNoTraceBehindTheTilesNorAfterARefresh)
 {
     const int index = rowOf(GroupName);
     ASSERT_GE(index, 0);
-    qzINavMenuItem* row = menu->itemAt(index);
-    const wxRect area = browser->GetRect();
-    menu->activateItem(index, true);
+    qzINavMenuItem* row = menu().itemAt(index);
+    const wxRect area = window->getBrowser()->getWindow()->GetRect();
+    menu().activateItem(index, true);
     ASSERT_EQ(3, row->viewCount());
     // The row painted its waiting text at once, before any tile.
     ASSERT_GT(redPixels(picture(), area), 0);
