@@ -12,14 +12,12 @@
 #include "share/qzIView.h"
 #include "toolkit/qzBitmapButton.h"
 #include "toolkit/qzBitmapLabelButton.h"
-#include "toolkit/qzPaintDC.h"
 #include "toolkit/qzRenderer.h"
 #include "toolkit/qzSkinImage.h"
 #include "toolkit/qzStaticBitmap.h"
 #include "toolkit/qzStaticText.h"
 #include "toolkit/qzTextCtrl.h"
 #include "toolkit/qzTransPanel.h"
-#include <wx/graphics.h>
 #include <wx/log.h>
 #include <wx/msw/wrapwin.h>
 #include <cstdio>
@@ -304,18 +302,11 @@ void qzManagerWindow::onWidgetChanged(RawPtr<qzIWidget> widget, RawPtr<qzIWidget
     forEachMenuItem([&](qzINavMenuItem* item) { item->onWidgetChanged(widget.get(), other.get()); });
 }
 
+// The picture is translucent: drawn over what the buffer held, every repaint would keep a trace of the
+// pictures before it (a page's passing text) and make the window more opaque.
 void qzManagerWindow::onPaintAction(qzPaintActionEvent&)
 {
-    qzPaintDC dc(this, this);
-    dc.setBufferOrigin(0, 0);
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.clipToPaintRegion(false);
-    std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
-    const wxBitmap& background = skins().background;
-    if (gc && background.IsOk()) {
-        const wxRect client = GetClientRect();
-        gc->DrawBitmap(background, client.x, client.y, client.width, client.height);
-    }
+    paintWindowBackground(this, this, skins().background, *wxTRANSPARENT_BRUSH);
 }
 
 bool qzManagerWindow::Destroy()

@@ -1,4 +1,6 @@
 #include "tests/manager/GalleryAppSupport.h"
+#include "manager/qzManagerWindow.h"
+#include "share/qzCmdMsg.h"
 #include "tests/support/TestEnvironment.h"
 #include "toolkit/qzRenderer.h"
 #include <wx/image.h>
@@ -46,6 +48,19 @@ void runPendingEvents()
         wxTheApp->ProcessPendingEvents();
         wxTheApp->ProcessIdle();
     }
+}
+
+qzCmdMsg* showManagerCommand()
+{
+    qzCmdMsg* msg = new qzCmdMsg();
+    msg->setMsg(QZCMD_SHOW_MANAGER_WINDOW);
+    return msg;
+}
+
+void destroyManagerWindow()
+{
+    if (qzManagerWindow* window = wxGetApp().getManagerWindow())
+        window->Destroy();
 }
 
 }  // namespace gallerytest

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class qzCmdMsg;
+
 namespace qztest {
 class TestEnvironment;
 }
@@ -29,5 +31,10 @@ private:
 
 // Posted events, then idle time: windows given to Destroy are deleted.
 void runPendingEvents();
+
+// The command by which the desktop program opens the main window.
+qzCmdMsg* showManagerCommand();
+// Destroys the open main window, if any.
+void destroyManagerWindow();
 
 }  // namespace gallerytest

@@ -59,13 +59,6 @@ public:
     wxDragResult OnData(wxCoord, wxCoord, wxDragResult result) override { return result; }
 };
 
-qzCmdMsg* showManagerCommand()
-{
-    qzCmdMsg* msg = new qzCmdMsg();
-    msg->setMsg(QZCMD_SHOW_MANAGER_WINDOW);
-    return msg;
-}
-
 // A view of a group, or of none.
 class FakeView : public qzIView
 {
@@ -124,7 +117,7 @@ protected:
             return new NameMatch(text);
         };
         try {
-            wxGetApp().process(showManagerCommand());
+            wxGetApp().process(gallerytest::showManagerCommand());
         } catch (const std::exception& e) {
             FAIL() << "process: " << typeid(e).name() << " " << e.what();
         }
@@ -141,8 +134,7 @@ protected:
     }
     void TearDown() override
     {
-        if (wxGetApp().getManagerWindow())
-            wxGetApp().getManagerWindow()->Destroy();
+        gallerytest::destroyManagerWindow();
         pump();
         wxTheApp->ProcessIdle();
         qzGalleryParts::current() = saved;
@@ -622,7 +614,7 @@ TEST_F(GalleryWindow, TheCloseButtonEndsTheWindowAndTheCommandOpensANewOne)
     pump();
     wxTheApp->ProcessIdle();
     EXPECT_EQ(nullptr, wxGetApp().getManagerWindow());
-    wxGetApp().process(showManagerCommand());
+    wxGetApp().process(gallerytest::showManagerCommand());
     ASSERT_TRUE(wxGetApp().getManagerWindow());
     EXPECT_TRUE(wxGetApp().getManagerWindow()->IsShown());
     EXPECT_EQ(wxSize(811, 620), wxGetApp().getManagerWindow()->GetSize());
