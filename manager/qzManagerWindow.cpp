@@ -306,10 +306,8 @@ void qzManagerWindow::onWidgetChanged(RawPtr<qzIWidget> widget, RawPtr<qzIWidget
 
 void qzManagerWindow::onPaintAction(qzPaintActionEvent&)
 {
-    qzPaintDC dc(this, this);
-    dc.setBufferOrigin(0, 0);
+    qzPaintDC dc(this, this, qzPaintDC::clippedToPaintRegion);
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.clipToPaintRegion(false);
     std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
     const wxBitmap& background = skins().background;
     if (gc && background.IsOk()) {
