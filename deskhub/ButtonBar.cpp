@@ -259,9 +259,7 @@ void CButtonBar::paintAll()
 
 void CButtonBar::OnWindowPosChanged(WPARAM, WINDOWPOS* position)
 {
-    if (!position || (position->flags & (SWP_NOSIZE | SWP_SHOWWINDOW)))
-        return;
-    if (IsIconic(hwnd) || !IsWindowVisible(hwnd))
+    if (!IsResizedWhileShown(position))
         return;
     callGuarded(Source, __LINE__, false, [this] {
         paintAll();

@@ -135,9 +135,7 @@ void CDesktopSearchWnd::redrawCloseButton()
 
 void CDesktopSearchWnd::OnWindowPosChanged(WPARAM, WINDOWPOS* position)
 {
-    if (!position || (position->flags & (SWP_NOSIZE | SWP_SHOWWINDOW)))
-        return;
-    if (IsIconic(hwnd) || !IsWindowVisible(hwnd))
+    if (!IsResizedWhileShown(position))
         return;
     callGuarded(Source, __LINE__, false, [this] {
         paint();

@@ -94,6 +94,11 @@ void CLayeredWnd::OnWindowPosChanged(WPARAM, WINDOWPOS* position)
     PushBuffer();
 }
 
+bool CLayeredWnd::IsResizedWhileShown(const WINDOWPOS* position) const
+{
+    return position && !(position->flags & (SWP_NOSIZE | SWP_SHOWWINDOW)) && !IsIconic(hwnd) && IsWindowVisible(hwnd);
+}
+
 void CLayeredWnd::OnDestroy(WPARAM wParam, LPARAM lParam)
 {
     CBaseWnd::OnDestroy(wParam, lParam);

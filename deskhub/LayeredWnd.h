@@ -32,6 +32,8 @@ public:
     Gdiplus::Graphics* GetBackGraphics() const { return backGraphics; }
 
 protected:
+    // A change of size while the window is shown and not minimised: what the window's own picture must follow.
+    bool IsResizedWhileShown(const WINDOWPOS* position) const;
     // A new back buffer of that size with its graphics object; false when the graphics cannot be made.
     bool RebuildBackBuffer(int width, int height, Gdiplus::PixelFormat format);
     void ReleaseBuffers();

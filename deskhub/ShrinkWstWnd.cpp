@@ -308,7 +308,7 @@ void CShrinkWstWnd::showTip(int n)
 
 void CShrinkWstWnd::OnWindowPosChanged(WPARAM, WINDOWPOS* position)
 {
-    if (!position || IsIconic(hwnd) || !IsWindowVisible(hwnd) || (position->flags & (SWP_NOSIZE | SWP_SHOWWINDOW)))
+    if (!IsResizedWhileShown(position))
         return;
     try {
         ClearRect(RECT{0, 0, position->cx, position->cy});

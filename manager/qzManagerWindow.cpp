@@ -69,6 +69,15 @@ qzBitmapButton* newTitleButton(qzManagerWindow* window, wxWindowID id, const wxP
     return button;
 }
 
+// A page button's mouse event as the touch pad beneath the button would have had it.
+wxMouseEvent onThePad(const wxMouseEvent& event)
+{
+    wxMouseEvent onPad(event);
+    if (wxWindow* button = dynamic_cast<wxWindow*>(event.GetEventObject()))
+        onPad.SetPosition(event.GetPosition() + button->GetPosition());
+    return onPad;
+}
+
 }  // namespace
 
 void qzManagerWindow::loadSkins()
@@ -569,10 +578,7 @@ void qzManagerWindow::onNextPageClicked(wxCommandEvent&)
 void qzManagerWindow::onPageButtonMotion(wxMouseEvent& event)
 {
     event.Skip();
-    wxWindow* button = dynamic_cast<wxWindow*>(event.GetEventObject());
-    wxMouseEvent onPad(event);
-    if (button)
-        onPad.SetPosition(event.GetPosition() + button->GetPosition());
+    wxMouseEvent onPad = onThePad(event);
     onPadMotion(onPad);
 }
 
@@ -599,9 +605,6 @@ void qzManagerWindow::onPageButtonLeftUp(wxMouseEvent& event)
 {
     event.Skip();
     m_repeatTimer.Stop();
-    wxWindow* button = dynamic_cast<wxWindow*>(event.GetEventObject());
-    wxMouseEvent onPad(event);
-    if (button)
-        onPad.SetPosition(event.GetPosition() + button->GetPosition());
+    wxMouseEvent onPad = onThePad(event);
     onPadLeftUp(onPad);
 }

@@ -447,9 +447,7 @@ void qzNavMenuItem::onPaintAction(qzPaintActionEvent& event)
     qzBitmapToggleButton::onPaintAction(event);
     if (!m_dragging && !m_dropHighlight)
         return;
-    qzPaintDC dc(this, this);
-    dc.setBufferOrigin(0, 0);
-    dc.clipToPaintRegion(false);
+    qzPaintDC dc(this, this, qzPaintDC::clippedToPaintRegion);
     std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
     if (!gc)
         return;

@@ -8,6 +8,7 @@
 #include "manager/qzINavMenuItem.h"
 #include "manager/qzMWCategorySelectionList.h"
 #include "manager/qzNavMenuItem.h"
+#include "manager/Utf8Text.h"
 #include "share/CErrLog.h"
 #include "share/qzIGroup.h"
 #include "toolkit/qzBitmapButton.h"
@@ -29,11 +30,6 @@ const wxSize ButtonSize(13, 13);
 
 // Three faces per button, loaded by the first toolbar and kept for the process.
 const wxBitmap (*buttonFaces)[3] = nullptr;
-
-wxString fromUtf8(const Utf8StringRet& text)
-{
-    return wxString::FromUTF8(text.c_str());
-}
 
 // A cursor resource of the program; without it the system's own drag cursor shows.
 wxCursor dragCursor(const wxString& name)

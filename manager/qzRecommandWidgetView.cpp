@@ -1,4 +1,5 @@
 #include "manager/qzRecommandWidgetView.h"
+#include "manager/Utf8Text.h"
 #include "share/qzIView.h"
 #include "share/qzWidget.h"
 #include "toolkit/qzBitmapLabelURLButton.h"
@@ -22,11 +23,6 @@ const wxFont& textFont()
         return made;
     }();
     return *font;
-}
-
-wxString fromUtf8(const Utf8StringRet& text)
-{
-    return wxString::FromUTF8(text.c_str());
 }
 
 }  // namespace

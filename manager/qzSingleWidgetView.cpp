@@ -6,6 +6,7 @@
 #include "manager/qzDownloadWidgetInfoTask.h"
 #include "manager/qzWidgetViewToolbar.h"
 #include "manager/PointerOver.h"
+#include "manager/Utf8Text.h"
 #include "share/CCfgFile.h"
 #include "share/qzIView.h"
 #include "share/qzLibrary.h"
@@ -26,11 +27,6 @@ const wxString kDefaultName = wxString::FromUTF8("澄屿Widget");
 const char* const kDefaultThumbnailName = "qzdefaultTumbnail.png";
 // The layout's flags: horizontal and vertical centre.
 const int kCentred = 0x04 | 0x20;
-
-wxString fromUtf8(const Utf8StringRet& text)
-{
-    return wxString::FromUTF8(text.c_str());
-}
 
 // Hands the task to the download manager unless an equal one waits; the reference goes either way.
 void queueTask(qzIDownloadTask* task)

@@ -217,9 +217,7 @@ void qzWidgetViewToolbar::onRestore(bool)
 
 void qzWidgetViewToolbar::onPaintAction(qzPaintActionEvent&)
 {
-    qzPaintDC dc(this, this);
-    dc.setBufferOrigin(0, 0);
-    dc.clipToPaintRegion(false);
+    qzPaintDC dc(this, this, qzPaintDC::clippedToPaintRegion);
     dc.clearToTransparent();
     std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
     if (!gc)

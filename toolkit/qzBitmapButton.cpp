@@ -84,11 +84,9 @@ wxBitmap qzBitmapButton::stateBitmap()
 
 void qzBitmapButton::onPaintAction(qzPaintActionEvent&)
 {
-    qzPaintDC dc(this, this);
-    dc.setBufferOrigin(0, 0);
+    qzPaintDC dc(this, this, qzPaintDC::clippedToPaintRegion);
     dc.SetBackground(*wxTRANSPARENT_BRUSH);
     const wxBitmap bitmap = stateBitmap();
-    dc.clipToPaintRegion(false);
     std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
     if (!gc)
         return;

@@ -63,9 +63,7 @@ wxColour qzBitmapLabelButton::labelColour()
 
 void qzBitmapLabelButton::onPaintAction(qzPaintActionEvent&)
 {
-    qzPaintDC dc(this, this);
-    dc.setBufferOrigin(0, 0);
-    dc.clipToPaintRegion(false);
+    qzPaintDC dc(this, this, qzPaintDC::clippedToPaintRegion);
     const wxSize size = GetClientSize();
     if (!isTransparent()) {
         std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();

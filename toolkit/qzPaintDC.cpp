@@ -48,6 +48,12 @@ qzPaintDC::qzPaintDC(qzTransCommonObject* object, wxWindow* window)
         SelectObjectAsSource(*m_buffer);
 }
 
+qzPaintDC::qzPaintDC(qzTransCommonObject* object, wxWindow* window, ClipToPaintRegion) : qzPaintDC(object, window)
+{
+    setBufferOrigin(0, 0);
+    clipToPaintRegion(false);
+}
+
 qzPaintDC::~qzPaintDC()
 {
     SelectObject(wxNullBitmap);

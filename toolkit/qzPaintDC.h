@@ -19,7 +19,12 @@ bool paintOriginOf(qzTransCommonObject* object, wxWindow* window, wxPoint& origi
 class qzPaintDC : public wxMemoryDC
 {
 public:
+    // The start most handlers share: drawing in the window's client coordinates, clipped to the paint
+    // region (which is moved into buffer coordinates in place).
+    enum ClipToPaintRegion { clippedToPaintRegion };
+
     qzPaintDC(qzTransCommonObject* object, wxWindow* window);
+    qzPaintDC(qzTransCommonObject* object, wxWindow* window, ClipToPaintRegion);
     ~qzPaintDC() override;
 
     bool setBufferOrigin(int dx, int dy);

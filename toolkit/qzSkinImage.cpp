@@ -56,10 +56,8 @@ bool fillFramedArea(qzPaintDC& dc, const wxRect& rect, double radius, const wxPe
 void paintWindowBackground(qzTransCommonObject* object, wxWindow* window, const wxBitmap& picture,
                            const wxBrush& fallback, qzKeptPicture* keep)
 {
-    qzPaintDC dc(object, window);
-    dc.setBufferOrigin(0, 0);
+    qzPaintDC dc(object, window, qzPaintDC::clippedToPaintRegion);
     dc.SetBackground(*wxTRANSPARENT_BRUSH);
-    dc.clipToPaintRegion(false);
     std::optional<qzKeptPicture::Recording> recording;
     if (keep)
         recording.emplace(*keep, dc);

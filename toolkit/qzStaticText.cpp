@@ -33,10 +33,8 @@ bool qzStaticText::SetFont(const wxFont& font)
 
 void qzStaticText::onPaintAction(qzPaintActionEvent&)
 {
-    qzPaintDC dc(this, this);
-    dc.setBufferOrigin(0, 0);
+    qzPaintDC dc(this, this, qzPaintDC::clippedToPaintRegion);
     dc.SetBackground(*wxTRANSPARENT_BRUSH);
-    dc.clipToPaintRegion(false);
     qzGetRenderer().drawText(dc, GetLabel(), GetClientRect(), GetFont(), GetForegroundColour(), m_alignment,
                              m_margins, m_ellipsis);
 }

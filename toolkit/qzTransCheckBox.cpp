@@ -46,9 +46,7 @@ void qzTransCheckBox::onClicked(wxCommandEvent& event)
 
 void qzTransCheckBox::onPaintAction(qzPaintActionEvent&)
 {
-    qzPaintDC dc(this, this);
-    dc.setBufferOrigin(0, 0);
-    dc.clipToPaintRegion(false);
+    qzPaintDC dc(this, this, qzPaintDC::clippedToPaintRegion);
     std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
     if (!gc)
         return;

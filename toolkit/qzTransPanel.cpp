@@ -20,9 +20,7 @@ void qzTransPanel::onPaintAction(qzPaintActionEvent&)
 {
     if (m_picture.restore(this, this))
         return;
-    qzPaintDC dc(this, this);
-    dc.setBufferOrigin(0, 0);
-    dc.clipToPaintRegion(false);
+    qzPaintDC dc(this, this, qzPaintDC::clippedToPaintRegion);
     qzKeptPicture::Recording keep(m_picture, dc);
     const wxRect rect = GetClientRect();
     if (!m_backgroundBitmap.IsOk()) {

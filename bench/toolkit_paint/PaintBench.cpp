@@ -62,9 +62,7 @@ private:
         wxRegion* paint = nullptr;
         getPaintRegion(paint);
         const wxRect box = paint->GetBox();
-        qzPaintDC dc(this, this);
-        dc.setBufferOrigin(0, 0);
-        dc.clipToPaintRegion(false);
+        qzPaintDC dc(this, this, qzPaintDC::clippedToPaintRegion);
         qzKeptPicture::Recording keep(m_background, dc);
         dc.clearToTransparent();
         std::unique_ptr<wxGraphicsContext> gc = dc.createGraphicsContext();
