@@ -36,16 +36,6 @@ wxBitmap loadPng(const wxString& name)
     return loadSkinImage(name, wxBITMAP_TYPE_PNG);
 }
 
-wxBitmap topBarImage()
-{
-    wxBitmap bar = loadPng(wxT("addWidgetWindowTopBar.png"));
-    if (!bar.IsOk() || bar.GetWidth() == TopBarSize.x)
-        return bar;
-    wxImage image = bar.ConvertToImage();
-    image.Rescale(TopBarSize.x, TopBarSize.y, wxIMAGE_QUALITY_HIGH);
-    return wxBitmap(image);
-}
-
 const FolderSkin& folderSkin()
 {
     static const FolderSkin* skin = [] {
@@ -53,7 +43,7 @@ const FolderSkin& folderSkin()
         loaded->labelFont = getDefaultFont();
         loaded->labelFont.SetPointSize(8);
         loaded->background = loadPng(wxT("AddToFolderWindowBackground.png"));
-        loaded->topBar = topBarImage();
+        loaded->topBar = loadSkinImageSized(wxT("addWidgetWindowTopBar.png"), TopBarSize, wxBITMAP_TYPE_PNG);
         const wxString states[3] = {wxT("_normal.png"), wxT("_over.png"), wxT("_down.png")};
         for (int i = 0; i < 3; ++i) {
             loaded->minimize[i] = loadPng(wxT("btnMinManager") + states[i]);

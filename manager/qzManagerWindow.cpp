@@ -94,13 +94,7 @@ void qzManagerWindow::loadSkins()
     s.minimiseNormal = loadSkinImage(wxT("btnMinManager_normal.png"));
     s.minimiseOver = loadSkinImage(wxT("btnMinManager_over.png"));
     s.minimiseDown = loadSkinImage(wxT("btnMinManager_down.png"));
-    {
-        wxLogNull quiet;
-        wxImage bar(getImagePath(false, wxT("addWidgetWindowTopBar.png")));
-        // Only a picture that loaded is stretched over the bar.
-        if (bar.IsOk())
-            s.topBar = wxBitmap(bar.Rescale(798, 29, wxIMAGE_QUALITY_HIGH));
-    }
+    s.topBar = loadSkinImageSized(wxT("addWidgetWindowTopBar.png"), wxSize(798, 29));
     s.title = loadSkinImage(wxT("titleManager.png"));
     s.leftNormal = loadSkinImage(wxT("btnTouchLeft_Normal.png"));
     s.leftHover = loadSkinImage(wxT("btnTouchLeft_hover.png"));
@@ -315,7 +309,9 @@ void qzManagerWindow::onWidgetChanged(RawPtr<qzIWidget> widget, RawPtr<qzIWidget
 // pictures before it (a page's passing text) and make the window more opaque.
 void qzManagerWindow::onPaintAction(qzPaintActionEvent&)
 {
-    paintWindowBackground(this, this, skins().background, *wxTRANSPARENT_BRUSH);
+    if (m_background.restore(this, this))
+        return;
+    paintWindowBackground(this, this, skins().background, *wxTRANSPARENT_BRUSH, &m_background);
 }
 
 bool qzManagerWindow::Destroy()

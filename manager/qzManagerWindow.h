@@ -5,6 +5,7 @@
 #include "share/ScopeAutoCleanup.h"
 #include "toolkit/WindowPtr.h"
 #include "toolkit/qzBmpBlendWindow.h"
+#include "toolkit/qzKeptPicture.h"
 #include <wx/timer.h>
 #include <memory>
 
@@ -126,6 +127,7 @@ private:
     WindowPtr<qzTransPanel> m_touchPad;
     WindowPtr<qzBitmapLabelButton> m_previousButton;
     WindowPtr<qzBitmapLabelButton> m_nextButton;
+    qzKeptPicture m_background{EPB_REPLACES_BENEATH};  // the skin's picture never changes while it runs
     bool m_padDragging = false;
     wxTimer m_repeatTimer;
     bool m_repeated = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <wx/graphics.h>
+#include <wx/image.h>
 #include <wx/log.h>
 #include <wx/window.h>
 
@@ -16,6 +17,16 @@ wxBitmap loadSkinImage(const wxString& name, wxBitmapType type)
 {
     wxLogNull quiet;
     return wxBitmap(getImagePath(false, name), type);
+}
+
+wxBitmap loadSkinImageSized(const wxString& name, const wxSize& size, wxBitmapType type)
+{
+    const wxBitmap picture = loadSkinImage(name, type);
+    if (!picture.IsOk() || picture.GetSize() == size)
+        return picture;
+    wxImage image = picture.ConvertToImage();
+    image.Rescale(size.x, size.y, wxIMAGE_QUALITY_HIGH);
+    return wxBitmap(image);
 }
 
 void fillArea(wxGraphicsContext& gc, const wxRect& rect, const wxColour& colour)

@@ -15,6 +15,8 @@ class wxGraphicsPath;
 
 // A skin picture by name from the toolkit's image folder; a missing one is an invalid bitmap, without a box.
 wxBitmap loadSkinImage(const wxString& name, wxBitmapType type = wxBITMAP_TYPE_ANY);
+// The same, stretched to size (smoothly) unless it has that size already.
+wxBitmap loadSkinImageSized(const wxString& name, const wxSize& size, wxBitmapType type = wxBITMAP_TYPE_ANY);
 // Fills rect with colour through the graphics context, without an outline.
 void fillArea(wxGraphicsContext& gc, const wxRect& rect, const wxColour& colour);
 // Adds rect to path, its corners rounded by radius when radius is above 0.
