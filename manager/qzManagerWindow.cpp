@@ -309,8 +309,6 @@ void qzManagerWindow::onWidgetChanged(RawPtr<qzIWidget> widget, RawPtr<qzIWidget
 // pictures before it (a page's passing text) and make the window more opaque.
 void qzManagerWindow::onPaintAction(qzPaintActionEvent&)
 {
-    if (m_background.restore(this, this))
-        return;
     paintWindowBackground(this, this, skins().background, *wxTRANSPARENT_BRUSH, &m_background);
 }
 

@@ -104,8 +104,6 @@ void qzBmpTitledBase<Blend>::OnActivate(wxActivateEvent& event)
 template <class Blend>
 void qzBmpTitledBase<Blend>::onPaintAction(qzPaintActionEvent&)
 {
-    if (m_background.restore(this, this))
-        return;
     paintWindowBackground(this, this, m_backgroundBitmap,
                           m_backgroundBrush.IsOk() ? m_backgroundBrush : wxBrush(wxColour(0, 0, 0, 127)), &m_background);
 }

@@ -67,6 +67,8 @@ bool fillFramedArea(qzPaintDC& dc, const wxRect& rect, double radius, const wxPe
 void paintWindowBackground(qzTransCommonObject* object, wxWindow* window, const wxBitmap& picture,
                            const wxBrush& fallback, qzKeptPicture* keep)
 {
+    if (keep && keep->restore(object, window))
+        return;
     qzPaintDC dc(object, window, qzPaintDC::clippedToPaintRegion);
     dc.SetBackground(*wxTRANSPARENT_BRUSH);
     std::optional<qzKeptPicture::Recording> recording;

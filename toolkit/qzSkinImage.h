@@ -27,6 +27,7 @@ void addOutline(wxGraphicsPath& path, const wxRect& rect, double radius);
 // context costs far more for so plain a shape, and its stroke lands a pixel off the edge.
 bool fillFramedArea(qzPaintDC& dc, const wxRect& rect, double radius, const wxPen& pen, const wxBrush& brush);
 // Paints a layered window's paint region: cleared, then picture stretched over the client area, or the
-// area filled with fallback when the picture is not there. With keep, the painted picture is kept there.
+// area filled with fallback when the picture is not there. With keep, the painted picture is kept there
+// and copied back instead of drawn again while it stays current.
 void paintWindowBackground(qzTransCommonObject* object, wxWindow* window, const wxBitmap& picture,
                            const wxBrush& fallback, qzKeptPicture* keep = nullptr);
