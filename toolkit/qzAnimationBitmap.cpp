@@ -38,6 +38,8 @@ qzAnimationBitmap::~qzAnimationBitmap()
 {
     if (m_timer.IsRunning())
         m_timer.Stop();
+    if (m_decoder)
+        m_decoder->Destroy();
 }
 
 bool qzAnimationBitmap::Destroy()
@@ -83,6 +85,17 @@ bool qzAnimationBitmap::loadFile(const wxString& path, bool detectByName)
     return loaded;
 }
 
+namespace {
+
+// A broken picture is no bitmap (wx asserts when one is made from an empty image).
+wxBitmap stillFrom(wxInputStream& stream)
+{
+    const wxImage image(stream, wxBITMAP_TYPE_ANY);
+    return image.IsOk() ? wxBitmap(image, 32) : wxBitmap();
+}
+
+}  // namespace
+
 bool qzAnimationBitmap::loadStream(wxInputStream& stream, bool animated)
 {
     stop();
@@ -100,10 +113,10 @@ bool qzAnimationBitmap::loadStream(wxInputStream& stream, bool animated)
             loaded = true;
         } else if (animation.IsOk()) {
             wxMemoryInputStream again(bytes);
-            loaded = setStillBitmap(wxBitmap(wxImage(again, wxBITMAP_TYPE_ANY), 32));
+            loaded = setStillBitmap(stillFrom(again));
         }
     } else {
-        loaded = setStillBitmap(wxBitmap(wxImage(stream, wxBITMAP_TYPE_ANY), 32));
+        loaded = setStillBitmap(stillFrom(stream));
     }
     if (!loaded)
         QZ_TOOLKIT_LOG(L"Cannot load a picture from a stream");

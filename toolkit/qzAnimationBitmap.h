@@ -5,10 +5,10 @@
 #include <wx/animate.h>
 #include <wx/stream.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "toolkit/qzStaticBitmap.h"
-
-class wxAnimationCtrlWrapper;
+#include "toolkit/wxAnimationCtrlWrapper.h"
 
 // Whether window is not scrolled or clipped out of sight by any of its ancestors.
 bool isVisibleInParents(wxWindow* window);
@@ -47,7 +47,8 @@ private:
     bool hasAnimation() const;
     void restart(int delay);
 
-    wxAnimationCtrlWrapper* m_decoder;
+    // A hidden sibling, destroyed with this control; its parent may have destroyed it first.
+    wxWeakRef<wxAnimationCtrlWrapper> m_decoder;
     wxBitmap m_currentFrame;
     wxTimer m_timer;
     bool m_scale;

@@ -13,6 +13,7 @@ qzBmpBlendBase<Native>::qzBmpBlendBase(wxWindow* parent, wxWindowID id, const wx
     : Native(parent, id, title, pos, size, style | wxBORDER_NONE, name),
       qzTransWindow(this),
       m_dragging(false),
+      m_dragHolder(nullptr),
       m_minimised(false),
       m_dragLocked(false),
       m_owner(parent)
@@ -24,6 +25,7 @@ qzBmpBlendBase<Native>::qzBmpBlendBase(wxWindow* parent, wxWindowID id, const wx
     enableScreenPainter(true);
     this->SetBackgroundColour(wxColour(0, 0, 0, 255));
     enablePaintConvertor(this, true);
+    m_bufferedSize = this->GetSize();
     connectHandlers(this, true);
     this->Bind(wxEVT_ACTIVATE, &qzBmpBlendBase::OnActivate, this);
     // The owner destroys its children at once, even one that runs a modal loop: leave it first.
@@ -45,10 +47,12 @@ void qzBmpBlendBase<Native>::connectHandlers(wxWindow* window, bool connect)
         window->Bind(wxEVT_MOTION, &qzBmpBlendBase::onMouseMove, this);
         window->Bind(wxEVT_LEFT_UP, &qzBmpBlendBase::onLeftUp, this);
         window->Bind(wxEVT_LEFT_DOWN, &qzBmpBlendBase::onLeftDown, this);
+        window->Bind(wxEVT_MOUSE_CAPTURE_CHANGED, &qzBmpBlendBase::onCaptureChanged, this);
     } else {
         window->Unbind(wxEVT_MOTION, &qzBmpBlendBase::onMouseMove, this);
         window->Unbind(wxEVT_LEFT_UP, &qzBmpBlendBase::onLeftUp, this);
         window->Unbind(wxEVT_LEFT_DOWN, &qzBmpBlendBase::onLeftDown, this);
+        window->Unbind(wxEVT_MOUSE_CAPTURE_CHANGED, &qzBmpBlendBase::onCaptureChanged, this);
     }
 }
 
@@ -92,9 +96,30 @@ bool qzBmpBlendBase<Native>::Show(bool show)
 template <class Native>
 WXLRESULT qzBmpBlendBase<Native>::MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam)
 {
-    if (message == WM_SIZE)
-        noteSizeMessage(wParam);
-    return Native::MSWWindowProc(message, wParam, lParam);
+    if (message != WM_SIZE)
+        return Native::MSWWindowProc(message, wParam, lParam);
+    noteSizeMessage(wParam);
+    if (wParam == SIZE_MINIMIZED)
+        return Native::MSWWindowProc(message, wParam, lParam);
+    // Whoever set the size (the program, wx's best size, the system), the buffer is as large before
+    // anything lays out or paints at it.
+    const wxSize oldSize = m_bufferedSize;
+    const wxSize newSize = this->GetSize();
+    m_bufferedSize = newSize;
+    if (newSize.x > oldSize.x || newSize.y > oldSize.y)
+        growBuffer(oldSize, newSize);
+    const WXLRESULT result = Native::MSWWindowProc(message, wParam, lParam);
+    refreshNewStrip(oldSize, newSize);
+    return result;
+}
+
+template <class Native>
+void qzBmpBlendBase<Native>::refreshNewStrip(const wxSize& oldSize, const wxSize& newSize)
+{
+    wxRegion strip(wxRect(this->GetClientAreaOrigin(), newSize));
+    strip.Subtract(wxRect(0, 0, oldSize.x, oldSize.y));
+    if (!strip.IsEmpty())
+        refreshRegion(strip, false, false);
 }
 
 template <class Native>
@@ -144,20 +169,11 @@ int withinLimits(int length, int least, int most)
 template <class Native>
 void qzBmpBlendBase<Native>::DoSetSize(int x, int y, int width, int height, int sizeFlags)
 {
-    const wxSize oldSize = this->GetSize();
     if (width != wxDefaultCoord)
         width = withinLimits(width, this->GetMinWidth(), this->GetMaxWidth());
     if (height != wxDefaultCoord)
         height = withinLimits(height, this->GetMinHeight(), this->GetMaxHeight());
-    const wxSize newSize(width == wxDefaultCoord ? oldSize.x : width, height == wxDefaultCoord ? oldSize.y : height);
-    if (newSize.x > oldSize.x || newSize.y > oldSize.y)
-        growBuffer(oldSize, newSize);
     Native::DoSetSize(x, y, width, height, sizeFlags);
-
-    wxRegion strip(wxRect(this->GetClientAreaOrigin(), newSize));
-    strip.Subtract(wxRect(0, 0, oldSize.x, oldSize.y));
-    if (!strip.IsEmpty())
-        refreshRegion(strip, false, false);
 }
 
 // The same bitmap object grows, so every transparent object of the window keeps sharing it; what the
@@ -184,11 +200,12 @@ void qzBmpBlendBase<Native>::onLeftDown(wxMouseEvent& event)
     event.Skip();
     if (!event.LeftDown() || m_dragLocked)
         return;
+    wxWindow* reporter = wxDynamicCast(event.GetEventObject(), wxWindow);
+    m_dragHolder = reporter ? reporter : this;
+    ::SetCapture(static_cast<HWND>(m_dragHolder->GetHWND()));
     m_dragging = true;
     ::wxSetCursor(wxCursor(wxCURSOR_SIZING));
     m_dragStart = event.GetPosition();
-    wxWindow* reporter = wxDynamicCast(event.GetEventObject(), wxWindow);
-    ::SetCapture(static_cast<HWND>((reporter ? reporter : this)->GetHWND()));
 }
 
 template <class Native>
@@ -209,9 +226,25 @@ void qzBmpBlendBase<Native>::onLeftUp(wxMouseEvent& event)
     event.Skip();
     if (!event.LeftUp() || (!m_dragging && m_dragLocked))
         return;
-    m_dragging = false;
-    ::wxSetCursor(wxNullCursor);
+    endDrag();
     ::ReleaseCapture();
+}
+
+// Another window took the mouse (a switch to another program, a box): the button's release will not come.
+template <class Native>
+void qzBmpBlendBase<Native>::onCaptureChanged(wxMouseCaptureChangedEvent& event)
+{
+    event.Skip();
+    if (m_dragging && event.GetEventObject() == m_dragHolder)
+        endDrag();
+}
+
+template <class Native>
+void qzBmpBlendBase<Native>::endDrag()
+{
+    m_dragging = false;
+    m_dragHolder = nullptr;
+    ::wxSetCursor(wxNullCursor);
 }
 
 template <class Native>

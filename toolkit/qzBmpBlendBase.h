@@ -9,6 +9,7 @@
 #include "toolkit/qzTransWindow.h"
 
 class wxActivateEvent;
+class wxMouseCaptureChangedEvent;
 class wxMouseEvent;
 class wxWindowDestroyEvent;
 
@@ -45,17 +46,22 @@ protected:
     void onMouseMove(wxMouseEvent& event);
     void onLeftUp(wxMouseEvent& event);
     void onLeftDown(wxMouseEvent& event);
+    void onCaptureChanged(wxMouseCaptureChangedEvent& event);
 
 private:
     void connectHandlers(wxWindow* window, bool connect);
+    void endDrag();
     void growBuffer(const wxSize& oldSize, const wxSize& newSize);
+    void refreshNewStrip(const wxSize& oldSize, const wxSize& newSize);
     void noteSizeMessage(WXWPARAM kind);
     void onOwnerDestroyed(wxWindowDestroyEvent& event);
     void detachFromOwner();
 
     wxPoint m_dragStart;
     bool m_dragging;
+    wxWindow* m_dragHolder;  // the window that holds the mouse while dragging
     bool m_minimised;
     bool m_dragLocked;
     wxWindow* m_owner;
+    wxSize m_bufferedSize;  // the window's size when the buffer last followed it
 };

@@ -13,21 +13,22 @@ const wxSize kTitleButtonSize(20, 17);
 
 template <class Blend>
 qzBmpTitledBase<Blend>::qzBmpTitledBase(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                                        const wxSize& size, long style)
+                                        const wxSize& size, long style, qzSkinButtonMaker& buttons)
     : Blend(parent, id, title, pos, size, style)
 {
     this->Bind(qzEVT_PAINT_ACTION, &qzBmpTitledBase::onPaintAction, this);
-    m_minimizeButton = makeTitleButton(wxT("btnMinManager"), &qzBmpTitledBase::onMinimizeClicked);
-    m_closeButton = makeTitleButton(wxT("btnCloseManager"), &qzBmpTitledBase::onCloseClicked);
+    this->Bind(wxEVT_SIZE, &qzBmpTitledBase::onSize, this);
+    m_minimizeButton = makeTitleButton(buttons, wxT("btnMinManager"), &qzBmpTitledBase::onMinimizeClicked);
+    m_closeButton = makeTitleButton(buttons, wxT("btnCloseManager"), &qzBmpTitledBase::onCloseClicked);
     layoutTitleButtons();
 }
 
 template <class Blend>
-wxWindow* qzBmpTitledBase<Blend>::makeTitleButton(const wxString& skin,
+wxWindow* qzBmpTitledBase<Blend>::makeTitleButton(qzSkinButtonMaker& buttons, const wxString& skin,
                                                   void (qzBmpTitledBase::*onClick)(wxCommandEvent&))
 {
     qzSkinButtonRequest request(this, this, kTitleButtonSize, skin, wxT("_over"), wxString());
-    wxWindow* button = makeSkinButton(request);
+    wxWindow* button = buttons.makeButton(request);
     if (button) {
         button->Move(-20, -20);
         button->Bind(wxEVT_BUTTON, onClick, this);
@@ -77,15 +78,12 @@ int qzBmpTitledBase<Blend>::getTitleButtons()
     return mask;
 }
 
-// The buttons follow the right edge whenever the width changes, not only when the window refused
-// the size it was asked for.
+// The buttons follow the right edge whenever the width changes, whoever changed it.
 template <class Blend>
-void qzBmpTitledBase<Blend>::DoSetSize(int x, int y, int width, int height, int sizeFlags)
+void qzBmpTitledBase<Blend>::onSize(wxSizeEvent& event)
 {
-    const int oldWidth = this->GetSize().x;
-    Blend::DoSetSize(x, y, width, height, sizeFlags);
-    if (this->GetSize().x != oldWidth)
-        layoutTitleButtons();
+    event.Skip();
+    layoutTitleButtons();
 }
 
 template <class Blend>

@@ -9,6 +9,8 @@
 #include "toolkit/qzPaintActionEvent.h"
 
 class wxCommandEvent;
+class wxSizeEvent;
+class qzSkinButtonMaker;
 
 enum EnumTitleButton
 {
@@ -20,8 +22,9 @@ template <class Blend>
 class qzBmpTitledBase : public Blend
 {
 public:
+    // The title buttons come from buttons.
     qzBmpTitledBase(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
-                    long style);
+                    long style, qzSkinButtonMaker& buttons);
 
     // Title buttons stand at (W - 2 * button width - 15, 10) and (W - button width - 10, 10).
     void layoutTitleButtons();
@@ -50,11 +53,10 @@ public:
     // Paints the background; an override that keeps it calls this first.
     virtual void onPaintAction(qzPaintActionEvent& event);
 
-protected:
-    void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
-
 private:
-    wxWindow* makeTitleButton(const wxString& skin, void (qzBmpTitledBase::*onClick)(wxCommandEvent&));
+    void onSize(wxSizeEvent& event);
+    wxWindow* makeTitleButton(qzSkinButtonMaker& buttons, const wxString& skin,
+                              void (qzBmpTitledBase::*onClick)(wxCommandEvent&));
     void placeTitleButton(wxWindow* button, const wxPoint& place);
     void onMinimizeClicked(wxCommandEvent& event);
     void onCloseClicked(wxCommandEvent& event);

@@ -2,8 +2,6 @@
 
 #include <wx/dnd.h>
 
-#include "toolkit/qzSkinButtonMaker.h"
-
 namespace {
 
 qzCategorySelectionList::DropTargetMaker& dropTargetMaker()
@@ -16,8 +14,8 @@ qzCategorySelectionList::DropTargetMaker& dropTargetMaker()
 
 qzCategorySelectionList::qzCategorySelectionList(qzITransObject* parentObject, bool transparent, wxWindow* parent,
                                                  wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                                                 const wxString& name, int features)
-    : qzVerticalBtList(parentObject, transparent, parent, id, pos, size, style, name, features)
+                                                 const wxString& name, int features, qzSkinButtonMaker& buttons)
+    : qzVerticalBtList(parentObject, transparent, parent, id, pos, size, style, name, features), m_buttons(buttons)
 {
 }
 
@@ -41,7 +39,7 @@ wxWindow* qzCategorySelectionList::createScrollButton(const wxString& skin)
     qzSkinButtonRequest request(this, this, wxSize(kButtonWidth, kButtonHeight), skin, wxT("_hover"),
                                 wxT("_disable"));
     request.bitmapAlignment = 36;  // the arrow stays centred at its own size when the button is widened
-    wxWindow* button = makeSkinButton(request);
+    wxWindow* button = m_buttons.makeButton(request);
     if (!button)
         return nullptr;
     if (dropTargetMaker())

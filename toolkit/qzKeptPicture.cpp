@@ -89,6 +89,8 @@ bool qzKeptPicture::begin(const qzPaintDC& dc, wxRegion& area)
         area.Offset(-origin);
         area.Intersect(client);
     }
+    // Only what lies in the buffer is copied: the rest was never drawn and must not count as kept.
+    area.Intersect(wxRect(-origin, buffer->GetSize()));
     if (area.IsEmpty())
         return false;
     fitTo(client.GetSize());

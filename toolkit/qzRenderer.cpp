@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
 #include <wx/log.h>
@@ -91,10 +92,19 @@ struct TextStyle
         if (!face.empty())
             font.reset(new Gdiplus::Font(face.c_str(), points, style, Gdiplus::UnitPoint));
     }
-    // The face GDI puts in place of a substitute name, from the system's list of substitutes.
+    // The face GDI puts in place of a substitute name, from the system's list of substitutes, read once
+    // per name: labels are drawn far too often to open the registry each time.
     static std::wstring realFaceOf(const wxFont& wxfont)
     {
+        static std::map<std::wstring, std::wstring> known;
         const std::wstring name = wxfont.GetFaceName().ToStdWstring();
+        const auto found = known.find(name);
+        if (found != known.end())
+            return found->second;
+        return known[name] = substituteOf(name);
+    }
+    static std::wstring substituteOf(const std::wstring& name)
+    {
         for (REGSAM view : {REGSAM(KEY_WOW64_64KEY), REGSAM(0)}) {
             HKEY key = nullptr;
             if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes", 0,

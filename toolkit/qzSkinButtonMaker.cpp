@@ -1,5 +1,8 @@
 #include "toolkit/qzSkinButtonMaker.h"
 
+#include <map>
+#include <wx/module.h>
+
 #include "toolkit/qzBitmapLabelButton.h"
 #include "toolkit/qzSkinImage.h"
 
@@ -29,35 +32,53 @@ public:
         setPicture(button, request.disabled, &wxBitmapButton::SetBitmapDisabled);
         return button;
     }
+    void forgetPictures() { m_pictures.clear(); }
 
 private:
     static const int kFillAlignment = 9;
 
-    static wxBitmap skinPicture(const wxString& name)
+    // Every window that has these buttons shares their pictures.
+    wxBitmap skinPicture(const wxString& name)
     {
-        return name.empty() ? wxBitmap() : loadSkinImage(name, wxBITMAP_TYPE_PNG);
+        if (name.empty())
+            return wxBitmap();
+        const auto known = m_pictures.find(name);
+        if (known != m_pictures.end())
+            return known->second;
+        const wxBitmap picture = loadSkinImage(name, wxBITMAP_TYPE_PNG);
+        if (picture.IsOk())
+            m_pictures[name] = picture;
+        return picture;
     }
     // A state whose picture is missing keeps none, so the button falls back to its normal picture.
-    static void setPicture(qzBitmapButton* button, const wxString& name,
-                           void (wxBitmapButton::*set)(const wxBitmapBundle&))
+    void setPicture(qzBitmapButton* button, const wxString& name, void (wxBitmapButton::*set)(const wxBitmapBundle&))
     {
         const wxBitmap picture = skinPicture(name);
         if (picture.IsOk())
             (button->*set)(picture);
     }
+
+    std::map<wxString, wxBitmap> m_pictures;
 };
 
-qzSkinButtonMaker& builtInMaker()
+qzBitmapSkinButtonMaker& builtInMaker()
 {
     static qzBitmapSkinButtonMaker maker;
     return maker;
 }
 
-qzSkinButtonMaker*& registeredMaker()
+// The pictures are GDI bitmaps: they go while wx still runs, not with the process's statics.
+class SkinButtonPicturesModule : public wxModule
 {
-    static qzSkinButtonMaker* maker = &builtInMaker();
-    return maker;
-}
+public:
+    bool OnInit() override { return true; }
+    void OnExit() override { builtInMaker().forgetPictures(); }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(SkinButtonPicturesModule);
+};
+
+wxIMPLEMENT_DYNAMIC_CLASS(SkinButtonPicturesModule, wxModule);
 
 }  // namespace
 
@@ -74,12 +95,7 @@ qzSkinButtonRequest::qzSkinButtonRequest(qzITransObject* parentObject, wxWindow*
 {
 }
 
-void setSkinButtonMaker(qzSkinButtonMaker* maker)
+qzSkinButtonMaker& skinnedButtonMaker()
 {
-    registeredMaker() = maker ? maker : &builtInMaker();
-}
-
-wxWindow* makeSkinButton(const qzSkinButtonRequest& request)
-{
-    return registeredMaker()->makeButton(request);
+    return builtInMaker();
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Where the layered frames and the vertical lists get their skinned buttons. The toolkit's own bitmap
-// buttons make them unless another maker is registered (a test's stand-ins, say); a maker that makes
-// nothing leaves those windows without the buttons.
+// Where the layered frames and the vertical lists get their skinned buttons: the maker each of them is
+// given, the toolkit's own bitmap buttons unless the program passes another; a maker that makes nothing
+// leaves those windows without the buttons.
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
@@ -33,6 +33,5 @@ public:
     virtual wxWindow* makeButton(const qzSkinButtonRequest& request) = 0;
 };
 
-// Not owned; null brings back the toolkit's bitmap buttons.
-void setSkinButtonMaker(qzSkinButtonMaker* maker);
-wxWindow* makeSkinButton(const qzSkinButtonRequest& request);
+// The toolkit's own bitmap buttons; each skin picture is loaded once per process.
+qzSkinButtonMaker& skinnedButtonMaker();

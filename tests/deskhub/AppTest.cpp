@@ -123,6 +123,9 @@ TEST(Application, TheCleanUpEndsTheSwitchingManagersThreadBeforeFreeingIt)
     app.Cleanup();
     EXPECT_EQ(app.switchingManager(), nullptr);
     EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0) << "the thread ended before the object was freed";
+    RECT place{};
+    GetWindowRect(window, &place);
+    EXPECT_LT(place.left, GetSystemMetrics(SM_CXSCREEN)) << "the window in flight came back before the thread ended";
     CloseHandle(thread);
     DestroyWindow(window);
 }

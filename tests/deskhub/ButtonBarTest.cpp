@@ -287,7 +287,7 @@ TEST_F(ButtonBar, TheDropBehaviourGoesToTheStripOnlyWhenItChanges)
     EXPECT_FALSE(checked(CButtonBar::IdDropWallpaper));
 }
 
-TEST_F(ButtonBar, ExitWithoutAManagerStillHidesTheWidgetsAndQuitsThroughTheStrip)
+TEST_F(ButtonBar, ExitWithoutALibraryHidesNoWidgetsAndQuitsThroughTheStrip)
 {
     createBar();
     bool quit = false;

@@ -276,7 +276,7 @@ TEST_F(Strip, TheLastWorkstationIsNeverDeleted)
     EXPECT_EQ(rig.boxes(), std::vector<std::string>{"113 105"});
 }
 
-TEST_F(Strip, QuitBringsTheWindowsBackEndsTheManagerAndKeepsTheShellSidesCode)
+TEST_F(Strip, QuitEndsTheManagerBeforeGoingOnAndKeepsTheShellSidesCode)
 {
     struct
     {

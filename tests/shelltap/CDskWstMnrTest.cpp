@@ -267,6 +267,10 @@ TEST_F(Workstations, TheStripHoldsEachWorkstationsWallpaper)
 {
     env_.writeFile(L"qzWallpaper\\wallpaper0.bmp", solidBitmapFile(16, 16, 40));
     env_.writeFile(L"qzWallpaper\\wallpaper1.bmp", "BM broken");
+    // The strip holds one list view's width per workstation and each wallpaper is a work area wide: the
+    // shell's list view covers the work area, so this one must too, whatever the screen's width.
+    SetWindowPos(frame_, nullptr, 0, 0, workArea_.cx, workArea_.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(listView_, nullptr, 0, 0, workArea_.cx, workArea_.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     startWithThree();
     const HDC strip = manager_->wallpaperStrip();
     ASSERT_NE(strip, nullptr);

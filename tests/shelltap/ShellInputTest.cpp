@@ -159,10 +159,11 @@ TEST_F(ShellInput, AltTabHookWaitsForTheSwitchWindowThenReportsTheNewForegroundW
     SetForegroundWindow(foreground);
     qztest::pumpMessages();
     const HWND front = GetForegroundWindow();
+    EXPECT_NE(front, nullptr) << "no foreground window whose report could be checked";
     DWORD_PTR result = 0;
     SendMessageTimeoutW(altTab, WM_ACTIVATE, WA_INACTIVE, 0, SMTO_ABORTIFHUNG, 5000, &result);
-    if (front) {
-        ASSERT_TRUE(qztest::waitForPumping([&] { return switcher.find(WM_DESK_RESTORE_WINDOW).has_value(); }, 5000));
+    EXPECT_TRUE(qztest::waitForPumping([&] { return switcher.find(WM_DESK_RESTORE_WINDOW).has_value(); }, 5000));
+    if (switcher.find(WM_DESK_RESTORE_WINDOW)) {
         EXPECT_EQ(switcher.find(WM_DESK_RESTORE_WINDOW)->wParam, WPARAM(1));
         EXPECT_EQ(switcher.find(WM_DESK_RESTORE_WINDOW)->lParam, reinterpret_cast<LPARAM>(front));
     }

@@ -5,6 +5,7 @@
 #include <wx/image.h>
 #include <wx/imaggif.h>
 #include <wx/quantize.h>
+#include <wx/mstream.h>
 #include <wx/wfstream.h>
 
 #include "ControlTestSupport.h"
@@ -172,7 +173,148 @@ TEST_F(AnimationTest, AnimationPlaysLoopsAndStops)
     EXPECT_TRUE(animation->isPlaying());
     animation->stop();
     EXPECT_FALSE(animation->isPlaying());
-    EXPECT_TRUE(qztest::waitForPumping([&] { return !animation->isPlaying(); }, 300));
+    const unsigned int stoppedAt = animation->getDecoder()->currentFrame();
+    EXPECT_FALSE(qztest::waitForPumping([&] { return animation->getDecoder()->currentFrame() != stoppedAt; }, 400))
+        << "a stopped animation's timer still turns its frames";
+}
+
+TEST_F(AnimationTest, DecoderGoesWithItsControl)
+{
+    const auto decoders = [this] {
+        int count = 0;
+        for (wxWindow* child : top->GetChildren())
+            count += wxDynamicCast(child, wxAnimationCtrl) ? 1 : 0;
+        return count;
+    };
+    const int before = decoders();
+    const wxString gif = files.gif(wxT("replaced.gif"), 3);
+    // A long-lived window that changes its picture again and again.
+    for (int i = 0; i < 3; ++i) {
+        qzAnimationBitmap* picture = new qzAnimationBitmap(top, true, top, wxID_ANY, wxPoint(60, 10), wxSize(40, 30));
+        ASSERT_TRUE(picture->loadFile(gif, true));
+        picture->Destroy();
+        runPendingEvents();
+    }
+    EXPECT_EQ(before, decoders());
+}
+
+namespace {
+
+// Reads "QZSTAY" followed by one delay byte per frame (0xFF for -1, a frame shown for good), as a decoder
+// of another format would hand such a frame on.
+class StayingFramesDecoder : public wxAnimationDecoder
+{
+public:
+    bool Load(wxInputStream& stream) override
+    {
+        char magic[6];
+        if (stream.Read(magic, sizeof magic).LastRead() != sizeof magic || std::string(magic, 6) != "QZSTAY")
+            return false;
+        m_delays.clear();
+        for (int c = stream.GetC(); c != wxEOF; c = stream.GetC())
+            m_delays.push_back(c == 0xFF ? -1 : c * 10);
+        m_nFrames = static_cast<unsigned int>(m_delays.size());
+        m_szAnimation = wxSize(40, 30);
+        return m_nFrames > 0;
+    }
+    bool ConvertToImage(unsigned int frame, wxImage* image) const override
+    {
+        *image = flatImage(kFrameColours[frame % 3]);
+        return true;
+    }
+    wxSize GetFrameSize(unsigned int) const override { return m_szAnimation; }
+    wxPoint GetFramePosition(unsigned int) const override { return wxPoint(0, 0); }
+    wxAnimationDisposal GetDisposalMethod(unsigned int) const override { return wxANIM_DONOTREMOVE; }
+    long GetDelay(unsigned int frame) const override { return m_delays[frame]; }
+    wxColour GetTransparentColour(unsigned int) const override { return wxNullColour; }
+    wxAnimationDecoder* Clone() const override { return new StayingFramesDecoder; }
+    wxAnimationType GetType() const override { return wxANIMATION_TYPE_ANY; }
+
+protected:
+    bool DoCanRead(wxInputStream& stream) const override
+    {
+        char magic[6];
+        return stream.Read(magic, sizeof magic).LastRead() == sizeof magic && std::string(magic, 6) == "QZSTAY";
+    }
+
+private:
+    std::vector<long> m_delays;
+};
+
+}  // namespace
+
+TEST_F(AnimationTest, FrameThatStaysStopsTheTimer)
+{
+    static const bool registered = [] {
+        wxAnimation::AddHandler(new StayingFramesDecoder);
+        return true;
+    }();
+    (void)registered;
+    // The wait after a frame is the next frame's delay: a -1 there leaves the frame before it shown.
+    const struct
+    {
+        const char* name;
+        std::string delays;
+        bool playsAtFirst;
+        int shown;  // after one tick, -1: none
+    } cases[] = {
+        {"the first frame stays", std::string("\xFF\x03", 2), false, -1},
+        {"the second frame stays", std::string("\x03\xFF\x03", 3), true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = "QZSTAY" + c.delays;
+        wxMemoryInputStream stream(bytes.data(), bytes.size());
+        ASSERT_TRUE(animation->loadStream(stream, true));
+        animation->getDecoder()->setCurrentFrame(0);
+        animation->play();
+        EXPECT_EQ(c.playsAtFirst, animation->isPlaying());
+        if (c.playsAtFirst)
+            tick();
+        EXPECT_EQ(c.shown, frameIndexOf(animation->GetBitmap()));
+        EXPECT_FALSE(animation->isPlaying()) << "the timer stops before the frame that stays";
+        EXPECT_FALSE(qztest::waitForPumping([&] { return frameIndexOf(animation->GetBitmap()) != c.shown; }, 300));
+    }
+}
+
+TEST_F(AnimationTest, StreamsLoadLikeFiles)
+{
+    const auto bytesOf = [](const wxString& path) {
+        wxFileInputStream in(path);
+        std::string bytes(in.GetLength(), '\0');
+        in.Read(&bytes[0], bytes.size());
+        return bytes;
+    };
+    const struct
+    {
+        const char* name;
+        wxString path;
+        bool animated;  // the caller's word for it
+        bool loads;
+        bool playsFrames;
+    } cases[] = {
+        {"animation", files.gif(wxT("s3.gif"), 3), true, true, true},
+        {"one-frame animation is a still", files.gif(wxT("s1.gif"), 1), true, true, false},
+        {"still", files.png(wxT("s.png")), false, true, false},
+        {"broken animation", files.bytes(wxT("sbad.gif"), "GIF89a broken"), true, false, false},
+        {"broken still", files.bytes(wxT("sbad.png"), "not a picture"), false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qzAnimationBitmap* control = new qzAnimationBitmap(top, true, top, wxID_ANY, wxPoint(10, 10), wxSize(40, 30));
+        const std::string bytes = bytesOf(c.path);
+        wxMemoryInputStream stream(bytes.data(), bytes.size());
+        LogCapture log;
+        EXPECT_EQ(c.loads, control->loadStream(stream, c.animated));
+        EXPECT_EQ(c.playsFrames, control->getDecoder()->animation().IsOk());
+        EXPECT_EQ(c.loads && !c.playsFrames, control->GetBitmap().IsOk()) << "a still shows at once";
+        if (c.loads && !c.playsFrames)
+            EXPECT_NE(-1, frameIndexOf(control->GetBitmap()));
+        if (!c.loads)
+            EXPECT_NE(std::string::npos, log.text().find("Cannot load a picture")) << "not logged";
+        control->Destroy();
+        runPendingEvents();
+    }
 }
 
 TEST_F(AnimationTest, RealTimerAdvancesFramesOnlyWhileVisible)

@@ -130,21 +130,41 @@ TEST_F(BusyWindowTest, AnimationCyclesTheLoadingPicturesAndStopsWhileHidden)
     qzVectorAnimationBitmap* animation = busy->getAnimation();
     const std::vector<wxBitmap> frames = animation->getFrames();
     ASSERT_EQ(3u, frames.size());
+    // The three pictures have one size: they are told apart by their pixels.
+    const auto samePicture = [](const wxBitmap& a, const wxBitmap& b) {
+        const wxImage x = a.ConvertToImage(), y = b.ConvertToImage();
+        return x.GetSize() == y.GetSize() && memcmp(x.GetData(), y.GetData(), x.GetWidth() * x.GetHeight() * 3) == 0;
+    };
     const wxChar* names[] = {wxT("loading1.png"), wxT("loading2.png"), wxT("loading3.png")};
-    for (int i = 0; i < 3; ++i) {
-        const wxImage expected = skinBitmap(names[i]).ConvertToImage();
-        const wxImage frame = frames[i].ConvertToImage();
-        ASSERT_EQ(expected.GetSize(), frame.GetSize()) << names[i];
-        EXPECT_EQ(0, memcmp(expected.GetData(), frame.GetData(), expected.GetWidth() * expected.GetHeight() * 3))
-            << names[i];
-    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(samePicture(skinBitmap(names[i]), frames[i])) << names[i];
+    ASSERT_FALSE(samePicture(frames[0], frames[1]));
+    ASSERT_FALSE(samePicture(frames[1], frames[2]));
+    // The shown picture went through the control's own preparation: the frame it is closest to.
+    const auto nearestFrame = [&frames](const wxBitmap& shown) {
+        const wxImage seen = shown.ConvertToImage();
+        long best = -1, bestDistance = 0;
+        for (size_t k = 0; k < frames.size(); ++k) {
+            const wxImage frame = frames[k].ConvertToImage();
+            if (frame.GetSize() != seen.GetSize())
+                continue;
+            long distance = 0;
+            for (int b = 0; b < frame.GetWidth() * frame.GetHeight() * 3; ++b)
+                distance += std::abs(int(frame.GetData()[b]) - int(seen.GetData()[b]));
+            if (best < 0 || distance < bestDistance) {
+                best = static_cast<long>(k);
+                bestDistance = distance;
+            }
+        }
+        return best;
+    };
     animation->stop();
     animation->setFrameIndex(0);
     for (int i = 0; i < 4; ++i) {
         wxTimerEvent tick;
         animation->onTimer(tick);
         EXPECT_EQ(300, animation->getCurrentDelay());
-        EXPECT_EQ(frames[i % 3].GetSize(), animation->GetBitmap().GetSize());
+        EXPECT_EQ(i % 3, nearestFrame(animation->GetBitmap())) << "tick " << i;
     }
     busy->Show();
     busy->Hide();

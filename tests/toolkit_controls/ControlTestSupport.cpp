@@ -16,14 +16,6 @@ namespace controltest {
 
 namespace {
 
-// The programs register the image handlers first thing; the controls load their skins once, at their first use.
-class ImageHandlersEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { ::wxInitAllImageHandlers(); }
-};
-::testing::Environment* const imageHandlers = ::testing::AddGlobalTestEnvironment(new ImageHandlersEnvironment);
-
 HWND hwndOf(wxWindow* window)
 {
     return static_cast<HWND>(window->GetHWND());

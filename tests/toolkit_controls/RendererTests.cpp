@@ -5,6 +5,7 @@
 #include "ControlTestSupport.h"
 #include "share/GlobalPath.h"
 #include <wx/graphics.h>
+#include <wx/msw/wrapwin.h>
 
 #include "toolkit/qzPaintDC.h"
 #include "toolkit/qzRenderer.h"
@@ -63,6 +64,56 @@ wxFont labelFont()
 }
 
 }  // namespace
+
+namespace {
+
+// One name in the system's list of font substitutes while it lives.
+class FontSubstitute
+{
+public:
+    explicit FontSubstitute(const std::wstring& name) : m_name(name)
+    {
+        ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &m_key, nullptr);
+    }
+    ~FontSubstitute()
+    {
+        ::RegDeleteValueW(m_key, m_name.c_str());
+        ::RegCloseKey(m_key);
+    }
+    bool set(const std::wstring& face)
+    {
+        return ::RegSetValueExW(m_key, m_name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(face.c_str()),
+                                static_cast<DWORD>((face.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    }
+
+private:
+    static constexpr const wchar_t* kKey = L"Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes";
+    std::wstring m_name;
+    HKEY m_key = nullptr;
+};
+
+wxSize extentInFace(const wxString& face)
+{
+    // Made from its description: wxFont::SetFaceName refuses a face that GDI does not list.
+    const wxFont font(wxFontInfo(12).FaceName(face));
+    return qzGetRenderer().getTextExtent(wxT("iiiiWWWW"), font, 36, qzMargins());
+}
+
+}  // namespace
+
+TEST(RendererTest, FaceTheDrawingCannotFindTakesItsSubstituteReadOnceElseTheToolkitFace)
+{
+    const wxSize mono = extentInFace(wxT("DejaVu Sans Mono"));
+    const wxSize serif = extentInFace(wxT("DejaVu Serif"));
+    ASSERT_NE(mono.x, serif.x) << "the two faces tell themselves apart";
+    FontSubstitute substitute(L"QzLabelFace");
+    ASSERT_TRUE(substitute.set(L"DejaVu Sans Mono,0"));
+    EXPECT_EQ(mono, extentInFace(wxT("QzLabelFace"))) << "the substitute's face";
+    ASSERT_TRUE(substitute.set(L"DejaVu Serif"));
+    EXPECT_EQ(mono, extentInFace(wxT("QzLabelFace"))) << "the list is read once per name";
+    EXPECT_EQ(extentInFace(getDefaultFont().GetFaceName()), extentInFace(wxT("QzNoSuchFaceAnywhere")))
+        << "no substitute: the toolkit's own face";
+}
 
 TEST(RendererTest, ImagePathIsTheSkinFolderBesideShareModule)
 {

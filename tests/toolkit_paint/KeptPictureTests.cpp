@@ -196,6 +196,30 @@ TEST_F(KeptPictureTest, PictureIsPutAtItsPlaceInAnOwnersScrolledBuffer)
     ground->setBufferPaintingMode(ETBPM_PARENT_BUFFER, nullptr);
 }
 
+TEST_F(KeptPictureTest, PartOutsideAnOwnersBufferIsDrawnWhenItComesBackIntoIt)
+{
+    const auto own = [this] { return pixelsIn(*ground->getBufferPaintingData().ownBuffer, wxRect(0, 0, 180, 130)); };
+    // Scrolled so far that the panels' top 30 rows lie above the buffer: nothing of them is drawn there.
+    StubBufferObject scrolled(ground, wxPoint(0, 40));
+    ground->setBufferPaintingMode(ETBPM_OWN_BUFFER, &scrolled);
+    over->picture.forget();
+    replacing->picture.forget();
+    repaintAll();
+    const int drawn = replacing->draws;
+
+    StubBufferObject atTop(ground);
+    ground->setBufferPaintingMode(ETBPM_OWN_BUFFER, &atTop);
+    repaintAll();
+    EXPECT_EQ(drawn + 1, replacing->draws) << "the rows that were outside have never been drawn";
+    const std::vector<Pixel> shownBack = own();
+    ground->setBackgroundBrush(ground->getBackgroundBrush());
+    over->picture.forget();
+    replacing->picture.forget();
+    repaintAll();
+    EXPECT_EQ(-1, firstDifference(own(), shownBack));
+    ground->setBufferPaintingMode(ETBPM_PARENT_BUFFER, nullptr);
+}
+
 TEST_F(KeptPictureTest, EveryChangeOfAPanelShowsOnItsNextRepaint)
 {
     wxBitmap picture;

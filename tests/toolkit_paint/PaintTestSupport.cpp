@@ -7,6 +7,7 @@
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
+#include <wx/image.h>
 #include <wx/msw/wrapwin.h>
 
 #include "share/CErrLog.h"
@@ -37,6 +38,14 @@ private:
 // Environments are set up in this order and torn down in the reverse one.
 ::testing::Environment* const dataEnvironment = ::testing::AddGlobalTestEnvironment(new ProgramDataEnvironment);
 ::testing::Environment* const wxEnvironment = ::testing::AddGlobalTestEnvironment(new qztest::WxEnvironment);
+
+// The programs register the image handlers first thing; the toolkit loads its skins at their first use.
+class ImageHandlersEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { ::wxInitAllImageHandlers(); }
+};
+::testing::Environment* const imageHandlers = ::testing::AddGlobalTestEnvironment(new ImageHandlersEnvironment);
 
 void fill(wxWindow* window, qzTransCommonObject* object, const wxColour& colour)
 {

@@ -1,6 +1,8 @@
 // Layered frames: the buffer growing with the window, moving by dragging, the return from the
 // minimised state, hiding and showing.
+#include <functional>
 #include <gtest/gtest.h>
+#include <wx/sizer.h>
 #include <wx/msw/wrapwin.h>
 
 #include "FrameTestSupport.h"
@@ -47,7 +49,6 @@ protected:
 
     wxBitmap& buffer() { return *frame->paintBuffer().bufferBitmap; }
 
-    StandInButtonMaker maker;
     RestoreFrame* frame = nullptr;
 };
 
@@ -98,6 +99,48 @@ TEST_F(BlendWindowTest, BufferFollowsGrowthBeyondTheCurrentSizeOnlyByTheTable)
         }
         EXPECT_EQ(c.buffer, buffer().GetSize());
         EXPECT_EQ(premultiplied(kRed), pixelAt(buffer(), 10, 10));
+    }
+}
+
+TEST_F(BlendWindowTest, BufferFollowsSizesTheProgramDidNotAskFor)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(RestoreFrame*)> resize;
+        wxSize size;
+    } cases[] = {
+        {"the system's own resize",
+         [](RestoreFrame* f) {
+             ::SetWindowPos(static_cast<HWND>(f->GetHWND()), nullptr, 0, 0, 400, 250,
+                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+         },
+         wxSize(400, 250)},
+        {"wx's best size",
+         [](RestoreFrame* f) {
+             wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
+             sizer->Add(350, 260);
+             f->SetSizer(sizer);
+             f->SetSize(wxDefaultCoord, wxDefaultCoord, wxDefaultCoord, wxDefaultCoord, wxSIZE_AUTO);
+         },
+         wxSize(350, 260)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->SetSize(300, 200);
+        runPendingEvents();
+        frame->setBackgroundBrush(wxBrush(kGreen));
+        c.resize(frame);
+        ASSERT_EQ(c.size, frame->GetSize());
+        EXPECT_EQ(c.size, buffer().GetSize());
+        EXPECT_EQ(premultiplied(kRed), pixelAt(buffer(), 10, 10));
+        runPendingEvents();
+        EXPECT_EQ(premultiplied(kGreen), pixelAt(buffer(), c.size.x - 1, c.size.y - 1)) << "the new strip is painted";
+        frame->SetSizer(nullptr);
+        frame->setBackgroundBrush(wxBrush(kRed));
+        frame->SetSize(300, 200);
+        frame->refreshRect(frame->GetClientRect(), true, false);
+        runPendingEvents();
     }
 }
 
@@ -159,6 +202,33 @@ TEST_F(BlendWindowTest, WindowsGivenToDragByMoveTheirFrame)
     sendMouse(title, wxEVT_MOTION, wxPoint(50, 50), true);
     EXPECT_FALSE(frame->isDragging());
     EXPECT_EQ(start + wxPoint(7, 4), frame->GetPosition());
+}
+
+TEST_F(BlendWindowTest, LostCaptureEndsTheDrag)
+{
+    RecordingPanel* title = new RecordingPanel("title", frame, frame, wxRect(0, 0, 100, 20));
+    frame->enableDragBy(title);
+    RecordingPanel* other = new RecordingPanel("other", frame, frame, wxRect(0, 100, 100, 20));
+    const struct
+    {
+        const char* name;
+        wxWindow* reporter;
+        std::function<void()> takeAway;
+    } cases[] = {
+        {"released by someone else", frame, [] { ::ReleaseCapture(); }},
+        {"taken by another window", title, [other] { ::SetCapture(static_cast<HWND>(other->GetHWND())); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sendMouse(c.reporter, wxEVT_LEFT_DOWN, wxPoint(5, 5), true);
+        ASSERT_TRUE(frame->isDragging());
+        c.takeAway();
+        EXPECT_FALSE(frame->isDragging());
+        const wxPoint at = frame->GetPosition();
+        sendMouse(c.reporter, wxEVT_MOTION, wxPoint(40, 40), true);
+        EXPECT_EQ(at, frame->GetPosition()) << "no move after the drag ended";
+        ::ReleaseCapture();
+    }
 }
 
 TEST_F(BlendWindowTest, ReturnFromTheMinimisedStateByTheTable)

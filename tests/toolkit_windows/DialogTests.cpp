@@ -57,7 +57,6 @@ public:
         dialog->GetEventHandler()->ProcessEvent(key);
     }
 
-    StandInButtonMaker maker;
     qzBmpFrame* owner = nullptr;
     qzBmpDialog* dialog = nullptr;
     bool dialogGone = false;
@@ -98,14 +97,21 @@ TEST_F(DialogTest, ModelessDialogIsShownAndEndedByKeyOrCloseButton)
     EXPECT_FALSE(dialog->IsShown()) << "escape hides a modeless dialog";
 
     dialog->Show();
-    static_cast<StandInButton*>(dialog->getCloseButton())->click();
+    pushButton(dialog->getCloseButton());
     EXPECT_FALSE(dialog->IsShown());
     runIdle();
     EXPECT_TRUE(dialogGone);
 }
 
-TEST_F(DialogTest, ModelessDialogGoesWithItsOwner)
+TEST_F(DialogTest, ModelessDialogEndsItselfWhenItsOwnerGoes)
 {
+    // wx would delete the dialog with its owner's children, past its own end: never hidden, still painting.
+    bool shownAtItsEnd = true;
+    dialog->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == dialog)
+            shownAtItsEnd = dialog->IsShown();  // only the wx window is left by now
+        event.Skip();
+    });
     dialog->Show();
     owner->Destroy();
     owner = nullptr;
@@ -113,6 +119,7 @@ TEST_F(DialogTest, ModelessDialogGoesWithItsOwner)
         runIdle();
         return dialogGone;
     }, 10000));
+    EXPECT_FALSE(shownAtItsEnd) << "it ended itself: hidden, its timer stopped";
     PushCounter pushes;
     runPendingEvents();
     EXPECT_EQ(0, pushes.count());

@@ -12,19 +12,14 @@ StandInButton::StandInButton(const qzSkinButtonRequest& asked)
 
 void StandInButton::click()
 {
-    wxCommandEvent event(wxEVT_BUTTON, GetId());
-    event.SetEventObject(this);
-    GetEventHandler()->ProcessEvent(event);
+    pushButton(this);
 }
 
-StandInButtonMaker::StandInButtonMaker()
+void pushButton(wxWindow* button)
 {
-    setSkinButtonMaker(this);
-}
-
-StandInButtonMaker::~StandInButtonMaker()
-{
-    setSkinButtonMaker(nullptr);
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
 }
 
 wxWindow* StandInButtonMaker::makeButton(const qzSkinButtonRequest& request)

@@ -1,6 +1,6 @@
 #pragma once
-// Fixtures of the layered frame and list tests: a maker of stand-in title and scroll buttons and the
-// synthetic mouse events a user's drag produces.
+// Fixtures of the layered frame and list tests: a maker of stand-in title and scroll buttons (for what a
+// window asks of its maker), the click of a button and the synthetic mouse events a user's drag produces.
 #include <vector>
 #include <wx/event.h>
 
@@ -21,15 +21,16 @@ public:
     qzSkinButtonRequest request;
 };
 
-// Registers itself as the button maker while it lives and keeps what was asked of it.
+// Makes stand-in buttons and keeps what was asked of it.
 class StandInButtonMaker : public qzSkinButtonMaker
 {
 public:
-    StandInButtonMaker();
-    ~StandInButtonMaker() override;
     wxWindow* makeButton(const qzSkinButtonRequest& request) override;
     std::vector<qzSkinButtonRequest> requests;
 };
+
+// What a click of button sends (wxEVT_BUTTON from the button), without moving the mouse.
+void pushButton(wxWindow* button);
 
 // Runs queued events and the idle time, when windows given to Destroy are deleted.
 void runIdle();

@@ -3,7 +3,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <wx/bmpbuttn.h>
 #include <wx/dcmemory.h>
+#include <wx/msw/wrapwin.h>
 
 #include "FrameTestSupport.h"
 #include "toolkit/qzBmpFrame.h"
@@ -16,8 +18,8 @@ namespace {
 class CountingFrame : public qzBmpFrame
 {
 public:
-    explicit CountingFrame(const wxSize& size)
-        : qzBmpFrame(nullptr, wxID_ANY, wxT("titled"), wxPoint(30, 30), size, kTestFrameStyle)
+    explicit CountingFrame(const wxSize& size, qzSkinButtonMaker& buttons = skinnedButtonMaker())
+        : qzBmpFrame(nullptr, wxID_ANY, wxT("titled"), wxPoint(30, 30), size, kTestFrameStyle, buttons)
     {
     }
     void minimize() override { ++minimizeCalls; }
@@ -39,9 +41,6 @@ protected:
             frame->Destroy();
         runIdle();
     }
-    StandInButton* button(wxWindow* window) { return static_cast<StandInButton*>(window); }
-
-    StandInButtonMaker maker;
     CountingFrame* frame = nullptr;
 };
 
@@ -60,6 +59,8 @@ wxBitmap twoColourBitmap(const wxColour& left, const wxColour& right)
 
 TEST_F(TitledWindowTest, ButtonsAreMadeFromTheirSkinsAndFollowTheRightEdge)
 {
+    StandInButtonMaker maker;
+    std::unique_ptr<CountingFrame> asked(new CountingFrame(wxSize(300, 200), maker));
     ASSERT_EQ(2u, maker.requests.size());
     EXPECT_EQ(wxString("btnMinManager_normal.png"), maker.requests[0].normal);
     EXPECT_EQ(wxString("btnMinManager_over.png"), maker.requests[0].hover);
@@ -67,8 +68,8 @@ TEST_F(TitledWindowTest, ButtonsAreMadeFromTheirSkinsAndFollowTheRightEdge)
     EXPECT_EQ(wxString("btnCloseManager_normal.png"), maker.requests[1].normal);
     for (const qzSkinButtonRequest& request : maker.requests) {
         EXPECT_EQ(wxSize(20, 17), request.size);
-        EXPECT_EQ(frame, request.parent);
-        EXPECT_EQ(static_cast<qzITransObject*>(frame), request.parentObject);
+        EXPECT_EQ(asked.get(), request.parent);
+        EXPECT_EQ(static_cast<qzITransObject*>(asked.get()), request.parentObject);
     }
 
     struct WidthCase
@@ -90,12 +91,38 @@ TEST_F(TitledWindowTest, ButtonsAreMadeFromTheirSkinsAndFollowTheRightEdge)
 
 TEST_F(TitledWindowTest, MovedButtonIsRepaintedAtItsNewPlace)
 {
+    StandInButtonMaker maker;
+    CountingFrame* painted = new CountingFrame(wxSize(300, 200), maker);
+    painted->Show();
     runPendingEvents();
-    button(frame->getCloseButton())->paintCount = 0;
-    frame->SetSize(250, 200);
+    StandInButton* close = static_cast<StandInButton*>(painted->getCloseButton());
+    close->paintCount = 0;
+    painted->SetSize(250, 200);
     runPendingEvents();
-    EXPECT_LE(1, button(frame->getCloseButton())->paintCount);
-    EXPECT_EQ(premultiplied(wxColour(255, 0, 0, 255)), pixelAt(*frame->paintBuffer().bufferBitmap, 225, 15));
+    EXPECT_LE(1, close->paintCount);
+    EXPECT_EQ(premultiplied(wxColour(255, 0, 0, 255)), pixelAt(*painted->paintBuffer().bufferBitmap, 225, 15));
+    painted->Destroy();
+    runIdle();
+}
+
+TEST_F(TitledWindowTest, ButtonsFollowTheRightEdgeWhenTheSystemResizes)
+{
+    ::SetWindowPos(static_cast<HWND>(frame->GetHWND()), nullptr, 0, 0, 360, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(wxPoint(305, 10), frame->getMinimizeButton()->GetPosition());
+    EXPECT_EQ(wxPoint(330, 10), frame->getCloseButton()->GetPosition());
+}
+
+TEST_F(TitledWindowTest, WindowsShareTheirTitlePictures)
+{
+    std::unique_ptr<CountingFrame> other(new CountingFrame(wxSize(200, 100)));
+    for (wxWindow* (CountingFrame::*button)() const : {&CountingFrame::getMinimizeButton, &CountingFrame::getCloseButton}) {
+        const auto* mine = dynamic_cast<wxBitmapButton*>((frame->*button)());
+        const auto* theirs = dynamic_cast<wxBitmapButton*>((other.get()->*button)());
+        ASSERT_TRUE(mine && theirs);
+        ASSERT_TRUE(mine->GetBitmapLabel().IsOk());
+        EXPECT_TRUE(mine->GetBitmapLabel().IsSameAs(theirs->GetBitmapLabel())) << "loaded once per process";
+        EXPECT_TRUE(mine->GetBitmapCurrent().IsSameAs(theirs->GetBitmapCurrent()));
+    }
 }
 
 TEST_F(TitledWindowTest, TitleButtonMaskByTheTable)
@@ -112,7 +139,7 @@ TEST_F(TitledWindowTest, TitleButtonMaskByTheTable)
 
 TEST_F(TitledWindowTest, MinimiseButtonMinimisesAndCloseButtonDestroys)
 {
-    button(frame->getMinimizeButton())->click();
+    pushButton(frame->getMinimizeButton());
     EXPECT_EQ(1, frame->minimizeCalls);
 
     bool destroyed = false;
@@ -122,7 +149,7 @@ TEST_F(TitledWindowTest, MinimiseButtonMinimisesAndCloseButtonDestroys)
     });
     int reachedParent = 0;
     frame->Bind(wxEVT_BUTTON, [&reachedParent](wxCommandEvent&) { ++reachedParent; });
-    button(frame->getCloseButton())->click();
+    pushButton(frame->getCloseButton());
     EXPECT_FALSE(frame->IsShown()) << "hidden at once";
     EXPECT_FALSE(frame->isScreenPaintTimerEnabled());
     EXPECT_EQ(0, reachedParent) << "the close click goes no further";
@@ -137,9 +164,7 @@ TEST_F(TitledWindowTest, WhenNoButtonIsMadeTheWindowHasNoTitleButtons)
     {
         wxWindow* makeButton(const qzSkinButtonRequest&) override { return nullptr; }
     } nothing;
-    setSkinButtonMaker(&nothing);
-    std::unique_ptr<CountingFrame> bare(new CountingFrame(wxSize(100, 80)));
-    setSkinButtonMaker(&maker);
+    std::unique_ptr<CountingFrame> bare(new CountingFrame(wxSize(100, 80), nothing));
     EXPECT_EQ(nullptr, bare->getMinimizeButton());
     EXPECT_EQ(nullptr, bare->getCloseButton());
     bare->showTitleButtons(3);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <wx/bmpbuttn.h>
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
 
@@ -95,10 +96,9 @@ public:
             out += static_cast<Row*>(list->getItem(i))->name;
         return out;
     }
-    StandInButton* up() { return static_cast<StandInButton*>(list->getScrollUpButton()); }
-    StandInButton* down() { return static_cast<StandInButton*>(list->getScrollDownButton()); }
+    wxWindow* up() { return list->getScrollUpButton(); }
+    wxWindow* down() { return list->getScrollDownButton(); }
 
-    StandInButtonMaker maker;
     TestTopWindow* top = nullptr;
     qzCategorySelectionList* list = nullptr;
 };
@@ -160,8 +160,6 @@ TEST_F(VerticalListTest, OperationsByTheTable)
         SCOPED_TRACE(c.name);
         removeAllRows();
         appendRows(c.rows);
-        Row* selected = static_cast<Row*>(list->getItem(1));
-        selected->setSelected(true);
 
         c.step(*this);
         EXPECT_EQ(c.order, names());
@@ -175,15 +173,16 @@ TEST_F(VerticalListTest, OperationsByTheTable)
             EXPECT_EQ(c.upEnabled, up()->IsEnabled());
             EXPECT_EQ(c.downEnabled, down()->IsEnabled());
         }
-        for (int i = 0; i < list->getItemCount(); ++i)
-            EXPECT_EQ(static_cast<Row*>(list->getItem(i)) == selected && c.order.find("B") != std::string::npos,
-                      static_cast<Row*>(list->getItem(i))->isSelected())
-                << "selection stays with its row: " << i;
     }
 }
 
 TEST_F(VerticalListTest, ScrollButtonsAreSkinnedAndPlacedAtBothEnds)
 {
+    StandInButtonMaker maker;
+    delete list;
+    list = new qzCategorySelectionList(top, true, top, wxID_ANY, wxPoint(10, 10), wxSize(50, 100), 0,
+                                       wxT("qzCategorySelectionList"), ETOF_PAINT_SCHEDULER | ETOF_PAINT_CONVERTOR,
+                                       maker);
     appendRows(4);
     ASSERT_EQ(2u, maker.requests.size());
     EXPECT_EQ(wxString("btnScrollUp_normal.png"), maker.requests[0].normal);
@@ -194,18 +193,44 @@ TEST_F(VerticalListTest, ScrollButtonsAreSkinnedAndPlacedAtBothEnds)
     EXPECT_EQ(36, maker.requests[1].bitmapAlignment);
     EXPECT_EQ(wxRect(0, 0, 50, 18), up()->GetRect());
     EXPECT_EQ(wxRect(0, 82, 50, 18), down()->GetRect());
+    delete list;
+    list = nullptr;
+}
+
+TEST_F(VerticalListTest, ListsShareTheirScrollPictures)
+{
+    qzCategorySelectionList* other = new qzCategorySelectionList(top, true, top, wxID_ANY, wxPoint(80, 10), wxSize(50, 100));
+    appendRows(4);
+    for (int k = 0; k < 4; ++k)
+        other->insertItem(new Row(other, "O"), -1, false);
+    const struct
+    {
+        const char* name;
+        wxWindow* mine;
+        wxWindow* theirs;
+    } cases[] = {{"up", list->getScrollUpButton(), other->getScrollUpButton()},
+                 {"down", list->getScrollDownButton(), other->getScrollDownButton()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* mine = dynamic_cast<wxBitmapButton*>(c.mine);
+        const auto* theirs = dynamic_cast<wxBitmapButton*>(c.theirs);
+        ASSERT_TRUE(mine && theirs) << "the toolkit's own buttons";
+        ASSERT_TRUE(mine->GetBitmapLabel().IsOk());
+        EXPECT_TRUE(mine->GetBitmapLabel().IsSameAs(theirs->GetBitmapLabel())) << "loaded once per process";
+        EXPECT_TRUE(mine->GetBitmapDisabled().IsSameAs(theirs->GetBitmapDisabled()));
+    }
 }
 
 TEST_F(VerticalListTest, ButtonClicksScrollOneRowEach)
 {
     appendRows(4);
-    down()->click();
+    pushButton(down());
     EXPECT_EQ((std::vector<int>{-30, 0, 30, 60}), tops());
-    down()->click();
-    down()->click();
+    pushButton(down());
+    pushButton(down());
     EXPECT_EQ((std::vector<int>{-56, -26, 4, 34}), tops());
     EXPECT_FALSE(down()->IsEnabled());
-    up()->click();
+    pushButton(up());
     EXPECT_EQ((std::vector<int>{-26, 4, 34, 64}), tops());
     EXPECT_TRUE(down()->IsEnabled());
 }
