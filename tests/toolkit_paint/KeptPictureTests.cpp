@@ -91,7 +91,12 @@ protected:
     void TearDown() override { delete top; }
 
     void repaintAll() { top->refreshRect(top->GetClientRect(), true, false); }
-    std::vector<Pixel> shown() { return pixelsIn(top->buffer(), top->GetClientRect()); }
+    // What the buffer holds of the window.
+    std::vector<Pixel> shown()
+    {
+        const wxRect held = top->GetClientRect().Intersect(wxRect(top->buffer().GetSize()));
+        return pixelsIn(top->buffer(), held);
+    }
     // What the buffer shows when every picture is drawn anew.
     std::vector<Pixel> drawnAnew()
     {
@@ -196,28 +201,20 @@ TEST_F(KeptPictureTest, PictureIsPutAtItsPlaceInAnOwnersScrolledBuffer)
     ground->setBufferPaintingMode(ETBPM_PARENT_BUFFER, nullptr);
 }
 
-TEST_F(KeptPictureTest, PartOutsideAnOwnersBufferIsDrawnWhenItComesBackIntoIt)
+TEST_F(KeptPictureTest, PartOutsideTheBufferIsDrawnOnceTheBufferReachesIt)
 {
-    const auto own = [this] { return pixelsIn(*ground->getBufferPaintingData().ownBuffer, wxRect(0, 0, 180, 130)); };
-    // Scrolled so far that the panels' top 30 rows lie above the buffer: nothing of them is drawn there.
-    StubBufferObject scrolled(ground, wxPoint(0, 40));
-    ground->setBufferPaintingMode(ETBPM_OWN_BUFFER, &scrolled);
-    over->picture.forget();
-    replacing->picture.forget();
+    // The window grew past its buffer: a panel at the right edge lies partly outside it until it grows too.
+    top->SetSize(260, 150);
+    ground->SetSize(240, 130);
+    KeepingPanel* edge = new KeepingPanel(ground, ground, wxRect(170, 70, 60, 50), EPB_REPLACES_BENEATH);
     repaintAll();
-    const int drawn = replacing->draws;
-
-    StubBufferObject atTop(ground);
-    ground->setBufferPaintingMode(ETBPM_OWN_BUFFER, &atTop);
+    const int drawn = edge->draws;
+    createAlphaBuffer(top->buffer(), wxSize(260, 150));
     repaintAll();
-    EXPECT_EQ(drawn + 1, replacing->draws) << "the rows that were outside have never been drawn";
-    const std::vector<Pixel> shownBack = own();
-    ground->setBackgroundBrush(ground->getBackgroundBrush());
-    over->picture.forget();
-    replacing->picture.forget();
-    repaintAll();
-    EXPECT_EQ(-1, firstDifference(own(), shownBack));
-    ground->setBufferPaintingMode(ETBPM_PARENT_BUFFER, nullptr);
+    EXPECT_EQ(drawn + 1, edge->draws) << "the part beyond the old buffer was never drawn";
+    const std::vector<Pixel> shownAfterGrowth = shown();
+    edge->picture.forget();
+    EXPECT_EQ(-1, firstDifference(drawnAnew(), shownAfterGrowth));
 }
 
 TEST_F(KeptPictureTest, EveryChangeOfAPanelShowsOnItsNextRepaint)
