@@ -202,3 +202,56 @@ TEST_F(StaticBitmapTest, WithoutMarginsHoverNeverResizes)
     EXPECT_FALSE(control->isEnlarged());
     EXPECT_EQ(wxRect(50, 50, 60, 60), control->GetRect());
 }
+
+TEST_F(StaticBitmapTest, DisplayRectangleOnScreenByTheTable)
+{
+    ProbeBitmap* control = make(wxRect(50, 50, 60, 60));
+    control->setMargins(qzMargins(3, 4, 5, 6));
+    const wxRect normal = control->GetScreenRect();
+    const wxRect larger(normal.x - 3, normal.y - 4, normal.width + 8, normal.height + 10);
+    const struct
+    {
+        const char* name;
+        bool enlarged;  // the control's state
+        bool asked;     // the state asked about
+        wxRect expected;
+    } cases[] = {
+        {"normal, as it is", false, false, normal},
+        {"normal, as it would be enlarged", false, true, larger},
+        {"enlarged, as it is", true, true, larger},
+        {"enlarged, as it would be back", true, false, normal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        control->setEnlarged(c.enlarged);
+        ASSERT_EQ(c.enlarged, control->isEnlarged());
+        EXPECT_EQ(c.expected, control->getDisplayRect(c.asked));
+    }
+    control->setEnlarged(false);
+}
+
+TEST_F(StaticBitmapTest, RoundCornersLeaveTheCornersToWhatLiesBeneath)
+{
+    const Pixel beneath = premultiplied(wxColour(0, 0, 255, 255));  // the test window's own background
+    const struct
+    {
+        const char* name;
+        bool round;
+        wxPoint probe;
+        Pixel expected;
+    } cases[] = {
+        {"square corner: the frame", false, wxPoint(0, 0), premultiplied(kNormal)},
+        {"round corner: what lies beneath", true, wxPoint(1, 1), beneath},
+        {"round, the frame along the edge", true, wxPoint(0, 30), premultiplied(kNormal)},
+        {"round, the picture inside", true, wxPoint(30, 30), premultiplied(kPicture)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbeBitmap* control = make(wxRect(20, 20, 60, 60));
+        control->setRoundCorner(c.round, 12);
+        top->refreshRect(wxRect(0, 0, 200, 150), true, false);
+        EXPECT_TRUE(isNear(c.expected, at(control, c.probe.x, c.probe.y))) << describe(at(control, c.probe.x, c.probe.y));
+        control->Destroy();
+        runPendingEvents();
+    }
+}

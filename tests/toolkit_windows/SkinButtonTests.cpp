@@ -10,6 +10,7 @@
 #include "toolkit/qzBmpFrame.h"
 #include "toolkit/qzCategorySelectionList.h"
 #include "toolkit/qzNewListItemControl.h"
+#include "toolkit/qzRenderer.h"
 
 using namespace painttest;
 using namespace controltest;
@@ -172,4 +173,36 @@ TEST_F(SkinScrollButtons, ListScrollButtonsShowTheirPicturesAndScrollOnClick)
     EXPECT_EQ((std::vector<int>{0, 30, 60, 90}), tops());
     EXPECT_FALSE(up->IsEnabled());
     EXPECT_TRUE(shows(up, wxT("btnScrollUp_disable.png")));
+}
+
+TEST(ComposedButtons, EachActionAndStateIsItsLabelOverItsStatesBackground)
+{
+    qzRenderer& renderer = qzGetRenderer();
+    renderer.loadButtonImages();
+    const struct
+    {
+        const wxChar* action;
+        const wxBitmap* states[3];
+    } cases[] = {
+        {wxT("Add"), {&btnAddNormal, &btnAddHover, &btnAddDown}},
+        {wxT("AddFav"), {&btnAddFavNormal, &btnAddFavHover, &btnAddFavDown}},
+        {wxT("MoveTo"), {&btnMoveToNormal, &btnMoveToHover, &btnMoveToDown}},
+        {wxT("CopyTo"), {&btnCopyToNormal, &btnCopyToHover, &btnCopyToDown}},
+    };
+    const wxChar* backgrounds[3] = {wxT("btnBgNormal.png"), wxT("btnBgHover.png"), wxT("btnBgDown.png")};
+    const wxChar* states[3] = {wxT("normal"), wxT("hover"), wxT("down")};
+    for (const auto& c : cases) {
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(wxString::Format(wxT("%s %s"), c.action, states[i]).ToStdString());
+            const wxBitmap label = skinBitmap(wxString::Format(wxT("btnText%s_%s.png"), c.action, states[i]));
+            const wxBitmap expected = renderer.composeBitmap(skinBitmap(backgrounds[i]), label, 36, false);
+            ASSERT_TRUE(c.states[i]->IsOk());
+            const wxImage made = c.states[i]->ConvertToImage(), wanted = expected.ConvertToImage();
+            ASSERT_EQ(wanted.GetSize(), made.GetSize());
+            EXPECT_EQ(0, memcmp(wanted.GetData(), made.GetData(), wanted.GetWidth() * wanted.GetHeight() * 3));
+        }
+    }
+    // The states differ from one another, so a picture put at the wrong state shows above.
+    const wxImage normal = btnAddNormal.ConvertToImage(), hover = btnAddHover.ConvertToImage();
+    EXPECT_NE(0, memcmp(normal.GetData(), hover.GetData(), normal.GetWidth() * normal.GetHeight() * 3));
 }

@@ -448,3 +448,39 @@ TEST_F(VerticalListTest, GrownItemLaysOutTheRestAndRepaintsLater)
     EXPECT_EQ(3, forwarded[0].getIndex());
     EXPECT_EQ((std::vector<int>{0, 30, 75, 105}), tops()) << "a forwarded event lays out nothing";
 }
+
+TEST_F(VerticalListTest, RemovedRowsPlaceShowsWhatNowLiesThere)
+{
+    // The list repaints the place at once or with the window's next tick (its delay region); at once, only a
+    // row no longer shown leaves it.
+    const struct
+    {
+        const char* name;
+        bool delayPaint;
+        bool hiddenFirst;
+    } cases[] = {{"at once, hidden first", false, true}, {"on the next tick, destroyed meanwhile", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeAllRows();
+        appendRows(3);
+        top->refreshRect(top->GetClientRect(), true, false);
+        top->delayRegion().Clear();
+        // The last row's middle, in the window's buffer: the list at (10, 10), its inner list 8 lower.
+        const wxPoint lastRow(10 + 25, 10 + 8 + 60 + 15);
+        const Pixel rowPixel = pixelAt(top->buffer(), lastRow.x, lastRow.y);
+        ASSERT_EQ(premultiplied(wxColour(255, 0, 0, 255)), rowPixel);
+        if (c.hiddenFirst)
+            list->getItem(2)->getWindow()->Hide();
+        list->removeItem(-1, 1, c.delayPaint)->destroyItem();
+        if (c.delayPaint) {
+            EXPECT_EQ(wxInRegion, top->delayRegion().Contains(lastRow));
+            const wxRegion later(top->delayRegion());
+            top->delayRegion().Clear();
+            top->refreshRegion(later, true, false);
+        }
+        const Pixel shown = pixelAt(top->buffer(), lastRow.x, lastRow.y);
+        top->refreshRect(top->GetClientRect(), true, false);
+        EXPECT_FALSE(shown == rowPixel) << "the removed row still shows";
+        EXPECT_EQ(pixelAt(top->buffer(), lastRow.x, lastRow.y), shown) << describe(shown);
+    }
+}
