@@ -1,4 +1,4 @@
-#include "manager/CmdSenderRoles.h"
+#include "manager/app/CmdSenderRoles.h"
 #include "share/qzCmdMsgDuplexChannel.h"
 
 namespace CmdSenderRoles {

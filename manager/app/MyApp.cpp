@@ -1,24 +1,24 @@
-#include "manager/MyApp.h"
-#include "manager/CmdSenderRoles.h"
-#include "manager/ManagerCrashReporter.h"
-#include "manager/MyEventLoop.h"
-#include "manager/OnlineState.h"
-#include "manager/WidgetLink.h"
-#include "manager/qzAddToFolderWindow.h"
-#include "manager/qzAddWidgetWindow.h"
-#include "manager/qzDelayHandleCmdEvent.h"
-#include "manager/qzManagerWindow.h"
-#include "manager/qzDnDNavMenuScrollBtDropTarget.h"
+#include "manager/app/MyApp.h"
+#include "manager/app/CmdSenderRoles.h"
+#include "manager/data/ManagerCrashReporter.h"
+#include "manager/app/MyEventLoop.h"
+#include "manager/data/OnlineState.h"
+#include "manager/data/WidgetLink.h"
+#include "manager/dialogs/qzAddToFolderWindow.h"
+#include "manager/dialogs/qzAddWidgetWindow.h"
+#include "manager/app/qzDelayHandleCmdEvent.h"
+#include "manager/gallery/qzManagerWindow.h"
+#include "manager/gallery/qzDnDNavMenuScrollBtDropTarget.h"
 #include "toolkit/qzCategorySelectionList.h"
-#include "manager/ManagerEventSink.h"
-#include "manager/qzDownloadWidgetInfoTask.h"
-#include "manager/qzShowTagListEvent.h"
-#include "manager/qzShowWidgetListEvent.h"
-#include "manager/qzWidgetClosedEvent.h"
-#include "manager/qzWidgetPackDownloadedEvent.h"
+#include "manager/data/ManagerEventSink.h"
+#include "manager/download/qzDownloadWidgetInfoTask.h"
+#include "manager/data/qzShowTagListEvent.h"
+#include "manager/data/qzShowWidgetListEvent.h"
+#include "manager/data/qzWidgetClosedEvent.h"
+#include "manager/download/qzWidgetPackDownloadedEvent.h"
 #include "share/AutoCleanComInterface.h"
 #include "share/CCfgFile.h"
-#include "manager/ManagerLog.h"
+#include "manager/data/ManagerLog.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
 #include "share/GlobalPath.h"
@@ -123,7 +123,7 @@ qzDownloadSettings MyApp::downloadSettings()
         checkOnlineState();
         return isOnline();
     };
-    settings.threadHook = &MyApp::installCrashHandlerOnThread;
+    settings.threadHook = &ManagerCrashReporter::installOnThread;
     settings.reportException = &ManagerCrashReporter::generateErrorReport;
     return settings;
 }
@@ -218,11 +218,6 @@ int MyApp::FilterEvent(wxEvent& event)
     repaint.setApplyRgn(true);
     top->GetEventHandler()->ProcessEvent(repaint);
     return Event_Processed;
-}
-
-void MyApp::installCrashHandlerOnThread(bool install)
-{
-    ManagerCrashReporter::installOnThread(install);
 }
 
 void MyApp::checkOnlineState()

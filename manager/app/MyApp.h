@@ -1,12 +1,13 @@
 #pragma once
 // The manager's application object: share's library and its command channel, the command pump, the
 // memory clean-up, the download manager, the deferred event queue and the single-instance lock.
-#include "manager/ManagerWindowViews.h"
-#include "manager/qzDelayEventQueue.h"
-#include "manager/qzDownloadManager.h"
-#include "manager/qzIAddWidgetWindowOwner.h"
-#include "manager/qzImageManager.h"
-#include "manager/qzResultHandlers.h"
+#include "manager/gallery/ManagerWindowViews.h"
+#include "manager/app/qzDelayEventQueue.h"
+#include "manager/download/qzDownloadManager.h"
+#include "manager/dialogs/qzIAddWidgetWindowOwner.h"
+#include "manager/gallery/model/GalleryApp.h"
+#include "manager/data/qzImageManager.h"
+#include "manager/app/qzResultHandlers.h"
 #include "share/qzICmdProcess.h"
 #include "share/qzIManagerCallback.h"
 #include "share/qzLibrary.h"
@@ -25,7 +26,8 @@ class qzIView;
 class qzIWidget;
 class qzManagerWindow;
 
-class MyApp : public wxApp, public qzICmdProcess, public qzIManagerCallback, public qzIAddWidgetWindowOwner
+class MyApp : public wxApp, public qzICmdProcess, public qzIManagerCallback, public qzIAddWidgetWindowOwner,
+              public GalleryApp
 {
 public:
     MyApp();
@@ -43,26 +45,24 @@ public:
 
     qzLibrary& getLibrary() override { return m_library; }
     qzDownloadManager* getDownloadManager() override { return m_downloadManager.get(); }
-    qzImageManager& getImageManager() { return m_images; }
-    bool isOnline() const { return m_online; }
-    void checkOnlineState();
+    qzImageManager& getImageManager() override { return m_images; }
+    bool isOnline() const override { return m_online; }
+    void checkOnlineState() override;
     // false: the caller must defer what it would change now.
     bool canHandleNow() const;
-    // Static: a download thread still leaving at exit may call it after the application object is gone.
-    static void installCrashHandlerOnThread(bool install);
-    void onManagerWindowDestroyed();
+    void onManagerWindowDestroyed() override;
     void onAddWidgetWindowDestroyed() override;
 
     // The gallery's windows; each null while it is not open.
-    qzManagerWindow* getManagerWindow() const { return m_managerWindow; }
-    qzAddToFolderWindow* getAddToFolderWindow() const { return m_addToFolderWindow; }
+    qzManagerWindow* getManagerWindow() const override { return m_managerWindow; }
+    qzAddToFolderWindow* getAddToFolderWindow() const override { return m_addToFolderWindow; }
     // The open add-to-folder window registers itself here and forgets itself with null.
-    void setAddToFolderWindow(qzAddToFolderWindow* window) { m_addToFolderWindow = window; }
+    void setAddToFolderWindow(qzAddToFolderWindow* window) override { m_addToFolderWindow = window; }
     // A group the gallery created, deleted or renamed: the open add-widget and add-to-folder windows
     // follow. Each takes over the caller's reference to the group.
-    void onGroupAdded(qzIGroup* group);
-    void onGroupRemoved(qzIGroup* group);
-    void onGroupRenamed(qzIGroup* group);
+    void onGroupAdded(qzIGroup* group) override;
+    void onGroupRemoved(qzIGroup* group) override;
+    void onGroupRenamed(qzIGroup* group) override;
     // A view added outside the gallery: the open manager window shows it. Takes over the caller's reference.
     void onViewAdded(qzIView* view) override;
     qzAddWidgetWindow* getAddWidgetWindow() const { return m_addWidgetWindow; }

@@ -1,5 +1,5 @@
-#include "manager/MyEventLoop.h"
-#include "manager/ManagerCrashReporter.h"
+#include "manager/app/MyEventLoop.h"
+#include "manager/data/ManagerCrashReporter.h"
 
 void MyEventLoop::ProcessMessage(WXMSG* msg)
 {

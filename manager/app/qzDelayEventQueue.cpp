@@ -1,4 +1,4 @@
-#include "manager/qzDelayEventQueue.h"
+#include "manager/app/qzDelayEventQueue.h"
 #include "share/ScopeAutoCleanup.h"
 
 void qzDelayEventQueue::push(const wxEvent& event)

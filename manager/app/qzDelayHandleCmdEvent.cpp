@@ -1,4 +1,4 @@
-#include "manager/qzDelayHandleCmdEvent.h"
+#include "manager/app/qzDelayHandleCmdEvent.h"
 
 wxDEFINE_EVENT(qzEVT_DELAY_HANDLE_CMD, qzDelayHandleCmdEvent);
 wxIMPLEMENT_DYNAMIC_CLASS(qzDelayHandleCmdEvent, wxCommandEvent);

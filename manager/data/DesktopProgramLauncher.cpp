@@ -1,4 +1,4 @@
-#include "manager/DesktopProgramLauncher.h"
+#include "manager/data/DesktopProgramLauncher.h"
 #include "share/CShareInfo.h"
 #include "share/GlobalPath.h"
 #include <windows.h>

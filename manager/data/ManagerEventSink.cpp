@@ -1,4 +1,4 @@
-#include "manager/ManagerEventSink.h"
+#include "manager/data/ManagerEventSink.h"
 #include <wx/thread.h>
 
 namespace ManagerEventSink {

@@ -1,4 +1,4 @@
-#include "manager/ManagerLog.h"
+#include "manager/data/ManagerLog.h"
 #include "share/CErrLog.h"
 #include "share/Utf8StringRet.h"
 #include "toolkit/qzException.h"

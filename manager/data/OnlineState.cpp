@@ -1,4 +1,4 @@
-#include "manager/OnlineState.h"
+#include "manager/data/OnlineState.h"
 #include "share/ShareEnv.h"
 #include <winsock2.h>
 #include <windows.h>

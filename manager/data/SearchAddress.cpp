@@ -1,5 +1,5 @@
-#include "manager/SearchAddress.h"
-#include "manager/WebAddress.h"
+#include "manager/data/SearchAddress.h"
+#include "manager/data/WebAddress.h"
 #include "share/CCfgFile.h"
 
 namespace SearchAddress {

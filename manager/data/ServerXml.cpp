@@ -1,4 +1,4 @@
-#include "manager/ServerXml.h"
+#include "manager/data/ServerXml.h"
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>

@@ -1,4 +1,4 @@
-#include "manager/WebAddress.h"
+#include "manager/data/WebAddress.h"
 #include <cctype>
 #include <cstring>
 #include <string.h>

@@ -1,5 +1,5 @@
-#include "manager/WidgetCodeClassifier.h"
-#include "manager/ServerXml.h"
+#include "manager/data/WidgetCodeClassifier.h"
+#include "manager/data/ServerXml.h"
 #include <wx/regex.h>
 #include <wx/tokenzr.h>
 #include <wx/xml/xml.h>

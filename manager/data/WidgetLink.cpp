@@ -1,5 +1,5 @@
-#include "manager/WidgetLink.h"
-#include "manager/WebAddress.h"
+#include "manager/data/WidgetLink.h"
+#include "manager/data/WebAddress.h"
 #include <cctype>
 
 namespace {

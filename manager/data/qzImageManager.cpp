@@ -1,5 +1,5 @@
-#include "manager/qzImageManager.h"
-#include "manager/ManagerLog.h"
+#include "manager/data/qzImageManager.h"
+#include "manager/data/ManagerLog.h"
 #include "share/Utf8StringRet.h"
 #include "share/qzIWidget.h"
 #include <wx/filename.h>

@@ -1,5 +1,5 @@
-#include "manager/qzRecommandWidgetData.h"
-#include "manager/ServerXml.h"
+#include "manager/data/qzRecommandWidgetData.h"
+#include "manager/data/ServerXml.h"
 #include <wx/xml/xml.h>
 
 namespace {

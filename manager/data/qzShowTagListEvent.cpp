@@ -1,4 +1,4 @@
-#include "manager/qzShowTagListEvent.h"
+#include "manager/data/qzShowTagListEvent.h"
 
 wxDEFINE_EVENT(qzEVT_SHOW_TAG_LIST, qzShowTagListEvent);
 wxIMPLEMENT_DYNAMIC_CLASS(qzShowTagListEvent, wxCommandEvent);

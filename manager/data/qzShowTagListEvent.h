@@ -1,6 +1,6 @@
 #pragma once
 // The tag cloud for the GUI thread. Clones share the tag vector.
-#include "manager/qzTagWidgetDataRecord.h"
+#include "manager/data/qzTagWidgetDataRecord.h"
 #include <wx/event.h>
 #ifdef __WINDOWS__
 #include <wx/msw/winundef.h>

@@ -1,4 +1,4 @@
-#include "manager/qzShowWidgetListEvent.h"
+#include "manager/data/qzShowWidgetListEvent.h"
 
 wxDEFINE_EVENT(qzEVT_PICTURE_DOWNLOADED, qzShowWidgetListEvent);
 wxDEFINE_EVENT(qzEVT_SHOW_RECOMMEND_LIST, qzShowWidgetListEvent);

@@ -1,7 +1,7 @@
 #pragma once
 // Two results for the GUI thread: a downloaded thumbnail (picture form, qzEVT_PICTURE_DOWNLOADED) and the
 // recommendation list (list form, qzEVT_SHOW_RECOMMEND_LIST). Clones share the record vector.
-#include "manager/qzRecommandWidgetData.h"
+#include "manager/data/qzRecommandWidgetData.h"
 #include <wx/event.h>
 #ifdef __WINDOWS__
 #include <wx/msw/winundef.h>

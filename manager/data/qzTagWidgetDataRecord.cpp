@@ -1,6 +1,6 @@
-#include "manager/qzTagWidgetDataRecord.h"
-#include "manager/ServerXml.h"
-#include "manager/WebAddress.h"
+#include "manager/data/qzTagWidgetDataRecord.h"
+#include "manager/data/ServerXml.h"
+#include "manager/data/WebAddress.h"
 #include "share/CCfgFile.h"
 #include "share/qzTagWidget.h"
 #include <wx/xml/xml.h>

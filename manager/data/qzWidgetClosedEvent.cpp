@@ -1,3 +1,3 @@
-#include "manager/qzWidgetClosedEvent.h"
+#include "manager/data/qzWidgetClosedEvent.h"
 
 wxDEFINE_EVENT(qzEVT_WIDGET_CLOSED, wxCommandEvent);

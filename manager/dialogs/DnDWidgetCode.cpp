@@ -1,6 +1,6 @@
-#include "manager/DnDWidgetCode.h"
-#include "manager/WidgetCodeClassifier.h"
-#include "manager/qzAddWidgetWindow.h"
+#include "manager/dialogs/DnDWidgetCode.h"
+#include "manager/data/WidgetCodeClassifier.h"
+#include "manager/dialogs/qzAddWidgetWindow.h"
 #include "toolkit/qzGuardedCall.h"
 
 bool DnDWidgetCode::OnDropText(wxCoord, wxCoord, const wxString& text)

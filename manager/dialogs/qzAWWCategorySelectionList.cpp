@@ -1,5 +1,5 @@
-#include "manager/qzAWWCategorySelectionList.h"
-#include "manager/qzCategoryItem.h"
+#include "manager/dialogs/qzAWWCategorySelectionList.h"
+#include "manager/dialogs/qzCategoryItem.h"
 #include "toolkit/qzGrpItemIdEquals.h"
 #include "toolkit/qzGrpItemOrderAbove.h"
 #include "toolkit/qzBitmapLabelButton.h"

@@ -1,8 +1,8 @@
-#include "manager/qzAddToFolderWindow.h"
-#include "manager/GalleryApp.h"
-#include "manager/MyApp.h"
-#include "manager/qzAWWCategorySelectionList.h"
-#include "manager/qzCategoryItem.h"
+#include "manager/dialogs/qzAddToFolderWindow.h"
+#include "manager/gallery/model/GalleryApp.h"
+#include "share/qzLibrary.h"
+#include "manager/dialogs/qzAWWCategorySelectionList.h"
+#include "manager/dialogs/qzCategoryItem.h"
 #include "share/qzIGroup.h"
 #include "toolkit/qzBitmapButton.h"
 #include "toolkit/qzBitmapLabelButton.h"
@@ -118,7 +118,7 @@ qzAddToFolderWindow::qzAddToFolderWindow(int mode, wxWindow* parent, int id)
     m_groups->setBorderPen(*wxBLACK_PEN);
 
     applyMode(mode);
-    if (MyApp* app = galleryApp())
+    if (GalleryApp* app = galleryApp())
         app->setAddToFolderWindow(this);
 }
 
@@ -130,7 +130,7 @@ qzAddToFolderWindow::~qzAddToFolderWindow()
         m_mainWindow->Unbind(wxEVT_DESTROY, &qzAddToFolderWindow::onMainWindowDestroyed, this);
     if (!m_mainWindowGone)
         answer(nullptr);
-    MyApp* app = galleryApp();
+    GalleryApp* app = galleryApp();
     if (app && app->getAddToFolderWindow() == this)
         app->setAddToFolderWindow(nullptr);
 }

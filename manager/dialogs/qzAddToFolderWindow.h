@@ -1,7 +1,7 @@
 #pragma once
 // The popup of the add-to-favourites, copy and move buttons: it lists the groups the selected
 // widgets can go to and hands the ticked ones to its select-group task. It changes no group itself.
-#include "manager/qzISelectGroupTask.h"
+#include "manager/dialogs/qzISelectGroupTask.h"
 #include "share/AutoCleanComInterface.h"
 #include "toolkit/WindowPtr.h"
 #include "toolkit/qzBmpBlendWindow.h"

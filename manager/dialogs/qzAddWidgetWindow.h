@@ -2,8 +2,8 @@
 // The small skinned window in which the user adds a widget to the library: a name, embed code, a web
 // address or a web-clip description, and the groups that get the new widget. It also waits, behind a
 // busy window, for the description of a widget link and fills itself from it.
-#include "manager/qzDownloadWidgetInfoTask.h"
-#include "manager/qzRecommandWidgetData.h"
+#include "manager/download/qzDownloadWidgetInfoTask.h"
+#include "manager/data/qzRecommandWidgetData.h"
 #include "share/AutoCleanComInterface.h"
 #include "toolkit/qzBmpBlendWindow.h"
 #include "toolkit/qzIBusyAction.h"

@@ -1,4 +1,4 @@
-#include "manager/qzCategoryItem.h"
+#include "manager/dialogs/qzCategoryItem.h"
 #include "share/Utf8StringRet.h"
 #include "toolkit/qzBitmapLabelButton.h"
 #include "toolkit/qzRenderer.h"

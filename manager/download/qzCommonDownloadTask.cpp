@@ -1,4 +1,4 @@
-#include "manager/qzCommonDownloadTask.h"
+#include "manager/download/qzCommonDownloadTask.h"
 
 long qzCommonDownloadTask::addRef()
 {

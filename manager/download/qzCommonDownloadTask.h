@@ -1,6 +1,6 @@
 #pragma once
 // The usual task: a URL, an optional POST body and an interlocked reference count (1 for the creator).
-#include "manager/qzIDownloadTask.h"
+#include "manager/download/qzIDownloadTask.h"
 #include <windows.h>
 
 class qzCommonDownloadTask : public qzIDownloadTask

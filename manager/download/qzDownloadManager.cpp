@@ -1,8 +1,8 @@
-#include "manager/qzDownloadManager.h"
-#include "manager/qzDownloadTaskLists.h"
-#include "manager/qzDownloadThreadWorker.h"
-#include "manager/qzIDownloadTask.h"
-#include "manager/ManagerLog.h"
+#include "manager/download/qzDownloadManager.h"
+#include "manager/download/qzDownloadTaskLists.h"
+#include "manager/download/qzDownloadThreadWorker.h"
+#include "manager/download/qzIDownloadTask.h"
+#include "manager/data/ManagerLog.h"
 #include "share/CErrLog.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // Runs the program's HTTP requests: pooled tasks first in first out on a few workers, each task not
 // pooled on a thread of its own, failed tasks parked and put back on a timer while the computer is online.
 // GUI thread: construction, addTask, hasTask, the timer, the task-done event and destruction.
-#include "manager/qzDownloadSettings.h"
+#include "manager/download/qzDownloadSettings.h"
 #include <wx/event.h>
 #include <wx/timer.h>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "manager/qzDownloadPictureTask.h"
-#include "manager/ManagerEventSink.h"
-#include "manager/ManagerLog.h"
-#include "manager/WebAddress.h"
-#include "manager/qzShowWidgetListEvent.h"
+#include "manager/download/qzDownloadPictureTask.h"
+#include "manager/data/ManagerEventSink.h"
+#include "manager/data/ManagerLog.h"
+#include "manager/data/WebAddress.h"
+#include "manager/data/qzShowWidgetListEvent.h"
 #include "share/qzNetwork.h"
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
 // Downloads a widget's server thumbnail into the thumbnail folder and posts qzEVT_PICTURE_DOWNLOADED.
-#include "manager/qzCommonDownloadTask.h"
+#include "manager/download/qzCommonDownloadTask.h"
 #include "share/AutoCleanComInterface.h"
 #include "share/qzIWidget.h"
 

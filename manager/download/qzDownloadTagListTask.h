@@ -1,6 +1,6 @@
 #pragma once
 // The server's tag cloud, on a thread of its own; only one is ever queued or running.
-#include "manager/qzCommonDownloadTask.h"
+#include "manager/download/qzCommonDownloadTask.h"
 
 class qzLibrary;
 

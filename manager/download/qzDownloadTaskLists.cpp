@@ -1,6 +1,6 @@
-#include "manager/qzDownloadTaskLists.h"
-#include "manager/qzIDownloadTask.h"
-#include "manager/ManagerLog.h"
+#include "manager/download/qzDownloadTaskLists.h"
+#include "manager/download/qzIDownloadTask.h"
+#include "manager/data/ManagerLog.h"
 #include "share/CErrLog.h"
 #include "share/qzNetwork.h"
 #include <wx/event.h>

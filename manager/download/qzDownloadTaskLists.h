@@ -1,7 +1,7 @@
 #pragma once
 // The download manager's lists and wake-up, shared with its threads so that a thread still leaving after
 // the manager is gone touches only this object. Lock order: the lists' critical section, then the wake mutex.
-#include "manager/qzDownloadSettings.h"
+#include "manager/download/qzDownloadSettings.h"
 #include <wx/thread.h>
 #include <list>
 #include <set>

@@ -1,7 +1,7 @@
-#include "manager/qzDownloadWidgetInfoTask.h"
-#include "manager/ManagerEventSink.h"
-#include "manager/ManagerLog.h"
-#include "manager/qzWidgetPackDownloadedEvent.h"
+#include "manager/download/qzDownloadWidgetInfoTask.h"
+#include "manager/data/ManagerEventSink.h"
+#include "manager/data/ManagerLog.h"
+#include "manager/download/qzWidgetPackDownloadedEvent.h"
 #include "share/qzNetwork.h"
 
 qzDownloadWidgetInfoTask::qzDownloadWidgetInfoTask(int widgetDatabaseId) : m_widgetDatabaseId(widgetDatabaseId)

@@ -1,7 +1,7 @@
 #pragma once
 // A request for one widget's description. With no library widget behind it (a link) it is not pooled and
 // runs on a thread of its own. Equal tasks ask for the same address the same way.
-#include "manager/qzCommonDownloadTask.h"
+#include "manager/download/qzCommonDownloadTask.h"
 
 class qzDownloadWidgetInfoTask : public qzCommonDownloadTask
 {

@@ -1,9 +1,8 @@
-#include "manager/qzGetRecListThread.h"
-#include "manager/ManagerCrashReporter.h"
-#include "manager/ManagerEventSink.h"
-#include "manager/ManagerLog.h"
-#include "manager/MyApp.h"
-#include "manager/qzShowWidgetListEvent.h"
+#include "manager/download/qzGetRecListThread.h"
+#include "manager/data/ManagerCrashReporter.h"
+#include "manager/data/ManagerEventSink.h"
+#include "manager/data/ManagerLog.h"
+#include "manager/data/qzShowWidgetListEvent.h"
 #include "share/CCfgFile.h"
 #include "share/qzNetwork.h"
 
@@ -14,7 +13,7 @@ qzGetRecListThread::qzGetRecListThread(int eventId, qzIGroup* recommendGroup)
 
 wxThread::ExitCode qzGetRecListThread::Entry()
 {
-    MyApp::installCrashHandlerOnThread(true);
+    ManagerCrashReporter::installOnThread(true);
     // Nothing may unwind out of a thread entry.
     try {
         fetchAndPost();
@@ -26,7 +25,7 @@ wxThread::ExitCode qzGetRecListThread::Entry()
 
 void qzGetRecListThread::OnExit()
 {
-    MyApp::installCrashHandlerOnThread(false);
+    ManagerCrashReporter::installOnThread(false);
 }
 
 void qzGetRecListThread::fetchAndPost()

@@ -1,4 +1,4 @@
-#include "manager/qzWidgetPackDownloadedEvent.h"
+#include "manager/download/qzWidgetPackDownloadedEvent.h"
 
 wxDEFINE_EVENT(qzEVT_WIDGET_PACK_DOWNLOADED, qzWidgetPackDownloadedEvent);
 wxIMPLEMENT_DYNAMIC_CLASS(qzWidgetPackDownloadedEvent, wxCommandEvent);

@@ -1,7 +1,7 @@
 #pragma once
 // The result of a widget description request, carried from the download thread to the GUI thread.
-#include "manager/qzDownloadWidgetInfoTask.h"
-#include "manager/qzRecommandWidgetData.h"
+#include "manager/download/qzDownloadWidgetInfoTask.h"
+#include "manager/data/qzRecommandWidgetData.h"
 #include <wx/event.h>
 #ifdef __WINDOWS__
 #include <wx/msw/winundef.h>

@@ -1,8 +1,8 @@
-#include "manager/ManagerWindowViews.h"
+#include "manager/gallery/ManagerWindowViews.h"
 #include "share/AutoCleanComInterface.h"
 #include "share/qzIView.h"
-#include "manager/qzIManagerBrowser.h"
-#include "manager/qzManagerWindow.h"
+#include "manager/gallery/model/qzIManagerBrowser.h"
+#include "manager/gallery/qzManagerWindow.h"
 
 void ManagerWindowViews::onViewAdded(qzIView* view)
 {

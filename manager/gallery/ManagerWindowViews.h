@@ -1,6 +1,6 @@
 #pragma once
 // The manager window as the application object's qzIManagerViews.
-#include "manager/qzIManagerViews.h"
+#include "manager/gallery/model/qzIManagerViews.h"
 
 class qzManagerWindow;
 

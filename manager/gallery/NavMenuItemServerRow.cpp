@@ -1,7 +1,6 @@
-#include "manager/NavMenuItemServerRow.h"
-#include "manager/GalleryApp.h"
-#include "manager/MyApp.h"
-#include "manager/qzNavMenuItem.h"
+#include "manager/gallery/NavMenuItemServerRow.h"
+#include "manager/gallery/model/GalleryApp.h"
+#include "manager/gallery/qzNavMenuItem.h"
 
 bool NavMenuItemServerRow::isShown()
 {
@@ -30,7 +29,7 @@ void NavMenuItemServerRow::buildPages(qzIManagerBrowser* browser)
 
 bool NavMenuItemServerRow::checkOnline()
 {
-    MyApp* app = galleryApp();
+    GalleryApp* app = galleryApp();
     if (!app)
         return false;
     app->checkOnlineState();

@@ -1,6 +1,6 @@
 #pragma once
 // A group row fed by the server, as the shared result logic sees it.
-#include "manager/ServerListRow.h"
+#include "manager/gallery/model/ServerListRow.h"
 
 class qzNavMenuItem;
 

@@ -2,8 +2,8 @@
 // The action bar under the browser. Not a window: it makes its buttons children of the main
 // window, lays them out in a row ending at a fixed point, handles their clicks, and is the
 // select-group task of the add-to-folder window it opens.
-#include "manager/qzIBrowserControlBtOption.h"
-#include "manager/qzISelectGroupTask.h"
+#include "manager/gallery/model/qzIBrowserControlBtOption.h"
+#include "manager/dialogs/qzISelectGroupTask.h"
 #include "toolkit/qzILayoutListItem.h"
 #include "toolkit/qzLayoutInnerList.h"
 #include <wx/event.h>

@@ -1,6 +1,6 @@
-#include "manager/qzBrowserPageControl.h"
-#include "manager/qzBrowserPageControlItem.h"
-#include "manager/qzIManagerBrowser.h"
+#include "manager/gallery/qzBrowserPageControl.h"
+#include "manager/gallery/qzBrowserPageControlItem.h"
+#include "manager/gallery/model/qzIManagerBrowser.h"
 #include "toolkit/qzRenderer.h"
 #include "toolkit/qzSkinImage.h"
 #include <algorithm>

@@ -2,8 +2,8 @@
 // The row of page buttons under the widget browser: first, previous, "...", a group of numbered pages, "...",
 // next and last, each shown only where it applies. It mirrors the page count and current page the browser
 // tells it, and a click turns the browser to that page; the "..." buttons only change the numbers on view.
-#include "manager/PagerModel.h"
-#include "manager/qzIBrowserPageControl.h"
+#include "manager/gallery/model/PagerModel.h"
+#include "manager/gallery/model/qzIBrowserPageControl.h"
 #include "toolkit/qzLayoutInnerList.h"
 #include "toolkit/qzTransPanel.h"
 #include <vector>

@@ -1,4 +1,4 @@
-#include "manager/qzBrowserPageControlItem.h"
+#include "manager/gallery/qzBrowserPageControlItem.h"
 #include "toolkit/qzRenderer.h"
 
 qzBrowserPageControlItem::qzBrowserPageControlItem(qzITransObject* parentObject, bool transparent, wxWindow* parent,

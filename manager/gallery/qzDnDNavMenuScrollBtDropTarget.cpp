@@ -1,4 +1,4 @@
-#include "manager/qzDnDNavMenuScrollBtDropTarget.h"
+#include "manager/gallery/qzDnDNavMenuScrollBtDropTarget.h"
 #include <wx/window.h>
 
 qzDnDNavMenuScrollBtDropTarget::qzDnDNavMenuScrollBtDropTarget(wxWindow* button)

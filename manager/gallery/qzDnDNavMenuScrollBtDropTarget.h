@@ -1,7 +1,7 @@
 #pragma once
 // The drop target of a category list's scroll button: while a group drag hovers over the button
 // it acts as a held button, so the list scrolls. A drop here changes nothing.
-#include "manager/qzDnDGroupDropTarget.h"
+#include "manager/gallery/qzDnDGroupDropTarget.h"
 #include <wx/event.h>
 
 class qzDnDNavMenuScrollBtDropTarget : public qzDnDGroupDropTarget

@@ -1,4 +1,4 @@
-#include "manager/qzGalleryParts.h"
+#include "manager/gallery/qzGalleryParts.h"
 
 qzGalleryParts& qzGalleryParts::current()
 {

@@ -1,15 +1,15 @@
 // The program's own gallery parts.
-#include "manager/qzBrowserControlBtOption.h"
-#include "manager/qzDnDGroupDropTarget.h"
-#include "manager/qzGalleryParts.h"
-#include "manager/qzManagerWindow.h"
-#include "manager/qzMWCategorySelectionList.h"
-#include "manager/qzNavMenuToolbar.h"
-#include "manager/qzNavMenuItem.h"
-#include "manager/qzPageItemMatchAnyStr.h"
-#include "manager/qzRecommandMenuItem.h"
-#include "manager/qzSearchMenuItem.h"
-#include "manager/qzINavMenu.h"
+#include "manager/gallery/qzBrowserControlBtOption.h"
+#include "manager/gallery/qzDnDGroupDropTarget.h"
+#include "manager/gallery/qzGalleryParts.h"
+#include "manager/gallery/qzManagerWindow.h"
+#include "manager/gallery/qzMWCategorySelectionList.h"
+#include "manager/gallery/qzNavMenuToolbar.h"
+#include "manager/gallery/qzNavMenuItem.h"
+#include "manager/gallery/model/qzPageItemMatchAnyStr.h"
+#include "manager/gallery/qzRecommandMenuItem.h"
+#include "manager/gallery/qzSearchMenuItem.h"
+#include "manager/gallery/model/qzINavMenu.h"
 
 namespace {
 

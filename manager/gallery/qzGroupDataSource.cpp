@@ -1,4 +1,4 @@
-#include "manager/qzGroupDataSource.h"
+#include "manager/gallery/qzGroupDataSource.h"
 #include "share/qzIGroup.h"
 #include <cstring>
 

@@ -2,8 +2,8 @@
 // The navigation menu: the left-hand list of the main window with one row per widget group and the
 // menu toolbar below the active row. Activating a row moves the pages of the previous row out of
 // the browser, lets the new row put its own in, and then frees the pages of rows long inactive.
-#include "manager/qzINavMenu.h"
-#include "manager/qzNavMenuMemoryCleaner.h"
+#include "manager/gallery/model/qzINavMenu.h"
+#include "manager/gallery/qzNavMenuMemoryCleaner.h"
 #include "toolkit/qzCategorySelectionList.h"
 
 class qzIManagerBrowser;

@@ -1,4 +1,4 @@
-#include "manager/qzManagerCaption.h"
+#include "manager/gallery/qzManagerCaption.h"
 #include "toolkit/qzStaticText.h"
 
 void qzManagerCaption::setSectionName(const wxString& name)

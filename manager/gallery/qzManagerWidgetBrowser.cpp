@@ -1,9 +1,9 @@
-#include "manager/qzManagerWidgetBrowser.h"
-#include "manager/qzGalleryParts.h"
-#include "manager/qzIBrowserPageControl.h"
-#include "manager/qzIPageItemMatch.h"
-#include "manager/qzIPageItemView.h"
-#include "manager/qzIPageView.h"
+#include "manager/gallery/qzManagerWidgetBrowser.h"
+#include "manager/gallery/qzGalleryParts.h"
+#include "manager/gallery/model/qzIBrowserPageControl.h"
+#include "manager/gallery/model/qzIPageItemMatch.h"
+#include "manager/gallery/model/qzIPageItemView.h"
+#include "manager/gallery/model/qzIPageView.h"
 #include <wx/msw/wrapwin.h>
 #include <algorithm>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 // the pages stand side by side in one unbounded row and the panel scrolls the row sideways (see
 // BrowserScroll). The pages belong to the active menu row; the browser makes and destroys only the
 // result pages of a search. Thumbnails are loaded a few at a time while idle, the current page first.
-#include "manager/BrowserScroll.h"
-#include "manager/qzIManagerBrowser.h"
+#include "manager/gallery/model/BrowserScroll.h"
+#include "manager/gallery/model/qzIManagerBrowser.h"
 #include "toolkit/qzLayoutInnerList.h"
 #include "toolkit/qzTransPanel.h"
 #include <wx/timer.h>

@@ -1,14 +1,13 @@
-#include "manager/qzManagerWindow.h"
-#include "manager/GalleryApp.h"
-#include "manager/MyApp.h"
-#include "manager/qzBrowserPageControl.h"
-#include "manager/qzGalleryParts.h"
-#include "manager/qzIBrowserControlBtOption.h"
-#include "manager/qzINavMenuItem.h"
-#include "manager/qzMWCategorySelectionList.h"
-#include "manager/qzManagerBtOptionGrp.h"
-#include "manager/qzManagerCaption.h"
-#include "manager/qzManagerWidgetBrowser.h"
+#include "manager/gallery/qzManagerWindow.h"
+#include "manager/gallery/model/GalleryApp.h"
+#include "manager/gallery/qzBrowserPageControl.h"
+#include "manager/gallery/qzGalleryParts.h"
+#include "manager/gallery/model/qzIBrowserControlBtOption.h"
+#include "manager/gallery/model/qzINavMenuItem.h"
+#include "manager/gallery/qzMWCategorySelectionList.h"
+#include "manager/gallery/qzManagerBtOptionGrp.h"
+#include "manager/gallery/qzManagerCaption.h"
+#include "manager/gallery/qzManagerWidgetBrowser.h"
 #include "share/qzIView.h"
 #include "toolkit/qzBitmapButton.h"
 #include "toolkit/qzBitmapLabelButton.h"
@@ -140,7 +139,7 @@ qzManagerWindow::qzManagerWindow()
 
 qzManagerWindow::~qzManagerWindow()
 {
-    if (MyApp* app = galleryApp())
+    if (GalleryApp* app = galleryApp())
         app->onManagerWindowDestroyed();
     m_actionBar.reset();
     m_caption.reset();

@@ -1,11 +1,10 @@
-#include "manager/qzNavMenuItem.h"
-#include "manager/GalleryApp.h"
-#include "manager/ManagerLog.h"
-#include "manager/MyApp.h"
-#include "manager/qzIManagerBrowser.h"
-#include "manager/qzManagerWindow.h"
-#include "manager/qzSingleWidgetView.h"
-#include "manager/qzWidgetPageView.h"
+#include "manager/gallery/qzNavMenuItem.h"
+#include "manager/gallery/model/GalleryApp.h"
+#include "manager/data/ManagerLog.h"
+#include "manager/gallery/model/qzIManagerBrowser.h"
+#include "manager/gallery/qzManagerWindow.h"
+#include "manager/gallery/qzSingleWidgetView.h"
+#include "manager/gallery/qzWidgetPageView.h"
 #include "share/qzIGroup.h"
 #include "share/qzIView.h"
 #include "share/qzIViewVector.h"
@@ -412,7 +411,7 @@ void qzNavMenuItem::onRenameEnd(wxFocusEvent& event)
         return;
     m_group->setName(text.utf8_str());
     m_group->save(true);
-    if (MyApp* app = galleryApp()) {
+    if (GalleryApp* app = galleryApp()) {
         m_group->AddRef();
         app->onGroupRenamed(m_group.get());
     }

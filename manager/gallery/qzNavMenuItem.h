@@ -3,7 +3,7 @@
 // the pages of the group's tiles. It builds the pages at its first activation, hands them to the
 // browser when active, keeps them in step with the group's views, renames its group in place and
 // draws the feedback of a group drag. The recommend and search rows derive from it.
-#include "manager/qzINavMenuItem.h"
+#include "manager/gallery/model/qzINavMenuItem.h"
 #include "toolkit/qzBitmapToggleButton.h"
 #include <vector>
 

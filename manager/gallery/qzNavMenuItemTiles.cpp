@@ -1,10 +1,10 @@
 // The group row's tile bookkeeping: the row's operations hand their work to a tile book over the row's
 // pages and tiles, with the row as host.
-#include "manager/GalleryApp.h"
+#include "manager/gallery/model/GalleryApp.h"
 #include "share/qzLibrary.h"
-#include "manager/qzIManagerBrowser.h"
-#include "manager/qzNavMenuItem.h"
-#include "manager/qzTileBook.h"
+#include "manager/gallery/model/qzIManagerBrowser.h"
+#include "manager/gallery/qzNavMenuItem.h"
+#include "manager/gallery/model/qzTileBook.h"
 
 class qzNavMenuItem::TileHost : public qzTileBookHost
 {

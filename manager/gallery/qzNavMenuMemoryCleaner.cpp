@@ -1,7 +1,7 @@
-#include "manager/qzNavMenuMemoryCleaner.h"
-#include "manager/NavMenuCleanupChoice.h"
-#include "manager/qzINavMenu.h"
-#include "manager/qzINavMenuItem.h"
+#include "manager/gallery/qzNavMenuMemoryCleaner.h"
+#include "manager/gallery/model/NavMenuCleanupChoice.h"
+#include "manager/gallery/model/qzINavMenu.h"
+#include "manager/gallery/model/qzINavMenuItem.h"
 
 const int qzNavMenuMemoryCleaner::Limits[3] = {25, 50, 100};
 

@@ -1,14 +1,14 @@
-#include "manager/qzNavMenuToolbar.h"
-#include "manager/GalleryApp.h"
-#include "manager/MyApp.h"
-#include "manager/NewGroupPlacement.h"
-#include "manager/qzDnDGroupDropTarget.h"
-#include "manager/qzGroupDataSource.h"
-#include "manager/qzINavMenu.h"
-#include "manager/qzINavMenuItem.h"
-#include "manager/qzMWCategorySelectionList.h"
-#include "manager/qzNavMenuItem.h"
-#include "manager/Utf8Text.h"
+#include "manager/gallery/qzNavMenuToolbar.h"
+#include "manager/gallery/model/GalleryApp.h"
+#include "share/qzLibrary.h"
+#include "manager/gallery/model/NewGroupPlacement.h"
+#include "manager/gallery/qzDnDGroupDropTarget.h"
+#include "manager/gallery/qzGroupDataSource.h"
+#include "manager/gallery/model/qzINavMenu.h"
+#include "manager/gallery/model/qzINavMenuItem.h"
+#include "manager/gallery/qzMWCategorySelectionList.h"
+#include "manager/gallery/qzNavMenuItem.h"
+#include "manager/data/Utf8Text.h"
 #include "share/CErrLog.h"
 #include "share/qzIGroup.h"
 #include "toolkit/qzBitmapButton.h"
@@ -136,7 +136,7 @@ std::vector<qzIGroup*> qzNavMenuToolbar::groupsBelow()
 
 void qzNavMenuToolbar::onAddGroup(wxCommandEvent&)
 {
-    MyApp* app = galleryApp();
+    GalleryApp* app = galleryApp();
     if (!m_menu || !app)
         return;
     qzLibrary& library = app->getLibrary();
@@ -184,7 +184,7 @@ void qzNavMenuToolbar::onDeleteGroup(wxCommandEvent&)
         CErrLog::Write("A group could not be deleted");
         return;
     }
-    if (MyApp* app = galleryApp())
+    if (GalleryApp* app = galleryApp())
         app->onGroupRemoved(AutoCleanComInterface<qzIGroup>(group, true).detach());
     if (qzINavMenuItem* removed = m_menu->removeItem(itemRow, false))
         removed->destroyItem();

@@ -1,8 +1,8 @@
 #pragma once
 // The menu row of the recommended group: large tiles of the server's recommendation list, fetched
 // again when the row is activated after an hour or when the user asks.
-#include "manager/ServerListSchedule.h"
-#include "manager/qzNavMenuItem.h"
+#include "manager/gallery/model/ServerListSchedule.h"
+#include "manager/gallery/qzNavMenuItem.h"
 
 class qzShowWidgetListEvent;
 class wxThread;

@@ -1,5 +1,5 @@
-#include "manager/qzRecommandWidgetView.h"
-#include "manager/Utf8Text.h"
+#include "manager/gallery/qzRecommandWidgetView.h"
+#include "manager/data/Utf8Text.h"
 #include "share/qzIView.h"
 #include "share/qzWidget.h"
 #include "toolkit/qzBitmapLabelURLButton.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A recommended widget's tile: the thumbnail with, beside it, the widget's name as a link to its page on
 // the web site and its description. It shows no tags.
-#include "manager/qzSingleWidgetView.h"
+#include "manager/gallery/qzSingleWidgetView.h"
 
 class qzBitmapLabelURLButton;
 class qzTransPanel;

@@ -1,13 +1,13 @@
-#include "manager/qzSearchMenuItem.h"
-#include "manager/GalleryApp.h"
-#include "manager/MyApp.h"
-#include "manager/SearchAddress.h"
-#include "manager/NavMenuItemServerRow.h"
-#include "manager/qzDownloadTagListTask.h"
-#include "manager/qzIManagerBrowser.h"
-#include "manager/qzSearchTagView.h"
-#include "manager/qzSearchWidgetPageView.h"
-#include "manager/qzShowTagListEvent.h"
+#include "manager/gallery/qzSearchMenuItem.h"
+#include "manager/gallery/model/GalleryApp.h"
+#include "manager/download/qzDownloadManager.h"
+#include "manager/data/SearchAddress.h"
+#include "manager/gallery/NavMenuItemServerRow.h"
+#include "manager/download/qzDownloadTagListTask.h"
+#include "manager/gallery/model/qzIManagerBrowser.h"
+#include "manager/gallery/qzSearchTagView.h"
+#include "manager/gallery/qzSearchWidgetPageView.h"
+#include "manager/data/qzShowTagListEvent.h"
 #include "share/CErrLog.h"
 #include "toolkit/ToBeImplementedException.h"
 #include "toolkit/qzBitmapLabelButton.h"
@@ -153,7 +153,7 @@ void qzSearchMenuItem::reloadFromServer(bool force)
 {
     if (!m_schedule.isDue(force))
         return;
-    MyApp* app = galleryApp();
+    GalleryApp* app = galleryApp();
     qzDownloadManager* downloads = app ? app->getDownloadManager() : nullptr;
     if (!downloads)
         return;

@@ -2,8 +2,8 @@
 // The menu row of the tags group: a search bar that opens the web site's search page, above the
 // server's tag cloud as one page of links. Its tiles come only from the server: single insertions
 // and removals are refused.
-#include "manager/ServerListSchedule.h"
-#include "manager/qzNavMenuItem.h"
+#include "manager/gallery/model/ServerListSchedule.h"
+#include "manager/gallery/qzNavMenuItem.h"
 
 class qzBitmapLabelButton;
 class qzCombobox;

@@ -1,4 +1,4 @@
-#include "manager/qzSearchTagView.h"
+#include "manager/gallery/qzSearchTagView.h"
 #include "share/qzWidget.h"
 #include "toolkit/qzRenderer.h"
 

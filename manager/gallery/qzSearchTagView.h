@@ -1,6 +1,6 @@
 #pragma once
 // One tag of the server's tag cloud on the search page: a link in the tag's font size to the tag's page.
-#include "manager/qzIPageItemView.h"
+#include "manager/gallery/model/qzIPageItemView.h"
 #include "share/AutoCleanComInterface.h"
 #include "share/qzIView.h"
 #include "toolkit/qzBitmapLabelURLButton.h"

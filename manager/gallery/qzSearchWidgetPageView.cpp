@@ -1,4 +1,4 @@
-#include "manager/qzSearchWidgetPageView.h"
+#include "manager/gallery/qzSearchWidgetPageView.h"
 
 namespace {
 // The layout's flags: horizontal centre and bottom.

@@ -1,6 +1,6 @@
 #pragma once
 // The search row's page: items of any size in justified rows, any number of them, complete when made.
-#include "manager/qzWidgetPageView.h"
+#include "manager/gallery/qzWidgetPageView.h"
 
 class qzSearchWidgetPageView : public qzWidgetPageView
 {

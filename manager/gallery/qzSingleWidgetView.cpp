@@ -1,12 +1,13 @@
-#include "manager/qzSingleWidgetView.h"
-#include "manager/GalleryApp.h"
-#include "manager/ManagerLog.h"
-#include "manager/MyApp.h"
-#include "manager/qzDownloadPictureTask.h"
-#include "manager/qzDownloadWidgetInfoTask.h"
-#include "manager/qzWidgetViewToolbar.h"
-#include "manager/PointerOver.h"
-#include "manager/Utf8Text.h"
+#include "manager/gallery/qzSingleWidgetView.h"
+#include "manager/gallery/model/GalleryApp.h"
+#include "manager/data/qzImageManager.h"
+#include "manager/download/qzDownloadManager.h"
+#include "manager/data/ManagerLog.h"
+#include "manager/download/qzDownloadPictureTask.h"
+#include "manager/download/qzDownloadWidgetInfoTask.h"
+#include "manager/gallery/qzWidgetViewToolbar.h"
+#include "manager/gallery/model/PointerOver.h"
+#include "manager/data/Utf8Text.h"
 #include "share/CCfgFile.h"
 #include "share/qzIView.h"
 #include "share/qzLibrary.h"
@@ -31,7 +32,7 @@ const int kCentred = 0x04 | 0x20;
 // Hands the task to the download manager unless an equal one waits; the reference goes either way.
 void queueTask(qzIDownloadTask* task)
 {
-    MyApp* app = galleryApp();
+    GalleryApp* app = galleryApp();
     qzDownloadManager* downloads = app ? app->getDownloadManager() : nullptr;
     if (!downloads || downloads->hasTask(task)) {
         task->release();
@@ -259,7 +260,7 @@ void qzSingleWidgetView::updateThumbnail(bool firstTry)
         m_pending = false;
     if (widget->isDefaultThumbnail())
         return;
-    MyApp* app = galleryApp();
+    GalleryApp* app = galleryApp();
     if (app) {
         wxBitmap cached = app->getImageManager().findThumbnail(widget->getDatabaseID());
         if (cached.IsOk()) {
@@ -297,7 +298,7 @@ bool qzSingleWidgetView::showAnimatedThumbnail()
 bool qzSingleWidgetView::showStillThumbnail()
 {
     qzWidget* widget = m_view->getWidget();
-    MyApp* app = galleryApp();
+    GalleryApp* app = galleryApp();
     wxBitmap bitmap;
     {
         wxLogNull quiet;

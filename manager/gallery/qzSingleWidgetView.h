@@ -1,7 +1,7 @@
 #pragma once
 // A tile: one view of a group with its thumbnail, a check box for the selection and the widget's
 // name. It keeps the thumbnail current and brings up the tile toolbar on hover.
-#include "manager/qzIPageItemView.h"
+#include "manager/gallery/model/qzIPageItemView.h"
 #include "share/AutoCleanComInterface.h"
 #include "toolkit/qzTransPanel.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A page of tiles in the widget browser: a grid of equal cells with its own paint buffer. It
 // refuses tiles beyond its capacity and shows a text while it holds none.
-#include "manager/qzIPageView.h"
+#include "manager/gallery/model/qzIPageView.h"
 #include "toolkit/qzIBufferObject.h"
 #include "toolkit/qzSameSizeLayoutInnerGrid.h"
 #include "toolkit/qzTransPanel.h"

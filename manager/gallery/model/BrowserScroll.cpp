@@ -1,4 +1,4 @@
-#include "manager/BrowserScroll.h"
+#include "manager/gallery/model/BrowserScroll.h"
 #include <algorithm>
 #include <cstdlib>
 

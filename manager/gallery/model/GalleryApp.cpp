@@ -1,19 +1,19 @@
-#include "manager/GalleryApp.h"
-#include "manager/MyApp.h"
+#include "manager/gallery/model/GalleryApp.h"
+#include <wx/app.h>
 
-MyApp* galleryApp()
+GalleryApp* galleryApp()
 {
-    return dynamic_cast<MyApp*>(wxApp::GetInstance());
+    return dynamic_cast<GalleryApp*>(wxApp::GetInstance());
 }
 
 qzManagerWindow* galleryMainWindow()
 {
-    MyApp* app = galleryApp();
+    GalleryApp* app = galleryApp();
     return app ? app->getManagerWindow() : nullptr;
 }
 
 qzLibrary* galleryLibrary()
 {
-    MyApp* app = galleryApp();
+    GalleryApp* app = galleryApp();
     return app ? &app->getLibrary() : nullptr;
 }

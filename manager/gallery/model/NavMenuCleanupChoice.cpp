@@ -1,4 +1,4 @@
-#include "manager/NavMenuCleanupChoice.h"
+#include "manager/gallery/model/NavMenuCleanupChoice.h"
 #include <algorithm>
 
 std::vector<int> chooseRowsToRelease(const std::vector<NavMenuRowPages>& rows, int limit, unsigned long now)

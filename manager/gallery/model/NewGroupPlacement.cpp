@@ -1,4 +1,4 @@
-#include "manager/NewGroupPlacement.h"
+#include "manager/gallery/model/NewGroupPlacement.h"
 #include "share/qzIGroup.h"
 #include <algorithm>
 

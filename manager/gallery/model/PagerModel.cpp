@@ -1,4 +1,4 @@
-#include "manager/PagerModel.h"
+#include "manager/gallery/model/PagerModel.h"
 #include <algorithm>
 
 void PagerModel::setCapacity(int cells)

@@ -1,4 +1,4 @@
-#include "manager/PointerOver.h"
+#include "manager/gallery/model/PointerOver.h"
 #include <wx/utils.h>
 #include <wx/window.h>
 

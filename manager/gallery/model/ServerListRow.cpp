@@ -1,7 +1,7 @@
-#include "manager/ServerListRow.h"
-#include "manager/ServerListSchedule.h"
-#include "manager/qzIManagerBrowser.h"
-#include "manager/qzIPageView.h"
+#include "manager/gallery/model/ServerListRow.h"
+#include "manager/gallery/model/ServerListSchedule.h"
+#include "manager/gallery/model/qzIManagerBrowser.h"
+#include "manager/gallery/model/qzIPageView.h"
 
 void ServerListRow::applyResult(ServerListSchedule& schedule, bool success, bool changed,
                                 const wxString& failureText)

@@ -1,4 +1,4 @@
-#include "manager/ServerListSchedule.h"
+#include "manager/gallery/model/ServerListSchedule.h"
 #include <chrono>
 
 ServerListSchedule::ServerListSchedule()

@@ -1,5 +1,5 @@
-#include "manager/WidgetInstanceClosing.h"
-#include "manager/qzWidgetClosedEvent.h"
+#include "manager/gallery/model/WidgetInstanceClosing.h"
+#include "manager/data/qzWidgetClosedEvent.h"
 #include "share/qzCmdMsgDuplexChannel.h"
 #include "share/qzIView.h"
 #include "share/qzLibrary.h"

@@ -1,4 +1,4 @@
-#include "manager/qzCountedPageItemMatch.h"
+#include "manager/gallery/model/qzCountedPageItemMatch.h"
 #include <windows.h>
 
 long qzCountedPageItemMatch::addRef()

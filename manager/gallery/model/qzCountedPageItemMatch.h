@@ -1,6 +1,6 @@
 #pragma once
 // The reference count the page-item predicates share: interlocked, 1 for the creator, deleting at 0.
-#include "manager/qzIPageItemMatch.h"
+#include "manager/gallery/model/qzIPageItemMatch.h"
 
 class qzCountedPageItemMatch : public qzIPageItemMatch
 {

@@ -2,7 +2,7 @@
 // The widget browser in the middle of the main window: one page of tiles at a time, scrolled
 // sideways, filtered by a match. The pages belong to the active menu item; the browser owns only
 // the result pages it makes while a match is in force.
-#include "manager/qzPageSet.h"
+#include "manager/gallery/model/qzPageSet.h"
 #include <wx/string.h>
 
 class qzIPageItemMatch;

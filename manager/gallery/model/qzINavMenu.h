@@ -1,6 +1,6 @@
 #pragma once
 // The navigation menu: one row per widget group, plus the menu toolbar row below the active one.
-#include "manager/qzINavMenuMemCleanup.h"
+#include "manager/gallery/model/qzINavMenuMemCleanup.h"
 #include <vector>
 
 class qzINavMenuItem;

@@ -1,9 +1,9 @@
 #pragma once
 // A row of the navigation menu that stands for one widget group. It owns the pages whose tiles
 // show the group's views, and keeps them in step as views come and go and widgets change.
-#include "manager/qzIDnDViewMenuItem.h"
-#include "manager/qzINavMenuItemMemoryCleanup.h"
-#include "manager/qzIToggleGrpButtonClickAction.h"
+#include "manager/gallery/model/qzIDnDViewMenuItem.h"
+#include "manager/gallery/model/qzINavMenuItemMemoryCleanup.h"
+#include "manager/gallery/model/qzIToggleGrpButtonClickAction.h"
 #include "share/AutoCleanComInterface.h"
 #include "toolkit/qzIGrpItem.h"
 #include "toolkit/qzISelectedLayoutListItem.h"

@@ -1,7 +1,7 @@
 #pragma once
 // One page of tiles in the widget browser: a grid of equal cells (or free sizes on the search page)
 // that refuses tiles beyond its capacity and shows a text while it holds none.
-#include "manager/qzIPageMemoryCleanup.h"
+#include "manager/gallery/model/qzIPageMemoryCleanup.h"
 #include "toolkit/qzILayoutListItem.h"
 #include <wx/gdicmn.h>
 #include <wx/string.h>

@@ -1,5 +1,5 @@
-#include "manager/qzPageItemMatchAnyStr.h"
-#include "manager/qzIPageItemView.h"
+#include "manager/gallery/model/qzPageItemMatchAnyStr.h"
+#include "manager/gallery/model/qzIPageItemView.h"
 #include "share/qzIView.h"
 #include "share/qzWidget.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Keeps the tiles whose widget name contains the pattern, case ignored; an empty pattern keeps all.
-#include "manager/qzCountedPageItemMatch.h"
+#include "manager/gallery/model/qzCountedPageItemMatch.h"
 #include <wx/string.h>
 
 class qzPageItemMatchAnyStr : public qzCountedPageItemMatch

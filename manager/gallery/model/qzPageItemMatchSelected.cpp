@@ -1,5 +1,5 @@
-#include "manager/qzPageItemMatchSelected.h"
-#include "manager/qzIPageItemView.h"
+#include "manager/gallery/model/qzPageItemMatchSelected.h"
+#include "manager/gallery/model/qzIPageItemView.h"
 
 qzPageItemMatchSelected::qzPageItemMatchSelected()
 {

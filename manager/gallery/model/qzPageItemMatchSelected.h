@@ -1,6 +1,6 @@
 #pragma once
 // Keeps the selected tiles.
-#include "manager/qzCountedPageItemMatch.h"
+#include "manager/gallery/model/qzCountedPageItemMatch.h"
 
 class qzPageItemMatchSelected : public qzCountedPageItemMatch
 {

@@ -1,8 +1,8 @@
 // The application object in-process, without its start-up: the F5 filter, the command switch's
 // failures and the exception hook of the main loop.
-#include "manager/MyApp.h"
-#include "manager/qzIManagerViews.h"
-#include "manager/qzWidgetClosedEvent.h"
+#include "manager/app/MyApp.h"
+#include "manager/gallery/model/qzIManagerViews.h"
+#include "manager/data/qzWidgetClosedEvent.h"
 #include "share/AutoCleanComInterface.h"
 #include "share/qzEmbedWidget.h"
 #include "share/qzIGroup.h"

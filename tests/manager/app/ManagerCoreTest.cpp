@@ -1,10 +1,10 @@
 // The manager's classes in-process: widget links, the deferred queue, the desktop-program start and the
 // online switch.
-#include "manager/DesktopProgramLauncher.h"
-#include "manager/OnlineState.h"
-#include "manager/WidgetLink.h"
-#include "manager/qzDelayEventQueue.h"
-#include "manager/qzDelayHandleCmdEvent.h"
+#include "manager/data/DesktopProgramLauncher.h"
+#include "manager/data/OnlineState.h"
+#include "manager/data/WidgetLink.h"
+#include "manager/app/qzDelayEventQueue.h"
+#include "manager/app/qzDelayHandleCmdEvent.h"
 #include "share/GlobalPath.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitFor.h"

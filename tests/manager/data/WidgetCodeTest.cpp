@@ -1,5 +1,5 @@
 // What the add-widget window makes of typed, pasted or dropped text: kinds, the embed comment, web clips.
-#include "manager/WidgetCodeClassifier.h"
+#include "manager/data/WidgetCodeClassifier.h"
 #include <gtest/gtest.h>
 #include <vector>
 

@@ -1,7 +1,7 @@
 // The add-widget window's group list: rows toggled by real clicks, the full mark, and the look-ups.
-#include "../toolkit_controls/ControlTestSupport.h"
-#include "manager/qzAWWCategorySelectionList.h"
-#include "manager/qzCategoryItem.h"
+#include "tests/toolkit_controls/ControlTestSupport.h"
+#include "manager/dialogs/qzAWWCategorySelectionList.h"
+#include "manager/dialogs/qzCategoryItem.h"
 #include "share/qzIGroup.h"
 #include "share/qzLibrary.h"
 #include "tests/support/TestEnvironment.h"

@@ -1,7 +1,7 @@
 // The download manager against the local HTTP server, with tasks that record what happens to them.
-#include "manager/qzCommonDownloadTask.h"
-#include "manager/qzDownloadManager.h"
-#include "manager/qzDownloadThreadWorker.h"
+#include "manager/download/qzCommonDownloadTask.h"
+#include "manager/download/qzDownloadManager.h"
+#include "manager/download/qzDownloadThreadWorker.h"
 #include "share/qzNetwork.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/TestEnvironment.h"

@@ -1,11 +1,11 @@
 // The tag cloud and the recommendation list: their replies, the look-ups in the library, and the requests
 // against the local server.
-#include "manager/ManagerEventSink.h"
-#include "manager/qzDownloadManager.h"
-#include "manager/qzDownloadTagListTask.h"
-#include "manager/qzGetRecListThread.h"
-#include "manager/qzShowTagListEvent.h"
-#include "manager/qzShowWidgetListEvent.h"
+#include "manager/data/ManagerEventSink.h"
+#include "manager/download/qzDownloadManager.h"
+#include "manager/download/qzDownloadTagListTask.h"
+#include "manager/download/qzGetRecListThread.h"
+#include "manager/data/qzShowTagListEvent.h"
+#include "manager/data/qzShowWidgetListEvent.h"
 #include "share/CCfgFile.h"
 #include "share/qzEmbedWidget.h"
 #include "share/qzIView.h"

@@ -1,7 +1,7 @@
 // The server's XML replies cut, swollen, mistyped and in broken UTF-8: every parser answers without
 // crashing, and a reply it refuses leaves nothing behind.
-#include "manager/qzRecommandWidgetData.h"
-#include "manager/qzTagWidgetDataRecord.h"
+#include "manager/data/qzRecommandWidgetData.h"
+#include "manager/data/qzTagWidgetDataRecord.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>

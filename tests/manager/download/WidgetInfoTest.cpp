@@ -1,10 +1,10 @@
 // Widget descriptions: the reply format, writing a record into a library widget, and the task against the
 // local server with its failures.
-#include "manager/ManagerEventSink.h"
-#include "manager/qzDownloadManager.h"
-#include "manager/qzDownloadWidgetInfoTask.h"
-#include "manager/qzRecommandWidgetData.h"
-#include "manager/qzWidgetPackDownloadedEvent.h"
+#include "manager/data/ManagerEventSink.h"
+#include "manager/download/qzDownloadManager.h"
+#include "manager/download/qzDownloadWidgetInfoTask.h"
+#include "manager/data/qzRecommandWidgetData.h"
+#include "manager/download/qzWidgetPackDownloadedEvent.h"
 #include "share/qzEmbedWidget.h"
 #include "share/qzLibrary.h"
 #include "tests/support/HttpServer.h"

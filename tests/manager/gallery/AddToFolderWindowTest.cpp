@@ -1,12 +1,12 @@
 // The add-to-folder popup: which groups it offers, which are full, what the task hears, and the rows
 // following groups created, deleted and renamed while it is open.
-#include "manager/qzAWWCategorySelectionList.h"
-#include "manager/qzAddToFolderWindow.h"
-#include "manager/qzCategoryItem.h"
+#include "manager/dialogs/qzAWWCategorySelectionList.h"
+#include "manager/dialogs/qzAddToFolderWindow.h"
+#include "manager/dialogs/qzCategoryItem.h"
 #include "share/qzIGroup.h"
-#include "tests/manager/FakeGroup.h"
-#include "manager/GalleryApp.h"
-#include "tests/manager/GalleryAppSupport.h"
+#include "tests/manager/gallery/model/FakeGroup.h"
+#include "manager/gallery/model/GalleryApp.h"
+#include "tests/manager/gallery/GalleryAppSupport.h"
 #include "toolkit/qzBitmapLabelButton.h"
 #include "toolkit/qzRenderer.h"
 #include "toolkit/qzStaticBitmap.h"

@@ -1,5 +1,5 @@
-#include "tests/manager/GalleryAppSupport.h"
-#include "manager/qzManagerWindow.h"
+#include "tests/manager/gallery/GalleryAppSupport.h"
+#include "manager/gallery/qzManagerWindow.h"
 #include "share/qzCmdMsg.h"
 #include "tests/support/TestEnvironment.h"
 #include "toolkit/qzRenderer.h"

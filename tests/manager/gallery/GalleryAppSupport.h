@@ -1,7 +1,7 @@
 #pragma once
 // The gallery tests run wx with the manager's application object, without its start-up, over a library
 // of their own data folder. Each test program registers one environment.
-#include "manager/MyApp.h"
+#include "manager/app/MyApp.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>

@@ -1,11 +1,11 @@
 // Dragging a group onto another group's row: the record's format, the order share is asked for, the
 // menu move, what is refused, the row's highlight, and the scroll buttons held while a drag hovers.
 #include "GalleryTestSupport.h"
-#include "manager/qzDnDGroupDropTarget.h"
-#include "manager/qzDnDNavMenuScrollBtDropTarget.h"
-#include "manager/qzGroupDataSource.h"
-#include "manager/qzINavMenu.h"
-#include "manager/qzNavMenuItem.h"
+#include "manager/gallery/qzDnDGroupDropTarget.h"
+#include "manager/gallery/qzDnDNavMenuScrollBtDropTarget.h"
+#include "manager/gallery/qzGroupDataSource.h"
+#include "manager/gallery/model/qzINavMenu.h"
+#include "manager/gallery/qzNavMenuItem.h"
 #include "share/qzIGroup.h"
 #include <algorithm>
 #include <cstring>

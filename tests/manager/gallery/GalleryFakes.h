@@ -1,12 +1,12 @@
 #pragma once
 // Small stand-ins for the gallery parts the main window, its menu and its browser hold but do not define:
 // group rows, pages, tiles, a name match, the menu toolbar, the action bar and a browser for the pager.
-#include "manager/qzIBrowserControlBtOption.h"
-#include "tests/manager/NullManagerBrowser.h"
-#include "manager/qzINavMenuItem.h"
-#include "manager/qzIPageItemMatch.h"
-#include "manager/qzIPageItemView.h"
-#include "manager/qzIPageView.h"
+#include "manager/gallery/model/qzIBrowserControlBtOption.h"
+#include "tests/manager/gallery/model/NullManagerBrowser.h"
+#include "manager/gallery/model/qzINavMenuItem.h"
+#include "manager/gallery/model/qzIPageItemMatch.h"
+#include "manager/gallery/model/qzIPageItemView.h"
+#include "manager/gallery/model/qzIPageView.h"
 #include "share/qzIGroup.h"
 #include "share/qzIView.h"
 #include "toolkit/qzBitmapToggleButton.h"

@@ -1,11 +1,11 @@
 // Pages of tiles: the grid's capacity, the empty text, finding tiles, selections, the predicates by which
 // the browser filters, the next page, and the loading of thumbnails that must come to an end.
 #include "GalleryTestSupport.h"
-#include "manager/qzPageItemMatchAnyStr.h"
-#include "manager/qzPageItemMatchSelected.h"
-#include "manager/qzSearchWidgetPageView.h"
-#include "manager/qzSingleWidgetView.h"
-#include "manager/qzWidgetPageView.h"
+#include "manager/gallery/model/qzPageItemMatchAnyStr.h"
+#include "manager/gallery/model/qzPageItemMatchSelected.h"
+#include "manager/gallery/qzSearchWidgetPageView.h"
+#include "manager/gallery/qzSingleWidgetView.h"
+#include "manager/gallery/qzWidgetPageView.h"
 #include "share/qzIView.h"
 #include "share/qzIViewVector.h"
 #include "toolkit/qzStaticText.h"

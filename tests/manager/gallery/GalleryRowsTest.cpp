@@ -1,10 +1,10 @@
 // Group rows: the pages built from the group at the first activation, reused or rebuilt later, the
 // waiting text, the rename in place (refused for system groups), and the feedback of a group drag.
 #include "GalleryTestSupport.h"
-#include "manager/qzIPageItemView.h"
-#include "manager/qzIPageView.h"
-#include "manager/qzNavMenuItem.h"
-#include "manager/qzSingleWidgetView.h"
+#include "manager/gallery/model/qzIPageItemView.h"
+#include "manager/gallery/model/qzIPageView.h"
+#include "manager/gallery/qzNavMenuItem.h"
+#include "manager/gallery/qzSingleWidgetView.h"
 #include "share/qzIView.h"
 #include "share/qzShareConstants.h"
 #include "toolkit/qzTextCtrl.h"

@@ -1,6 +1,6 @@
 #include "GalleryTestSupport.h"
-#include "tests/manager/GalleryAppSupport.h"
-#include "manager/qzIPageItemMatch.h"
+#include "tests/manager/gallery/GalleryAppSupport.h"
+#include "manager/gallery/model/qzIPageItemMatch.h"
 #include "share/CShareInfo.h"
 #include "share/qzCmdMsg.h"
 #include "share/qzCmdMsgDuplexChannel.h"

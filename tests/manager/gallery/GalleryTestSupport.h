@@ -2,9 +2,9 @@
 // Fixtures of the gallery tests: the manager's application object with its library in a fresh data folder,
 // a desktop program's library in the same process (attached to the manager's channel on demand), widgets
 // and groups, a layered top window, a browser that records what it is asked, and the answers of share's dialogs.
-#include "manager/MyApp.h"
-#include "tests/manager/NullManagerBrowser.h"
-#include "manager/qzPageSet.h"
+#include "manager/app/MyApp.h"
+#include "tests/manager/gallery/model/NullManagerBrowser.h"
+#include "manager/gallery/model/qzPageSet.h"
 #include "share/AutoCleanComInterface.h"
 #include "share/qzEmbedWidget.h"
 #include "share/qzIGroup.h"

@@ -1,8 +1,8 @@
 // Tiles: the thumbnail from the disk (still and animated) with its fall-back to the default thumbnail,
 // the selection stored with the view, the widget's name, and the copy a search result gets.
 #include "GalleryTestSupport.h"
-#include "manager/qzSingleWidgetView.h"
-#include "manager/qzWidgetPageView.h"
+#include "manager/gallery/qzSingleWidgetView.h"
+#include "manager/gallery/qzWidgetPageView.h"
 #include "share/CErrLog.h"
 #include "share/qzIView.h"
 #include "tests/support/TestEnvironment.h"

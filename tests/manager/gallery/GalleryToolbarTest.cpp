@@ -1,10 +1,10 @@
 // The tile toolbar: the buttons a group allows, their place, the two-step slide driven by its ticks, and
 // the show, hide and code buttons against the library and a desktop program that is attached or not.
 #include "GalleryTestSupport.h"
-#include "manager/PointerOver.h"
-#include "manager/qzSingleWidgetView.h"
-#include "manager/qzWidgetClosedEvent.h"
-#include "manager/qzWidgetViewToolbar.h"
+#include "manager/gallery/model/PointerOver.h"
+#include "manager/gallery/qzSingleWidgetView.h"
+#include "manager/data/qzWidgetClosedEvent.h"
+#include "manager/gallery/qzWidgetViewToolbar.h"
 #include "share/qzCmdMsgDuplexChannel.h"
 #include "share/qzIView.h"
 #include "share/qzIViewVector.h"

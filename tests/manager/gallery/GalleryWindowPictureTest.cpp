@@ -1,16 +1,16 @@
 // The main window's picture in its buffer, with the real group rows, pages and tiles over a library that holds
 // widgets: what earlier paints left in the buffer (the waiting text a row paints while its tiles come in) must
 // not show behind the tiles, and repaints give the very picture a first paint gives.
-#include "manager/MyApp.h"
-#include "manager/qzIManagerBrowser.h"
-#include "manager/qzINavMenuItem.h"
-#include "manager/qzIPageView.h"
-#include "manager/qzMWCategorySelectionList.h"
-#include "manager/qzManagerWindow.h"
+#include "manager/app/MyApp.h"
+#include "manager/gallery/model/qzIManagerBrowser.h"
+#include "manager/gallery/model/qzINavMenuItem.h"
+#include "manager/gallery/model/qzIPageView.h"
+#include "manager/gallery/qzMWCategorySelectionList.h"
+#include "manager/gallery/qzManagerWindow.h"
 #include "share/qzEmbedWidget.h"
 #include "share/qzIGroup.h"
 #include "share/qzIView.h"
-#include "tests/manager/GalleryAppSupport.h"
+#include "tests/manager/gallery/GalleryAppSupport.h"
 #include "tests/support/WaitFor.h"
 #include "toolkit/qzAlphaBuffer.h"
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // The menu toolbar over real group rows: its buttons per group, a new group's name, place and row, and
 // the deletion with its question.
-#include "manager/GalleryApp.h"
-#include "manager/qzINavMenu.h"
-#include "manager/qzNavMenuItem.h"
-#include "manager/qzNavMenuToolbar.h"
+#include "manager/gallery/model/GalleryApp.h"
+#include "manager/gallery/model/qzINavMenu.h"
+#include "manager/gallery/qzNavMenuItem.h"
+#include "manager/gallery/qzNavMenuToolbar.h"
 #include "share/qzIGroup.h"
 #include "share/qzLibrary.h"
-#include "tests/manager/FakeGroup.h"
-#include "tests/manager/GalleryAppSupport.h"
+#include "tests/manager/gallery/model/FakeGroup.h"
+#include "tests/manager/gallery/GalleryAppSupport.h"
 #include "toolkit/qzBitmapButton.h"
 #include "toolkit/qzBmpBlendWindow.h"
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The menu toolbar's new group: its default name and where it lands in the display order.
-#include "manager/NewGroupPlacement.h"
-#include "tests/manager/FakeGroup.h"
+#include "manager/gallery/model/NewGroupPlacement.h"
+#include "tests/manager/gallery/model/FakeGroup.h"
 #include <gtest/gtest.h>
 #include <vector>
 

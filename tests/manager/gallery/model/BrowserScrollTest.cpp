@@ -1,6 +1,6 @@
 // The browser's scrolling on a scripted clock and a recording row: drags, flicks, slow releases, the
 // animated turns with their overshoot, jumps, and the cases that used to leave it busy for good.
-#include "manager/BrowserScroll.h"
+#include "manager/gallery/model/BrowserScroll.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 // A browser that shows nothing: every call is answered as by a browser without pages or match. Test fakes
 // derive from it and keep only the calls they record.
-#include "manager/qzIManagerBrowser.h"
-#include "manager/qzIPageItemMatch.h"
+#include "manager/gallery/model/qzIManagerBrowser.h"
+#include "manager/gallery/model/qzIPageItemMatch.h"
 
 class NullManagerBrowser : public qzIManagerBrowser
 {

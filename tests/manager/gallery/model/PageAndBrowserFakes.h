@@ -1,9 +1,9 @@
 #pragma once
 // Pages and a browser in memory for the gallery tests: they keep what they are given and count the calls.
-#include "tests/manager/NullManagerBrowser.h"
-#include "manager/qzIPageItemMatch.h"
-#include "manager/qzIPageItemView.h"
-#include "manager/qzIPageView.h"
+#include "tests/manager/gallery/model/NullManagerBrowser.h"
+#include "manager/gallery/model/qzIPageItemMatch.h"
+#include "manager/gallery/model/qzIPageItemView.h"
+#include "manager/gallery/model/qzIPageView.h"
 #include "share/qzIView.h"
 #include "share/qzWidget.h"
 #include <vector>

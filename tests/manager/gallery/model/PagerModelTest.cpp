@@ -1,5 +1,5 @@
 // The pager's row for a page count and current page, and how its clicks move it.
-#include "manager/PagerModel.h"
+#include "manager/gallery/model/PagerModel.h"
 #include <gtest/gtest.h>
 #include <string>
 

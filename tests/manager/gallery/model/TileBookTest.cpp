@@ -1,10 +1,10 @@
 // A group row's tile bookkeeping over fake pages, tiles, views and browser: no windows.
-#include "manager/qzIManagerBrowser.h"
-#include "manager/qzIPageItemMatch.h"
-#include "manager/qzIPageItemView.h"
-#include "manager/qzIPageView.h"
-#include "manager/qzTileBook.h"
-#include "tests/manager/PageAndBrowserFakes.h"
+#include "manager/gallery/model/qzIManagerBrowser.h"
+#include "manager/gallery/model/qzIPageItemMatch.h"
+#include "manager/gallery/model/qzIPageItemView.h"
+#include "manager/gallery/model/qzIPageView.h"
+#include "manager/gallery/model/qzTileBook.h"
+#include "tests/manager/gallery/model/PageAndBrowserFakes.h"
 #include "share/qzIView.h"
 #include "share/qzWidget.h"
 #include <gtest/gtest.h>
