@@ -10,6 +10,7 @@ public:
     static void uninstall();
     // A report without an exception record, and the program goes on.
     static void generateErrorReport();
+    // Worker threads call it; one still leaving at exit may do so after the application object is gone.
     static void installOnThread(bool install);
     // Logs the exception being handled (call it inside a catch block) and reports it.
     static void logAndReportCurrentException(const char* file, int line);
