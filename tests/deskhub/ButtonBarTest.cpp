@@ -32,7 +32,7 @@ using dhtest::StripRig;
 class ButtonBar : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(rig.ready()); }
+    void SetUp() override { ASSERT_TRUE(rig.ready()) << rig.failure(); }
     void TearDown() override
     {
         rig.call([&] { bar.reset(); });

@@ -121,7 +121,7 @@ std::wstring PreparedDesktop::addFile(const std::wstring& name, int workstation)
 
 void PreparedDesktopTest::SetUp()
 {
-    ASSERT_TRUE(rig.ready());
+    ASSERT_TRUE(rig.ready()) << rig.failure();
     rig.call([] { CoInitialize(nullptr); });
     id = std::to_wstring(GetCurrentProcessId()) + L"x" + std::to_wstring(GetTickCount() % 100000);
 }

@@ -107,15 +107,7 @@ void StripRig::run(int workstations)
     threadId_ = GetCurrentThreadId();
     MSG message;
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
-    if (desktop_ && SetThreadDesktop(desktop_) && CCfgFile::CheckConfigFile() && createShellWindows()) {
-        CCfgFile::WriteValue(L"WORKSTATION", L"WorkstationCount", workstations);
-        for (int i = 0; i < workstations; ++i)
-            CCfgFile::WriteValue(L"WORKSTATION", (std::to_wstring(i) + L"WorkstationName").c_str(),
-                                 (L"ws" + std::to_wstring(i)).c_str());
-        strip_.reset(new CShrinkWstWnd());
-        ready_ = strip_->LoadSkin(qztest::binDir() + L"\\Image\\") && strip_->AddConfiguredTiles() &&
-                 strip_->CreateStrip(nullptr);
-    }
+    ready_ = prepare(workstations);
     done_ = true;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (!message.hwnd && message.message == WM_RIG_CALL) {
@@ -129,6 +121,27 @@ void StripRig::run(int workstations)
     CWstTileComposer::Instance().Release();
     if (progman_)
         DestroyWindow(progman_);
+}
+
+bool StripRig::step(bool done, const char* what)
+{
+    if (!done)
+        failure_ = std::string(what) + " failed, error " + std::to_string(GetLastError());
+    return done;
+}
+
+bool StripRig::prepare(int workstations)
+{
+    if (!step(desktop_ != nullptr, "opening the rig's desktop") || !step(SetThreadDesktop(desktop_), "SetThreadDesktop") ||
+        !step(CCfgFile::CheckConfigFile(), "the configuration file") || !step(createShellWindows(), "the shell's windows"))
+        return false;
+    CCfgFile::WriteValue(L"WORKSTATION", L"WorkstationCount", workstations);
+    for (int i = 0; i < workstations; ++i)
+        CCfgFile::WriteValue(L"WORKSTATION", (std::to_wstring(i) + L"WorkstationName").c_str(),
+                             (L"ws" + std::to_wstring(i)).c_str());
+    strip_.reset(new CShrinkWstWnd());
+    return step(strip_->LoadSkin(qztest::binDir() + L"\\Image\\"), "loading the strip's skin") &&
+           step(strip_->AddConfiguredTiles(), "adding the tiles") && step(strip_->CreateStrip(nullptr), "CreateStrip");
 }
 
 void StripRig::call(const std::function<void()>& work)

@@ -37,6 +37,8 @@ public:
     ~StripRig();
 
     bool ready() const { return ready_; }
+    // The step the rig could not take, with the system's error code; empty when it is ready.
+    std::string failure() const { return done_ ? failure_ : std::string("not started"); }
     // Runs work on the rig's thread and waits for it.
     void call(const std::function<void()>& work);
     CShrinkWstWnd& strip() { return *strip_; }
@@ -58,6 +60,8 @@ public:
 private:
     void run(int workstations);
     bool createShellWindows();
+    bool prepare(int workstations);
+    bool step(bool done, const char* what);
     static LRESULT CALLBACK listViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static int answerBox(int textId, int captionId, const wchar_t* text, void* context);
 
@@ -68,6 +72,7 @@ private:
     std::atomic<DWORD> threadId_{0};
     std::atomic<bool> ready_{false};
     std::atomic<bool> done_{false};
+    std::string failure_;  // written by the rig's thread before done_
     HWND progman_ = nullptr;
     HWND listView_ = nullptr;
     std::unique_ptr<CShrinkWstWnd> strip_;

@@ -70,7 +70,7 @@ HDROP makeDrop(const std::vector<std::wstring>& files)
 class Strip : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(rig.ready()); }
+    void SetUp() override { ASSERT_TRUE(rig.ready()) << rig.failure(); }
     LRESULT send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
     {
         LRESULT result = 0;
