@@ -14,13 +14,14 @@ namespace {
 const DWORD GuiThreadBusyGiveUpMs = 2000;
 const DWORD WorkerBusyGiveUpMs = 5000;
 
-int waitWhileBusy(void* openingThread, int attempt)
+int waitWhileBusy(void* context, int attempt)
 {
+    const qzDatabase::BusyWaits& waits = *static_cast<const qzDatabase::BusyWaits*>(context);
     static thread_local DWORD firstTick = 0;
     if (attempt == 0)
         firstTick = GetTickCount();
-    bool guiThread = GetCurrentThreadId() == static_cast<DWORD>(reinterpret_cast<uintptr_t>(openingThread));
-    if (GetTickCount() - firstTick > (guiThread ? GuiThreadBusyGiveUpMs : WorkerBusyGiveUpMs))
+    const DWORD bound = GetCurrentThreadId() == waits.guiThread ? waits.guiThreadMs : waits.otherThreadsMs;
+    if (GetTickCount() - firstTick >= bound)
         return 0;
     Sleep(attempt < 10 ? 1 : 10);
     return 1;
@@ -143,22 +144,37 @@ bool qzDatabase::moveAside()
     return true;
 }
 
-EnumDatabaseOpenResult qzDatabase::openOnce(const std::wstring& path)
+bool qzDatabase::connect(const std::wstring& path, int flags, const BusyWaits& waits)
 {
     close();
     m_path = path;
     m_openError.clear();
+    m_busyWaits = waits;
     std::string path8 = convertWstringToUtf8(path);
-    int rc = sqlite3_open_v2(path8.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(path8.c_str(), &m_db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         setOpenError("The library database " + path8 + " cannot be opened: " +
                      (m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc)));
         close();
-        return EDOR_FAILED;
+        return false;
     }
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_handler(m_db, waitWhileBusy, reinterpret_cast<void*>(static_cast<uintptr_t>(GetCurrentThreadId())));
+    sqlite3_busy_handler(m_db, waitWhileBusy, &m_busyWaits);
+    return true;
+}
+
+bool qzDatabase::openForLookups(const std::wstring& path)
+{
+    return connect(path, SQLITE_OPEN_READONLY, {0, 0, WorkerBusyGiveUpMs});
+}
+
+EnumDatabaseOpenResult qzDatabase::openOnce(const std::wstring& path)
+{
+    // Other threads use this connection under the lock that every read of the GUI thread takes: they never
+    // sleep here, so the GUI thread is not held past its own bound (their look-ups wait on openForLookups).
+    if (!connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, {GetCurrentThreadId(), GuiThreadBusyGiveUpMs, 0}))
+        return EDOR_FAILED;
+    std::string path8 = convertWstringToUtf8(path);
     EnumDatabaseOpenResult result = checkExistingFile();
     if (result != EDOR_OK) {
         close();

@@ -179,11 +179,13 @@ bool qzLibraryCore::beginWrite()
     return db.begin();
 }
 
-bool qzLibraryCore::endWrite()
+bool qzLibraryCore::endWrite(bool changeSucceeded)
 {
     bool committed;
     {
         qzLibraryLock lock(mutex);
+        if (!changeSucceeded)
+            db.abandon();
         if (db.depth() == 0)
             return db.commit();  // a stray end: logged, and no transaction of ours ended
         committed = db.commit();
@@ -249,7 +251,7 @@ bool qzLibraryCore::write(const char* operation, const std::function<bool()>& ch
         qzLibraryLock lock(mutex);
         ok = change();
     }
-    bool committed = endWrite();
+    bool committed = endWrite(ok);
     if (!ok)
         QZ_DATA_LOG(std::string(operation) + " failed: " + db.lastError());
     return committed && ok;
@@ -316,6 +318,27 @@ bool qzLibraryCore::sendToPeers(int kind, int number)
         if (channel && channel != dispatchingChannel)
             any = sendOne(channel, kind, number) || any;
     return any;
+}
+
+int qzLibraryCore::lookUpElsewhere(const std::function<int(qzDatabase&)>& read, int missing)
+{
+    std::wstring path;
+    {
+        qzLibraryLock lock(mutex);
+        if (!isDatabaseReady())
+            return missing;
+        path = db.path();
+    }
+    std::lock_guard<std::mutex> lock(m_lookupMutex);
+    if (!m_lookupDb.isOpen() && !m_lookupDb.openForLookups(path))
+        return missing;
+    return read(m_lookupDb);
+}
+
+void qzLibraryCore::closeLookups()
+{
+    std::lock_guard<std::mutex> lock(m_lookupMutex);
+    m_lookupDb.close();
 }
 
 int qzLibraryCore::readSetting(const char* key, int missing)
