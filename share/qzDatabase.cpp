@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 #include <windows.h>
+#include <cwctype>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,67 @@ int waitWhileBusy(void* context, int attempt)
     Sleep(attempt < 10 ? 1 : 10);
     return 1;
 }
+
+// How long a program waits for another one that still has a damaged file open, or is moving it aside.
+const DWORD MoveAsideWaitMs = 5000;
+const DWORD RepairLockWaitMs = 15000;
+
+const wchar_t* const JournalSuffixes[] = {L"-wal", L"-shm", L"-journal"};
+
+// Moves the file and its journals, the journals first; on failure nothing stays moved (GetLastError tells why).
+bool moveWithJournals(const std::wstring& from, const std::wstring& to)
+{
+    std::vector<const wchar_t*> moved;
+    bool ok = true;
+    for (const wchar_t* journal : JournalSuffixes) {
+        if (GetFileAttributesW((from + journal).c_str()) == INVALID_FILE_ATTRIBUTES)
+            continue;
+        ok = MoveFileExW((from + journal).c_str(), (to + journal).c_str(), 0) != 0;
+        if (!ok)
+            break;
+        moved.push_back(journal);
+    }
+    ok = ok && MoveFileExW(from.c_str(), to.c_str(), 0) != 0;
+    if (ok)
+        return true;
+    DWORD error = GetLastError();
+    for (const wchar_t* journal : moved)
+        MoveFileExW((to + journal).c_str(), (from + journal).c_str(), 0);
+    SetLastError(error);
+    return false;
+}
+
+// One program at a time moves a damaged library aside; held until it has made the new one.
+class qzRepairLock
+{
+public:
+    explicit qzRepairLock(const std::wstring& path)
+    {
+        // A mutex name may not hold backslashes: the path's hash stands for it.
+        unsigned hash = 2166136261u;
+        for (wchar_t c : path)
+            hash = (hash ^ static_cast<unsigned>(towlower(c))) * 16777619u;
+        wchar_t name[64];
+        swprintf(name, 64, L"Local\\qzLibraryRepair-%08x", hash);
+        m_mutex = CreateMutexW(nullptr, FALSE, name);
+        DWORD waited = m_mutex ? WaitForSingleObject(m_mutex, RepairLockWaitMs) : WAIT_FAILED;
+        m_held = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+    }
+    ~qzRepairLock()
+    {
+        if (m_held)
+            ReleaseMutex(m_mutex);
+        if (m_mutex)
+            CloseHandle(m_mutex);
+    }
+    qzRepairLock(const qzRepairLock&) = delete;
+    qzRepairLock& operator=(const qzRepairLock&) = delete;
+    bool held() const { return m_held; }
+
+private:
+    HANDLE m_mutex = nullptr;
+    bool m_held = false;
+};
 
 bool isDamagedFileCode(int code)
 {
@@ -117,10 +180,22 @@ EnumDatabaseOpenResult qzDatabase::open(const std::wstring& path)
     if (result != EDOR_DAMAGED)
         return result;
     close();
+    // Every program of the suite may find the damage at once: one moves the file aside while the others
+    // wait, and they then open the new one.
+    qzRepairLock repairing(path);
+    if (!repairing.held()) {
+        setOpenError(m_openError + " Another program did not finish moving it aside.");
+        return EDOR_DAMAGED;
+    }
+    result = openOnce(path);
+    if (result != EDOR_DAMAGED)
+        return result;
+    close();
     std::string damagedError = m_openError;
     if (!moveAside()) {
-        setOpenError(damagedError + " It could not be moved aside (error " + std::to_string(GetLastError()) + ").");
-        return EDOR_FAILED;
+        setOpenError(damagedError + " It could not be moved aside (error " + std::to_string(GetLastError()) +
+                     "): another program still has it open.");
+        return EDOR_DAMAGED;
     }
     result = openOnce(path);
     QZ_DATA_LOG(damagedError + " It was moved to " + convertWstringToUtf8(m_movedAsidePath) +
@@ -130,18 +205,25 @@ EnumDatabaseOpenResult qzDatabase::open(const std::wstring& path)
 
 bool qzDatabase::moveAside()
 {
-    // The journal files belong to the damaged file: they go with it, under the names SQLite expects.
+    // The journal files belong to the damaged file: they go with it, under the names SQLite expects, and
+    // before it, so that a program opening the path meanwhile never finds them beside a new file.
     std::wstring stem = m_path + L".damaged-" + utcStamp();
     std::wstring target = stem;
     for (int n = 2; fileExists(target) && n < 100; ++n)
         target = stem + L"-" + std::to_wstring(n);
-    if (!MoveFileExW(m_path.c_str(), target.c_str(), 0))
-        return GetLastError() == ERROR_FILE_NOT_FOUND;  // another program of the suite moved it first
-    for (const wchar_t* journal : {L"-wal", L"-shm", L"-journal"})
-        if (fileExists(m_path + journal))
-            MoveFileExW((m_path + journal).c_str(), (target + journal).c_str(), 0);
-    m_movedAsidePath = target;
-    return true;
+    const DWORD started = GetTickCount();
+    for (;;) {
+        if (moveWithJournals(m_path, target)) {
+            m_movedAsidePath = target;
+            return true;
+        }
+        DWORD error = GetLastError();
+        // A program that found the damage too may still be closing the file.
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) ||
+            GetTickCount() - started >= MoveAsideWaitMs)
+            return false;
+        Sleep(50);
+    }
 }
 
 bool qzDatabase::connect(const std::wstring& path, int flags, const BusyWaits& waits)

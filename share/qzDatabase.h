@@ -14,7 +14,7 @@ enum EnumDatabaseOpenResult
     EDOR_NOT_OUR_FILE = 1,
     EDOR_NEWER_SCHEMA = 2,
     EDOR_FAILED = 3,
-    EDOR_DAMAGED = 4  // only while opening: the file is then moved aside
+    EDOR_DAMAGED = 4  // damaged, and still in place: another program kept it open (a moved file gives EDOR_OK)
 };
 
 class qzDatabase

@@ -40,7 +40,8 @@ struct DispatchMark
 };
 
 // The user hears once of a damaged file that was moved aside (the next program finds the new one), and
-// of a file the library refuses to touch, since every program then runs without its widgets.
+// of a file the library refuses to touch or could not move aside, since every program then runs without
+// its widgets.
 void tellUserAboutLibraryFile(EnumDatabaseOpenResult state, const qzDatabase& db)
 {
     const std::wstring caption = L"澄屿桌面";
@@ -53,6 +54,10 @@ void tellUserAboutLibraryFile(EnumDatabaseOpenResult state, const qzDatabase& db
                                 MB_OK | MB_ICONERROR);
     else if (state == EDOR_NOT_OUR_FILE)
         CShareInfo::MessageText(L"此文件不是组件库，本程序不会修改它：\n" + path, caption, MB_OK | MB_ICONERROR);
+    else if (state == EDOR_DAMAGED)
+        CShareInfo::MessageText(L"组件库文件已损坏，但另一个程序仍在使用它，无法移开：\n" + path +
+                                    L"\n请关闭所有澄屿桌面程序后再启动。",
+                                caption, MB_OK | MB_ICONERROR);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -33,11 +34,14 @@ void writeBytes(const std::wstring& path, const std::string& bytes)
 struct BoxRecorder
 {
     std::vector<std::wstring> texts;
+    std::mutex guard;  // programs on several threads
     BoxRecorder() { CShareInfo::SetUiHook(&record, this); }
     ~BoxRecorder() { CShareInfo::SetUiHook(nullptr); }
     static int record(int, int, const wchar_t* text, void* self)
     {
-        static_cast<BoxRecorder*>(self)->texts.push_back(text ? text : L"");
+        BoxRecorder& boxes = *static_cast<BoxRecorder*>(self);
+        std::lock_guard<std::mutex> lock(boxes.guard);
+        boxes.texts.push_back(text ? text : L"");
         return IDOK;
     }
 };
@@ -287,6 +291,36 @@ TEST(DatabaseFile, DamagedFilesAreMovedAsideAndANewLibraryMade)
         EXPECT_EQ(boxes.texts.size(), 1u);
         EXPECT_EQ(filesStartingWith(env, L"qzLibrary.db.damaged-").size(), 1u);
     }
+}
+
+// Two programs find the library damaged at once while a third still has the file open: once it is free,
+// one moves it aside, the other waits and opens the new library; the user is told once.
+TEST(DatabaseFile, ADamagedLibraryFoundByTwoProgramsIsMovedAsideOnceAndBothOpenTheNewOne)
+{
+    qztest::TestEnvironment env;
+    std::wstring path = env.path(L"qzLibrary.db");
+    writeBytes(path, std::string(4096, 'x'));
+    HANDLE stillOpen = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(stillOpen, INVALID_HANDLE_VALUE);
+    BoxRecorder boxes;
+    std::atomic<int> opened{0};
+    auto program = [&] {
+        qzLibrary library;
+        if (library.initialize(ELR_HOST))
+            ++opened;
+    };
+    std::thread first(program), second(program);
+    Sleep(500);
+    CloseHandle(stillOpen);
+    first.join();
+    second.join();
+    EXPECT_EQ(opened.load(), 2);
+    std::vector<std::wstring> aside = filesStartingWith(env, L"qzLibrary.db.damaged-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(qztest::readFile(env.path(aside[0])).value_or(""), std::string(4096, 'x'));
+    EXPECT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(rawQueryInt(path, "SELECT count(*) FROM grp"), 4);
 }
 
 // A deferred check the file carries, met only at COMMIT: a widget of that name cannot be committed.
