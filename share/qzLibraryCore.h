@@ -115,8 +115,10 @@ public:
     // The position after the last view of the group (found through the index, not by counting).
     long long endOfGroup(int groupId);
     int deleteUnusedWidgets(bool tagsOnly);
-    // Deletes those of the widgets that are in no group and have no instance.
+    // Deletes those of the widgets that are in no group and have no instance, and then their thumbnails.
     int deleteWidgetsIfUnused(const std::vector<int>& ids);
+    // Deletes the thumbnail file unless it is the default picture or another widget shows it.
+    void deleteThumbnailIfUnused(const std::string& name);
     // rowGone: the rows were deleted (holders see the views invalid); else the views only leave memory.
     void invalidateViewsWhere(const std::function<bool(qzWidgetView*)>& match, bool rowGone = true);
     void releaseUnused();
