@@ -3,10 +3,10 @@
 #include "share/GlobalPath.h"
 #include "share/Utf8StringRet.h"
 #include "share/qzDataLog.h"
+#include "share/qzRepairLock.h"
 
 #include <sqlite3.h>
 #include <windows.h>
-#include <cwctype>
 #include <vector>
 
 namespace {
@@ -29,9 +29,8 @@ int waitWhileBusy(void* context, int attempt)
     return 1;
 }
 
-// How long a program waits for another one that still has a damaged file open, or is moving it aside.
+// How long a program waits for another one that still has a damaged file open.
 const DWORD MoveAsideWaitMs = 5000;
-const DWORD RepairLockWaitMs = 15000;
 
 const wchar_t* const JournalSuffixes[] = {L"-wal", L"-shm", L"-journal"};
 
@@ -57,38 +56,6 @@ bool moveWithJournals(const std::wstring& from, const std::wstring& to)
     SetLastError(error);
     return false;
 }
-
-// One program at a time moves a damaged library aside; held until it has made the new one.
-class qzRepairLock
-{
-public:
-    explicit qzRepairLock(const std::wstring& path)
-    {
-        // A mutex name may not hold backslashes: the path's hash stands for it.
-        unsigned hash = 2166136261u;
-        for (wchar_t c : path)
-            hash = (hash ^ static_cast<unsigned>(towlower(c))) * 16777619u;
-        wchar_t name[64];
-        swprintf(name, 64, L"Local\\qzLibraryRepair-%08x", hash);
-        m_mutex = CreateMutexW(nullptr, FALSE, name);
-        DWORD waited = m_mutex ? WaitForSingleObject(m_mutex, RepairLockWaitMs) : WAIT_FAILED;
-        m_held = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
-    }
-    ~qzRepairLock()
-    {
-        if (m_held)
-            ReleaseMutex(m_mutex);
-        if (m_mutex)
-            CloseHandle(m_mutex);
-    }
-    qzRepairLock(const qzRepairLock&) = delete;
-    qzRepairLock& operator=(const qzRepairLock&) = delete;
-    bool held() const { return m_held; }
-
-private:
-    HANDLE m_mutex = nullptr;
-    bool m_held = false;
-};
 
 bool isDamagedFileCode(int code)
 {
