@@ -25,7 +25,6 @@ qzBmpBlendBase<Native>::qzBmpBlendBase(wxWindow* parent, wxWindowID id, const wx
     enableScreenPainter(true);
     this->SetBackgroundColour(wxColour(0, 0, 0, 255));
     enablePaintConvertor(this, true);
-    m_bufferedSize = this->GetSize();
     connectHandlers(this, true);
     this->Bind(wxEVT_ACTIVATE, &qzBmpBlendBase::OnActivate, this);
     // The owner destroys its children at once, even one that runs a modal loop: leave it first.
@@ -96,30 +95,9 @@ bool qzBmpBlendBase<Native>::Show(bool show)
 template <class Native>
 WXLRESULT qzBmpBlendBase<Native>::MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam)
 {
-    if (message != WM_SIZE)
-        return Native::MSWWindowProc(message, wParam, lParam);
-    noteSizeMessage(wParam);
-    if (wParam == SIZE_MINIMIZED)
-        return Native::MSWWindowProc(message, wParam, lParam);
-    // Whoever set the size (the program, wx's best size, the system), the buffer is as large before
-    // anything lays out or paints at it.
-    const wxSize oldSize = m_bufferedSize;
-    const wxSize newSize = this->GetSize();
-    m_bufferedSize = newSize;
-    if (newSize.x > oldSize.x || newSize.y > oldSize.y)
-        growBuffer(oldSize, newSize);
-    const WXLRESULT result = Native::MSWWindowProc(message, wParam, lParam);
-    refreshNewStrip(oldSize, newSize);
-    return result;
-}
-
-template <class Native>
-void qzBmpBlendBase<Native>::refreshNewStrip(const wxSize& oldSize, const wxSize& newSize)
-{
-    wxRegion strip(wxRect(this->GetClientAreaOrigin(), newSize));
-    strip.Subtract(wxRect(0, 0, oldSize.x, oldSize.y));
-    if (!strip.IsEmpty())
-        refreshRegion(strip, false, false);
+    if (message == WM_SIZE)
+        noteSizeMessage(wParam);
+    return Native::MSWWindowProc(message, wParam, lParam);
 }
 
 template <class Native>
@@ -169,11 +147,20 @@ int withinLimits(int length, int least, int most)
 template <class Native>
 void qzBmpBlendBase<Native>::DoSetSize(int x, int y, int width, int height, int sizeFlags)
 {
+    const wxSize oldSize = this->GetSize();
     if (width != wxDefaultCoord)
         width = withinLimits(width, this->GetMinWidth(), this->GetMaxWidth());
     if (height != wxDefaultCoord)
         height = withinLimits(height, this->GetMinHeight(), this->GetMaxHeight());
+    const wxSize newSize(width == wxDefaultCoord ? oldSize.x : width, height == wxDefaultCoord ? oldSize.y : height);
+    if (newSize.x > oldSize.x || newSize.y > oldSize.y)
+        growBuffer(oldSize, newSize);
     Native::DoSetSize(x, y, width, height, sizeFlags);
+
+    wxRegion strip(wxRect(this->GetClientAreaOrigin(), newSize));
+    strip.Subtract(wxRect(0, 0, oldSize.x, oldSize.y));
+    if (!strip.IsEmpty())
+        refreshRegion(strip, false, false);
 }
 
 // The same bitmap object grows, so every transparent object of the window keeps sharing it; what the

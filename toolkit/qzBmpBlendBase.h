@@ -52,7 +52,6 @@ private:
     void connectHandlers(wxWindow* window, bool connect);
     void endDrag();
     void growBuffer(const wxSize& oldSize, const wxSize& newSize);
-    void refreshNewStrip(const wxSize& oldSize, const wxSize& newSize);
     void noteSizeMessage(WXWPARAM kind);
     void onOwnerDestroyed(wxWindowDestroyEvent& event);
     void detachFromOwner();
@@ -63,5 +62,4 @@ private:
     bool m_minimised;
     bool m_dragLocked;
     wxWindow* m_owner;
-    wxSize m_bufferedSize;  // the window's size when the buffer last followed it
 };

@@ -2,7 +2,6 @@
 // minimised state, hiding and showing.
 #include <functional>
 #include <gtest/gtest.h>
-#include <wx/sizer.h>
 #include <wx/msw/wrapwin.h>
 
 #include "FrameTestSupport.h"
@@ -99,48 +98,6 @@ TEST_F(BlendWindowTest, BufferFollowsGrowthBeyondTheCurrentSizeOnlyByTheTable)
         }
         EXPECT_EQ(c.buffer, buffer().GetSize());
         EXPECT_EQ(premultiplied(kRed), pixelAt(buffer(), 10, 10));
-    }
-}
-
-TEST_F(BlendWindowTest, BufferFollowsSizesTheProgramDidNotAskFor)
-{
-    const struct
-    {
-        const char* name;
-        std::function<void(RestoreFrame*)> resize;
-        wxSize size;
-    } cases[] = {
-        {"the system's own resize",
-         [](RestoreFrame* f) {
-             ::SetWindowPos(static_cast<HWND>(f->GetHWND()), nullptr, 0, 0, 400, 250,
-                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-         },
-         wxSize(400, 250)},
-        {"wx's best size",
-         [](RestoreFrame* f) {
-             wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
-             sizer->Add(350, 260);
-             f->SetSizer(sizer);
-             f->SetSize(wxDefaultCoord, wxDefaultCoord, wxDefaultCoord, wxDefaultCoord, wxSIZE_AUTO);
-         },
-         wxSize(350, 260)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        frame->SetSize(300, 200);
-        runPendingEvents();
-        frame->setBackgroundBrush(wxBrush(kGreen));
-        c.resize(frame);
-        ASSERT_EQ(c.size, frame->GetSize());
-        EXPECT_EQ(c.size, buffer().GetSize());
-        EXPECT_EQ(premultiplied(kRed), pixelAt(buffer(), 10, 10));
-        runPendingEvents();
-        EXPECT_EQ(premultiplied(kGreen), pixelAt(buffer(), c.size.x - 1, c.size.y - 1)) << "the new strip is painted";
-        frame->SetSizer(nullptr);
-        frame->setBackgroundBrush(wxBrush(kRed));
-        frame->SetSize(300, 200);
-        frame->refreshRect(frame->GetClientRect(), true, false);
-        runPendingEvents();
     }
 }
 
