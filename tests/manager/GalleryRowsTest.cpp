@@ -3,7 +3,10 @@
 #include "GalleryTestSupport.h"
 #include "manager/qzIPageItemView.h"
 #include "manager/qzIPageView.h"
+#include "manager/qzBrowserControlBtOption.h"
+#include "manager/qzManagerWidgetBrowser.h"
 #include "manager/qzNavMenuItem.h"
+#include "manager/qzPageItemMatchAnyStr.h"
 #include "manager/qzSingleWidgetView.h"
 #include "share/qzIView.h"
 #include "share/qzShareConstants.h"
@@ -130,6 +133,57 @@ TEST_F(Rows, ReactivationReusesThePagesWithTheSameBrowserAndRebuildsThemForAnoth
     EXPECT_FALSE(row->onToggledOn(&another));
     EXPECT_EQ(1u, another.pages.size());
     EXPECT_EQ(3, row->viewCount());
+}
+
+// The browser must give up every page the row drops, also while a search shows its own result pages:
+// a page it kept would be used after the row destroyed it.
+TEST_F(Rows, TilesRemovedFromTheEndTakeTheEmptiedPagesOutOfTheRealBrowser)
+{
+    auto* real = new qzManagerWidgetBrowser(top.frame, true, top.frame, wxID_ANY, wxPoint(10, 10), wxSize(620, 420));
+    qzNavMenuItem* probe = makeRow(nullptr);
+    probe->onToggledOn(real);
+    const int capacity = capacityOf(probe);
+    _qzPageSet taken;
+    real->takePages(taken);
+    probe->destroyItem();
+
+    enum Removal { LAST_TILE, DELETE_ALL };
+    struct Case { Removal removal; bool searching; int pagesLeft; };
+    const std::vector<Case> cases = {
+        {LAST_TILE, false, 2}, {DELETE_ALL, false, 1}, {LAST_TILE, true, 2}, {DELETE_ALL, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "delete all " << (c.removal == DELETE_ALL) << " search " << c.searching);
+        auto group = groupOf("rows-end-" + std::to_string(c.removal) + std::to_string(c.searching) + "-",
+                             2 * capacity + 1);
+        qzNavMenuItem* row = makeRow(group);
+        row->onToggledOn(real);
+        ASSERT_EQ(3, row->pageCount());
+        ASSERT_EQ(3, real->displayedPageCount());
+        if (c.searching)
+            real->applyMatch(new qzPageItemMatchAnyStr(wxT("rows-end-")));
+        std::vector<qzIView*> views;
+        if (c.removal == DELETE_ALL)
+            row->collectAllViews(views);
+        else
+            views.push_back(row->viewAt(-1)->getView());
+        for (qzIView* view : views)
+            view->AddRef();
+        removeViewsFromItem(row, views, true);
+        for (qzIView* view : views)
+            view->Release();
+        EXPECT_EQ(c.pagesLeft, row->pageCount());
+        if (c.searching) {
+            EXPECT_TRUE(real->isPageAt(row->pageAt(-1), -1));
+            real->clearMatch();
+        }
+        ASSERT_EQ(row->pageCount(), real->displayedPageCount());
+        for (int p = 0; p < row->pageCount(); ++p)
+            EXPECT_EQ(static_cast<qzILayoutListItem*>(row->pageAt(p)), real->listPageAt(p)) << p;
+        real->loadPendingThumbnails();
+        real->takePages(taken);
+        row->destroyItem();
+    }
+    real->Destroy();
 }
 
 // A tile destroyed during the build must leave the row's tile list too.
