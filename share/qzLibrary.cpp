@@ -526,6 +526,20 @@ bool qzLibrary::commitDatabase()
     return m_core->endWrite();
 }
 
+bool qzLibrary::rollbackDatabase()
+{
+    if (!m_core->isOwnerThread()) {
+        QZ_DATA_LOG("rollbackDatabase was refused: transactions belong to the GUI thread.");
+        return false;
+    }
+    {
+        qzLibraryLock lock(m_core->mutex);
+        m_core->db.abandon();
+    }
+    m_core->endWrite();
+    return true;
+}
+
 int qzLibrary::sweepUnusedWidgets()
 {
     if (!m_core->mayWrite("Sweeping unused widgets"))
