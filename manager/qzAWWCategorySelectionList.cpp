@@ -1,4 +1,5 @@
 #include "manager/qzAWWCategorySelectionList.h"
+#include "manager/Utf8Text.h"
 #include "manager/qzCategoryItem.h"
 #include "toolkit/qzGrpItemIdEquals.h"
 #include "toolkit/qzGrpItemOrderAbove.h"
@@ -110,7 +111,7 @@ int qzAWWCategorySelectionList::relabelGroupRow(qzIGroup* group)
     if (!row)
         return NoRow;
     // The label button itself: the full mark is not put back.
-    row->getLabelButton()->setLabelText(wxString::FromUTF8(group->getName().str().c_str()));
+    row->getLabelButton()->setLabelText(fromUtf8(group->getName()));
     row->getLabelButton()->Refresh();
     return index;
 }

@@ -1,4 +1,5 @@
 #include "manager/qzBrowserControlBtOption.h"
+#include "manager/Utf8Text.h"
 #include "manager/GalleryApp.h"
 #include "manager/ManagerLog.h"
 #include "manager/WidgetInstanceClosing.h"
@@ -56,7 +57,8 @@ struct ButtonBitmaps
 {
     wxBitmap normal, hover, down;
 };
-ButtonBitmaps g_bitmaps[kButtonCount];
+// Indexed like kButtons. Never destroyed: static destructors run after wx has shut down its GDI objects.
+ButtonBitmaps* const g_bitmaps = new ButtonBitmaps[kButtonCount];
 
 int indexOfBit(int bit)
 {
@@ -457,7 +459,7 @@ void qzBrowserControlBtOption::viewAllTags()
         QZ_MANAGER_LOG("no usable server set: the tag page is not opened");
         return;
     }
-    wxLaunchDefaultBrowser(wxString::FromUTF8(url.c_str()));
+    wxLaunchDefaultBrowser(fromUtf8(url));
 }
 
 int qzBrowserControlBtOption::addRef()

@@ -1,4 +1,5 @@
 #include "manager/qzMWCategorySelectionList.h"
+#include "manager/Utf8Text.h"
 #include "manager/ManagerLog.h"
 #include "manager/GalleryApp.h"
 #include "manager/MyApp.h"
@@ -275,7 +276,7 @@ void qzMWCategorySelectionList::onItemActivated(qzListEvent& event)
         qzManagerWindow* window = galleryMainWindow();
         qzIGroup* group = item->getGroup();
         if (window && window->getCaption())
-            window->getCaption()->setGroupName(wxString::FromUTF8(nameOf(item).c_str()));
+            window->getCaption()->setGroupName(fromUtf8(nameOf(item)));
         if (window && window->getActionBar() && group)
             window->getActionBar()->showButtons(group->getOperationMask());
         m_active = item;

@@ -28,8 +28,9 @@ struct OptionSkins
 
 OptionSkins& skins()
 {
-    static OptionSkins loaded;
-    return loaded;
+    // Never destroyed: static destructors run after wx has shut down its GDI objects.
+    static OptionSkins* loaded = new OptionSkins;
+    return *loaded;
 }
 
 wxBitmap clearFace(const wxSize& size)

@@ -46,8 +46,9 @@ struct WindowSkins
 
 WindowSkins& skins()
 {
-    static WindowSkins loaded;
-    return loaded;
+    // Never destroyed: static destructors run after wx has shut down its GDI objects.
+    static WindowSkins* loaded = new WindowSkins;
+    return *loaded;
 }
 
 wxCursor loadCursor(const wxString& name, wxBitmapType type)

@@ -1,4 +1,5 @@
 #include "manager/qzNavMenuItem.h"
+#include "manager/Utf8Text.h"
 #include "manager/GalleryApp.h"
 #include "manager/ManagerLog.h"
 #include "manager/MyApp.h"
@@ -29,8 +30,9 @@ const wxColour kCyan(0, 255, 255, 255);
 
 wxFont& labelFont()
 {
-    static wxFont font;
-    return font;
+    // Never destroyed: static destructors run after wx has shut down its GDI objects.
+    static wxFont* font = new wxFont;
+    return *font;
 }
 
 }  // namespace
@@ -72,7 +74,7 @@ void qzNavMenuItem::setGroup(qzIGroup* group)
 {
     m_group.attach(group);
     if (group)
-        setLabelText(wxString::FromUTF8(group->getName().c_str()));
+        setLabelText(fromUtf8(group->getName()));
 }
 
 AutoCleanComInterface<qzIGroup>& qzNavMenuItem::getGroup(AutoCleanComInterface<qzIGroup>& out)

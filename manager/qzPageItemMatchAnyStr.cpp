@@ -1,4 +1,5 @@
 #include "manager/qzPageItemMatchAnyStr.h"
+#include "manager/Utf8Text.h"
 #include "manager/qzIPageItemView.h"
 #include "share/qzIView.h"
 #include "share/qzWidget.h"
@@ -13,6 +14,6 @@ bool qzPageItemMatchAnyStr::matches(qzIPageItemView* item)
     qzWidget* widget = view ? view->getWidget() : nullptr;
     if (!widget)
         return m_pattern.empty();
-    wxString name = wxString::FromUTF8(widget->getName().c_str()).Lower();
+    wxString name = fromUtf8(widget->getName()).Lower();
     return name.Find(m_pattern.Lower()) != wxNOT_FOUND;
 }

@@ -1,4 +1,5 @@
 #include "manager/qzSearchMenuItem.h"
+#include "manager/Utf8Text.h"
 #include "manager/GalleryApp.h"
 #include "manager/MyApp.h"
 #include "manager/SearchAddress.h"
@@ -144,7 +145,7 @@ void qzSearchMenuItem::onSearchClicked(wxCommandEvent&)
     if (address.empty())
         CErrLog::Write("No server is set: the search page was not opened");
     else
-        qzBitmapLabelURLButton::openWebAddress(wxString::FromUTF8(address.c_str()));
+        qzBitmapLabelURLButton::openWebAddress(fromUtf8(address));
     text->SetValue(wxString());
     m_searchText->updateSnapshot();
 }

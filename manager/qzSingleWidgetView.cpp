@@ -50,29 +50,43 @@ bool fileHasContent(const wxString& path)
 
 }  // namespace
 
+namespace {
+
+struct TileSkin
+{
+    wxBitmap defaultThumbnail;
+    wxFont nameFont;
+};
+
+const TileSkin& tileSkin()
+{
+    // Never destroyed: static destructors run after wx has shut down its GDI objects.
+    static const TileSkin* skin = [] {
+        TileSkin* loaded = new TileSkin;
+        loaded->defaultThumbnail =
+            wxBitmap(getImagePath(false, wxString(kDefaultThumbnailName)), wxBITMAP_TYPE_ANY);
+        loaded->nameFont = getDefaultFont();
+        loaded->nameFont.SetPointSize(9);
+        return loaded;
+    }();
+    return *skin;
+}
+
+}  // namespace
+
 const wxBitmap& qzSingleWidgetView::defaultThumbnail()
 {
-    static wxBitmap bitmap;
-    return bitmap;
+    return tileSkin().defaultThumbnail;
 }
 
 const wxFont& qzSingleWidgetView::nameFont()
 {
-    static wxFont font;
-    return font;
+    return tileSkin().nameFont;
 }
 
 void qzSingleWidgetView::createNameFont()
 {
-    static bool made = false;
-    if (made)
-        return;
-    const_cast<wxBitmap&>(defaultThumbnail()) =
-        wxBitmap(getImagePath(false, wxString::FromUTF8(kDefaultThumbnailName)), wxBITMAP_TYPE_ANY);
-    wxFont font = getDefaultFont();
-    font.SetPointSize(9);
-    const_cast<wxFont&>(nameFont()) = font;
-    made = true;
+    tileSkin();
 }
 
 qzSingleWidgetView::qzSingleWidgetView(qzITransObject* parentObject, bool transparent, wxWindow* parent,
@@ -349,7 +363,7 @@ void qzSingleWidgetView::updateWidget(qzIWidget* previous)
         updateThumbnail(false);
     const std::string name = widget->getName().str();
     if (previous->getName().str() != name && m_nameLabel)
-        setNameText(wxString::FromUTF8(name.c_str()));
+        setNameText(fromUtf8(name));
 }
 
 qzIPageItemView* qzSingleWidgetView::clone(qzITransObject* parentObject, wxWindow* parent)

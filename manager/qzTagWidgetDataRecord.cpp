@@ -1,4 +1,5 @@
 #include "manager/qzTagWidgetDataRecord.h"
+#include "manager/Utf8Text.h"
 #include "manager/ServerXml.h"
 #include "manager/WebAddress.h"
 #include "share/CCfgFile.h"
@@ -44,7 +45,7 @@ bool parseTagListReply(const std::string& body, const std::string& defaultBase, 
         return false;
     const wxXmlNode* root = document->GetRoot();
     const std::string given = root->GetAttribute("baseHref").utf8_string();
-    const wxString base = wxString::FromUTF8(WebAddress::isHttpOrHttps(given) ? given : defaultBase);
+    const wxString base = fromUtf8(WebAddress::isHttpOrHttps(given) ? given : defaultBase);
     for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext())
         if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "tag")
             tags.push_back(tagFromElement(child, base));

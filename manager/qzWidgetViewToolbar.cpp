@@ -48,7 +48,8 @@ struct ButtonBitmaps
 {
     wxBitmap normal, hover, down;
 };
-ButtonBitmaps g_bitmaps[3];
+// Indexed like kSkins. Never destroyed: static destructors run after wx has shut down its GDI objects.
+ButtonBitmaps* const g_bitmaps = new ButtonBitmaps[3];
 
 int skinIndex(int bit)
 {

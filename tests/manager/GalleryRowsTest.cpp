@@ -12,7 +12,8 @@
 #include "share/qzShareConstants.h"
 #include "toolkit/qzTextCtrl.h"
 #include "toolkit/qzListEvent.h"
-#include "toolkit/qzPaintActionEvent.h"
+#include "toolkit/qzAlphaBuffer.h"
+#include <wx/image.h>
 #include <wx/textctrl.h>
 
 using namespace gallerytest;
@@ -266,21 +267,41 @@ TEST_F(Rows, RenamingWritesAChangedNameAndRefusesSystemGroups)
     }
 }
 
-TEST_F(Rows, TheDragFrameAndTheDropLineAreIndependent)
+// Pixels of the band of rows y0..y1 of the row painted in the drag feedback's cyan.
+int cyanPixels(qzBmpBlendWindow* top, qzNavMenuItem* row, int y0, int y1)
 {
-    qzNavMenuItem* row = makeRow(nullptr);
-    EXPECT_TRUE(row->setDragging(true));
-    EXPECT_TRUE(row->isDragging());
-    EXPECT_FALSE(row->isDropHighlight());
-    EXPECT_TRUE(row->setDropHighlight(true));
-    EXPECT_TRUE(row->isDragging());
-    EXPECT_TRUE(row->isDropHighlight());
-    row->setDragging(false);
-    EXPECT_TRUE(row->isDropHighlight());
-    // Both paint without fault.
-    row->setDragging(true);
-    qzPaintActionEvent paint;
-    row->GetEventHandler()->ProcessEvent(paint);
+    _paintBufferData record;
+    top->getPaintBuffer(record);
+    const wxImage picture = record.bufferBitmap->ConvertToImage();
+    const wxRect rect = row->GetRect();
+    int count = 0;
+    for (int y = rect.y + y0; y <= rect.y + y1; ++y)
+        for (int x = rect.x + 4; x < rect.GetRight() - 4; ++x)  // the frame's sides left out
+            if (picture.GetRed(x, y) < 80 && picture.GetGreen(x, y) > 200 && picture.GetBlue(x, y) > 200)
+                ++count;
+    return count;
+}
+
+TEST_F(Rows, TheDragFrameAndTheDropLineArePaintedEachOnItsOwn)
+{
+    auto* row = new qzNavMenuItem(top.frame, true, top.frame, wxID_ANY, wxNullBitmap, wxPoint(0, 0), wxSize(150, 22));
+    struct Case { bool frame; bool line; };
+    for (const Case& c : std::vector<Case>{{false, false}, {true, false}, {false, true}, {true, true}, {false, false}}) {
+        SCOPED_TRACE(testing::Message() << "frame " << c.frame << " line " << c.line);
+        EXPECT_TRUE(row->setDragging(c.frame));
+        EXPECT_TRUE(row->setDropHighlight(c.line));
+        EXPECT_EQ(c.frame, row->isDragging());
+        EXPECT_EQ(c.line, row->isDropHighlight());
+        // The test's frame paints no background of its own: what the row painted before is cleared first.
+        _paintBufferData record;
+        top.frame->getPaintBuffer(record);
+        clearToTransparent(*record.bufferBitmap, wxRegion(row->GetRect()));
+        top.frame->delayRefresh(wxRegion(row->GetRect()));
+        top.frame->flushDelayRefresh();
+        // The frame's top edge lies on the second pixel row, the line four rows above the bottom.
+        EXPECT_EQ(c.frame, cyanPixels(top.frame, row, 0, 2) > 0);
+        EXPECT_EQ(c.line, cyanPixels(top.frame, row, 22 - 5, 22 - 3) > 0);
+    }
 }
 
 TEST_F(Rows, AClickAsksTheListToActivateTheRowEvenWhenActive)

@@ -160,6 +160,12 @@ TEST_F(Tiles, TheNameFollowsARenameAndNothingElse)
     EXPECT_EQ(wxT("after"), tile->getNameLabel()->GetLabel());
     ASSERT_TRUE(tile->getNameLabel()->GetToolTip());
     EXPECT_EQ(wxT("after"), tile->getNameLabel()->GetToolTip()->GetTip());
+
+    // A broken byte, as another program may have stored it, is one replacement character, not an empty name.
+    previous = widget->save(false);
+    widget->setName("caf\xE9 clock");
+    tile->updateWidget(previous.get());
+    EXPECT_EQ(wxString(L"caf\uFFFD clock"), tile->getNameLabel()->GetLabel());
 }
 
 TEST_F(Tiles, ACloneShowsTheSameViewWithAReferenceOfItsOwn)
