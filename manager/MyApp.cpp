@@ -101,7 +101,7 @@ bool MyApp::OnInit()
         m_library, m_images, [this](int id, wxEvent& event) { forwardToWindow(id, event); },
         [this](qzIWidget* widget, qzIWidget* previous) { tellWidgetChanged(widget, previous); }));
     ManagerEventSink::setTarget(this);
-    m_downloadManager.reset(new qzDownloadManager(downloadSettings()));
+    startDownloads();
     m_library.setManagerCallback(this);
     if (!m_library.initialize(ELR_MANAGER))
         QZ_MANAGER_LOG("the widget library could not be opened: " + m_library.getDatabaseError());
@@ -113,6 +113,12 @@ bool MyApp::OnInit()
     connectEvents();
     m_memoryCleanupTimer.Start(MemoryCleanupPeriodMs, wxTIMER_CONTINUOUS);
     return true;
+}
+
+void MyApp::startDownloads()
+{
+    if (!m_downloadManager)
+        m_downloadManager.reset(new qzDownloadManager(downloadSettings()));
 }
 
 qzDownloadSettings MyApp::downloadSettings()

@@ -43,6 +43,8 @@ public:
 
     qzLibrary& getLibrary() override { return m_library; }
     qzDownloadManager* getDownloadManager() override { return m_downloadManager.get(); }
+    // The download workers, started by OnInit; a second call changes nothing.
+    void startDownloads();
     qzImageManager& getImageManager() { return m_images; }
     bool isOnline() const { return m_online; }
     void checkOnlineState();

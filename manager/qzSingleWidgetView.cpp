@@ -5,7 +5,7 @@
 #include "manager/qzDownloadPictureTask.h"
 #include "manager/qzDownloadWidgetInfoTask.h"
 #include "manager/qzWidgetViewToolbar.h"
-#include "manager/PointerOver.h"
+#include "toolkit/qzCursorOver.h"
 #include "manager/Utf8Text.h"
 #include "share/CCfgFile.h"
 #include "share/qzIView.h"
@@ -431,10 +431,10 @@ void qzSingleWidgetView::onThumbnailEnter(wxMouseEvent& event)
 
 void qzSingleWidgetView::onThumbnailLeave(wxMouseEvent& event)
 {
-    if (m_toolbar && isPointerOver(m_toolbar)) {
+    if (m_toolbar && qzIsCursorOver(m_toolbar)) {
         m_toolbar->setLeaveWatch(true);
         showToolbar(true);
-    } else if (!isPointerOver(m_thumbnail)) {
+    } else if (!qzIsCursorOver(m_thumbnail)) {
         showToolbar(false);
     }
     event.Skip();

@@ -1,7 +1,7 @@
 #include "manager/qzWidgetViewToolbar.h"
 #include "manager/DesktopProgramLauncher.h"
 #include "manager/GalleryApp.h"
-#include "manager/PointerOver.h"
+#include "toolkit/qzCursorOver.h"
 #include "manager/WidgetInstanceClosing.h"
 #include "manager/qzIPageItemView.h"
 #include "manager/qzManagerWindow.h"
@@ -239,12 +239,12 @@ void qzWidgetViewToolbar::onTimer(wxTimerEvent& event)
 
 void qzWidgetViewToolbar::onLeaveWatchTick()
 {
-    if (isPointerOver(this))
+    if (qzIsCursorOver(this))
         return;
     qzStaticBitmap* thumbnail = m_item ? m_item->getThumbnailControl() : nullptr;
     if (!thumbnail)
         return;
-    if (!isPointerOver(thumbnail))
+    if (!qzIsCursorOver(thumbnail))
         Show(false);
 }
 
@@ -280,7 +280,7 @@ void qzWidgetViewToolbar::onAnimationTick()
 {
     switch (m_state) {
     case STATE_HIDE_FIRST:
-        if (isPointerOver(this)) {
+        if (qzIsCursorOver(this)) {
             m_animationTimer.Stop();
             return;
         }
@@ -289,7 +289,7 @@ void qzWidgetViewToolbar::onAnimationTick()
         halfStep();
         return;
     case STATE_SHOW_FIRST:
-        if (m_item && !isPointerOver(m_item->getWindow())) {
+        if (m_item && !qzIsCursorOver(m_item->getWindow())) {
             qzBmpBlendWindow::Show(false);
             m_state = STATE_HIDDEN;
             m_animationTimer.Stop();
