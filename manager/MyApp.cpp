@@ -252,8 +252,6 @@ bool MyApp::onViewChanged(qzIView* view, int position)
 
 qzIManagerViews* MyApp::getManagerViews()
 {
-    if (m_testViews)
-        return m_testViews;
     if (!m_managerWindow)
         return nullptr;
     m_windowViews.setWindow(m_managerWindow);

@@ -3,12 +3,12 @@
 #include "manager/ManagerLog.h"
 #include "manager/GalleryApp.h"
 #include "manager/MyApp.h"
-#include "manager/qzGalleryParts.h"
 #include "manager/qzIBrowserControlBtOption.h"
 #include "manager/qzIManagerBrowser.h"
 #include "manager/qzINavMenuItem.h"
 #include "manager/qzManagerCaption.h"
 #include "manager/qzManagerWindow.h"
+#include "manager/qzNavMenuToolbar.h"
 #include "manager/qzPageSet.h"
 #include "share/qzIGroup.h"
 #include "toolkit/qzListEvent.h"
@@ -199,14 +199,15 @@ int qzMWCategorySelectionList::toolbarTarget(int row)
 
 void qzMWCategorySelectionList::placeToolbar(int row)
 {
-    const qzGalleryParts& parts = qzGalleryParts::current();
-    if (!m_toolbar && parts.newMenuToolbar)
-        m_toolbar = parts.newMenuToolbar(*this);
-    if (!m_toolbar)
-        return;
+    if (!m_toolbar) {
+        m_toolbar = new qzNavMenuToolbar(getListTransObject(), true, getListWindow(), wxID_ANY, wxDefaultPosition,
+                                         wxSize(149, 19), 0, wxPanelNameStr,
+                                         ETOF_PAINT_SCHEDULER | ETOF_PAINT_CONVERTOR);
+        m_toolbar->setNavMenu(this);
+    }
     qzINavMenuItem* activated = itemAt(row);
-    wxWindow* window = m_toolbar->getWindow();
-    if (window && !window->IsShown())
+    wxWindow* window = m_toolbar;
+    if (!window->IsShown())
         window->Show();
     int target = toolbarTarget(row);
     if (m_toolbarRow < 0) {
@@ -219,9 +220,8 @@ void qzMWCategorySelectionList::placeToolbar(int row)
             qzCategorySelectionList::moveItem(m_toolbarRow, target, true);
         m_toolbarRow = target;
     }
-    if (parts.setToolbarItem)
-        parts.setToolbarItem(m_toolbar, activated, m_toolbarRow);
-    if (window && window->IsShownOnScreen() &&
+    m_toolbar->setItem(activated, m_toolbarRow);
+    if (window->IsShownOnScreen() &&
         window->GetPosition().y + window->GetSize().y <= getInnerList()->GetClientSize().y)
         return;
     scrollToItem(m_toolbarRow, true);
@@ -229,9 +229,8 @@ void qzMWCategorySelectionList::placeToolbar(int row)
 
 void qzMWCategorySelectionList::tellToolbar()
 {
-    const qzGalleryParts& parts = qzGalleryParts::current();
-    if (m_toolbar && m_toolbarRow >= 0 && parts.setToolbarItem)
-        parts.setToolbarItem(m_toolbar, m_active, m_toolbarRow);
+    if (m_toolbar && m_toolbarRow >= 0)
+        m_toolbar->setItem(m_active, m_toolbarRow);
 }
 
 void qzMWCategorySelectionList::deactivateActiveItem()

@@ -2,11 +2,14 @@
 #include "manager/ManagerLog.h"
 #include "manager/GalleryApp.h"
 #include "manager/MyApp.h"
-#include "manager/qzGalleryParts.h"
+#include "manager/qzDnDGroupDropTarget.h"
 #include "manager/qzINavMenu.h"
 #include "manager/qzINavMenuItem.h"
 #include "manager/qzManagerCaption.h"
 #include "manager/qzManagerWindow.h"
+#include "manager/qzNavMenuItem.h"
+#include "manager/qzRecommandMenuItem.h"
+#include "manager/qzSearchMenuItem.h"
 #include "share/qzIGroup.h"
 #include "toolkit/qzBitmapToggleButton.h"
 #include "toolkit/qzRenderer.h"
@@ -39,6 +42,11 @@ wxBitmap clearFace(const wxSize& size)
     blank.InitAlpha();
     memset(blank.GetAlpha(), 0, static_cast<size_t>(size.x) * size.y);
     return wxBitmap(blank, 32);
+}
+
+template <class Row> qzNavMenuItem* newRow(qzINavMenu& menu)
+{
+    return new Row(menu.getListTransObject(), true, menu.getListWindow(), wxID_ANY, wxNullBitmap);
 }
 
 }  // namespace
@@ -109,19 +117,15 @@ void qzManagerBtOptionGrp::fillMenu()
     std::vector<qzIGroup*> groups;
     groups.reserve(static_cast<size_t>(std::max(library->getWidgetGroupSize(true), 0)));
     library->getAllWidgetGrps(groups, true);
-    const qzGalleryParts& parts = qzGalleryParts::current();
     for (qzIGroup* group : groups) {
-        const EnumGroupRowKind kind = group == recommended.get() ? EGRK_RECOMMEND
-                                      : group == tags.get()      ? EGRK_SEARCH
-                                                                 : EGRK_PLAIN;
-        qzINavMenuItem* row = parts.newGroupRow ? parts.newGroupRow(*m_menu, group, kind) : nullptr;
-        if (!row) {
-            group->Release();
-            continue;
-        }
+        const bool plain = group != recommended.get() && group != tags.get();
+        qzNavMenuItem* row = group == recommended.get() ? newRow<qzRecommandMenuItem>(*m_menu)
+                             : group == tags.get()      ? newRow<qzSearchMenuItem>(*m_menu)
+                                                        : newRow<qzNavMenuItem>(*m_menu);
+        row->setGroup(group);
         m_menu->insertItem(row, -1, true);
         // Only stored groups take groups dropped on them.
-        if (kind == EGRK_PLAIN && group->getDatabaseID() > 0 && parts.newGroupDropTarget && row->getWindow())
-            row->getWindow()->SetDropTarget(parts.newGroupDropTarget(m_menu, row));
+        if (plain && group->getDatabaseID() > 0)
+            row->SetDropTarget(new qzDnDGroupDropTarget(m_menu, row));
     }
 }

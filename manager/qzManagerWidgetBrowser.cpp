@@ -1,9 +1,9 @@
 #include "manager/qzManagerWidgetBrowser.h"
-#include "manager/qzGalleryParts.h"
 #include "manager/qzIBrowserPageControl.h"
 #include "manager/qzIPageItemMatch.h"
 #include "manager/qzIPageItemView.h"
 #include "manager/qzIPageView.h"
+#include "manager/qzPageItemMatchAnyStr.h"
 #include <wx/msw/wrapwin.h>
 #include <algorithm>
 #include <cstdlib>
@@ -284,9 +284,7 @@ void qzManagerWidgetBrowser::attachPages(_qzPageSet& in, bool destroyCurrent, bo
 
 void qzManagerWidgetBrowser::searchAnyString(const wxString& text)
 {
-    const qzGalleryParts& parts = qzGalleryParts::current();
-    if (parts.newNameMatch)
-        applyMatch(parts.newNameMatch(text));
+    applyMatch(new qzPageItemMatchAnyStr(text));
 }
 
 void qzManagerWidgetBrowser::applyMatch(qzIPageItemMatch* match)

@@ -2,7 +2,7 @@
 #include "manager/GalleryApp.h"
 #include "manager/MyApp.h"
 #include "manager/qzBrowserPageControl.h"
-#include "manager/qzGalleryParts.h"
+#include "manager/qzBrowserControlBtOption.h"
 #include "manager/qzIBrowserControlBtOption.h"
 #include "manager/qzINavMenuItem.h"
 #include "manager/qzMWCategorySelectionList.h"
@@ -177,9 +177,7 @@ void qzManagerWindow::createChildren()
     m_pager->setBrowser(getBrowser());
     m_browser->setPageControl(getPageControl());
     enableDragBy(m_pager.get());
-    const qzGalleryParts& parts = qzGalleryParts::current();
-    if (parts.newActionBar)
-        m_actionBar.reset(parts.newActionBar(*this, wxPoint(BrowserSize.x + 164, 512), wxSize(200, 20)));
+    m_actionBar.reset(new qzBrowserControlBtOption(this, this, wxPoint(BrowserSize.x + 164, 512), wxSize(200, 20)));
 }
 
 void qzManagerWindow::createTopBar()

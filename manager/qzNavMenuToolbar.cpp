@@ -6,7 +6,7 @@
 #include "manager/qzGroupDataSource.h"
 #include "manager/qzINavMenu.h"
 #include "manager/qzINavMenuItem.h"
-#include "manager/qzMWCategorySelectionList.h"
+#include "manager/qzINavMenu.h"
 #include "manager/qzNavMenuItem.h"
 #include "manager/Utf8Text.h"
 #include "share/CErrLog.h"
@@ -90,7 +90,7 @@ qzBitmapButton* qzNavMenuToolbar::makeButton(int kind, const wxPoint& position,
     return button;
 }
 
-void qzNavMenuToolbar::setNavMenu(qzMWCategorySelectionList* menu)
+void qzNavMenuToolbar::setNavMenu(qzINavMenu* menu)
 {
     m_menu = menu;
 }
