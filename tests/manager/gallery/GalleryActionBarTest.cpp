@@ -1,6 +1,7 @@
 // The action bar: its row of buttons for a group's mask, the selected-only view, and the copy, move, add,
 // delete and close actions on the selected tiles, each stored in the library at once.
 #include "GalleryTestSupport.h"
+#include "tests/manager/gallery/GalleryAppSupport.h"
 #include "manager/gallery/qzBrowserControlBtOption.h"
 #include "manager/gallery/model/qzINavMenu.h"
 #include "manager/gallery/model/qzIPageItemView.h"
