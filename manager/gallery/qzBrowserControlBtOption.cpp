@@ -92,9 +92,8 @@ public:
         if (!m_library)
             return;
         if (std::uncaught_exceptions() > m_exceptionsBefore)
-            m_library->rollbackDatabase();
-        else
-            m_library->commitDatabase();
+            m_library->abandonDatabase();
+        m_library->commitDatabase();
     }
     DatabaseScope(const DatabaseScope&) = delete;
     DatabaseScope& operator=(const DatabaseScope&) = delete;

@@ -10,6 +10,7 @@
 #include <wx/init.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,13 @@ public:
 MyApp& app()
 {
     return *static_cast<MyApp*>(wxApp::GetInstance());
+}
+
+// Replays what the application deferred, as its idle time does.
+void replayDeferred()
+{
+    for (int i = 0; i < 100 && wxTheApp->ProcessIdle(); ++i) {
+    }
 }
 
 qzCmdMsg* command(int kind, int number = 0)
@@ -123,15 +131,27 @@ TEST(ManagerCommands, UnknownKindsAndMissingObjectsDoNothing)
     qztest::TestEnvironment env;
     for (int kind : {0, 1, 3, 7, 9, 12, 14, 15, 18, 99, -1})
         EXPECT_NO_THROW(app().process(command(kind, 123456))) << kind;
-    EXPECT_TRUE(app().canHandleNow());  // without a deferred queue everything is handled at once
+    EXPECT_NO_THROW(replayDeferred());
 }
 
-TEST(ManagerCommands, QuittingTwiceIsHarmless)
+// The last window going ends the main loop; the quits that follow change nothing.
+TEST(ManagerCommands, TheLastWindowGoingEndsTheMainLoopAndQuittingAgainIsHarmless)
 {
-    app().onManagerWindowDestroyed();
-    app().onAddWidgetWindowDestroyed();
-    app().quit();
-    SUCCEED();
+    bool endedByQuit = true;
+    wxTimer fallback;
+    fallback.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        endedByQuit = false;
+        wxTheApp->ExitMainLoop();
+    });
+    fallback.StartOnce(5000);
+    app().CallAfter([] {
+        app().onManagerWindowDestroyed();  // no add-widget window either: the program ends
+        app().onAddWidgetWindowDestroyed();
+        app().quit();
+    });
+    app().MainLoop();
+    fallback.Stop();
+    EXPECT_TRUE(endedByQuit) << "the main loop did not end when the last window went";
 }
 
 }  // namespace

@@ -526,11 +526,18 @@ TEST_F(GalleryWindow, InstanceCommandsAndClosedWidgetsReachTheOpenWindow)
     ASSERT_EQ(1, desktop->getViews(views));
     const int instance = views[0]->getObjectIns()->getDatabaseID();
     views.releaseAll();
-    auto command = [](int kind, int number) {
+    // Idle time, in which the commands that had to wait are handled.
+    auto replayDeferred = [] {
+        for (int i = 0; i < 100 && wxTheApp->ProcessIdle(); ++i) {
+        }
+    };
+    // A command from the desktop program, then idle time.
+    auto command = [&](int kind, int number) {
         qzCmdMsg* msg = new qzCmdMsg();
         msg->setMsg(static_cast<EnumQZCmdMsg>(kind));
         msg->setWidgetDatabaseID(number);
         wxGetApp().process(msg);
+        replayDeferred();
     };
     auto closedEvent = [&](long extra) {
         wxCommandEvent event(qzEVT_WIDGET_CLOSED, 0);
@@ -560,6 +567,18 @@ TEST_F(GalleryWindow, InstanceCommandsAndClosedWidgetsReachTheOpenWindow)
     EXPECT_EQ(1, desktopRow->viewCount());
     closedEvent(0);
     EXPECT_EQ(0, desktopRow->viewCount());
+
+    // While the browser is held by a drag on the pad the commands wait, and then come in their order.
+    mouse(window->getTouchPad(), wxEVT_LEFT_DOWN);
+    ASSERT_TRUE(browser->isBusy(false));
+    command(QZCMD_WIDGET_WINDOW_OPENED, instance);
+    command(QZCMD_WIDGET_WINDOW_CLOSED, instance);
+    command(QZCMD_WIDGET_WINDOW_OPENED, instance);
+    EXPECT_EQ(0, desktopRow->viewCount());
+    mouse(window->getTouchPad(), wxEVT_LEFT_UP);
+    ASSERT_TRUE(qztest::waitForPumping([&] { return !browser->isBusy(false); }, 10000));
+    replayDeferred();
+    EXPECT_EQ(1, desktopRow->viewCount()) << "opened, closed, opened: in that order";
 }
 
 TEST_F(GalleryWindow, TheSearchBoxRunsEachNewTextOnceAndAnEmptyOneClearsTheMatch)
