@@ -89,12 +89,29 @@ unsigned long long fileSize(const std::wstring& path)
     return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+// Text from outside (addresses, server replies, page text) must not split or forge lines, nor hide what
+// follows it: every control character of the valid UTF-8 text (C0, DEL, C1) becomes '?'.
+std::string withoutControlCharacters(const std::string& utf8Text)
+{
+    std::string out;
+    out.reserve(utf8Text.size());
+    for (size_t i = 0; i < utf8Text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8Text[i]);
+        const bool isC1 = c == 0xC2 && i + 1 < utf8Text.size() &&
+                          (static_cast<unsigned char>(utf8Text[i + 1]) & 0xE0) == 0x80;
+        if (isC1)
+            ++i;
+        out += c < 0x20 || c == 0x7F || isC1 ? '?' : static_cast<char>(c);
+    }
+    return out;
+}
+
 void writeLine(const std::string& utf8Text)
 {
-    std::string line = linePrefix() + utf8Text;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
-    line += "\r\n";
+    std::string text = utf8Text;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    std::string line = linePrefix() + withoutControlCharacters(text) + "\r\n";
     LockGuard guard(logLock());
     const std::wstring& path = currentFileLocked();
     if (path.empty() || logFull())
