@@ -1,8 +1,8 @@
 // Test stand-in for the programs the updater starts (the desktop program and an
 // installer): appends "<own file name>|<arguments>" to the file named by
 // QZTEST_STANDIN_RECORD and ends. With QZTEST_STANDIN_PROBE it also appends there
-// "<own file name> files=<files in its own folder> write=<allowed|denied>": whether its own file
-// could still be changed while it starts.
+// "<own file name> files=<files in its own folder> delete=<allowed|denied>": whether its own file
+// could still be replaced (deleted or renamed) while it starts.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -49,9 +49,9 @@ int filesBesideItself()
     return count;
 }
 
-bool ownFileWritable()
+bool ownFileDeletable()
 {
-    HANDLE file = CreateFileW(ownPath().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE file = CreateFileW(ownPath().c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
@@ -88,7 +88,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
     wchar_t probe[MAX_PATH] = {};
     if (GetEnvironmentVariableW(L"QZTEST_STANDIN_PROBE", probe, MAX_PATH))
         appendLine(probe, toUtf8(ownFileName()) + " files=" + std::to_string(filesBesideItself()) +
-                              (ownFileWritable() ? " write=allowed\n" : " write=denied\n"));
+                              (ownFileDeletable() ? " delete=allowed\n" : " delete=denied\n"));
     wchar_t record[MAX_PATH] = {};
     if (!GetEnvironmentVariableW(L"QZTEST_STANDIN_RECORD", record, MAX_PATH))
         return 2;

@@ -790,7 +790,7 @@ TEST_F(UpgraderProgramTest, StartsTheVerifiedInstallerFromAFolderOfItsOwnWhileIt
     for (const std::string& line : lines(probeRecord()))
         if (line.rfind("0.9.6.1800.exe ", 0) == 0)
             probes.push_back(line);
-    EXPECT_EQ(std::vector<std::string>{"0.9.6.1800.exe files=1 write=denied"}, probes);
+    EXPECT_EQ(std::vector<std::string>{"0.9.6.1800.exe files=1 delete=denied"}, probes);
 }
 
 }  // namespace
