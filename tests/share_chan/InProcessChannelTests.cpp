@@ -308,7 +308,7 @@ TEST(ChannelSetup, AHubLinkThatNeverSaysHelloIsDropped)
         return !PeekNamedPipe(silent, nullptr, 0, nullptr, &available, nullptr);
     };
     EXPECT_TRUE(pollUntil({hub, desktop}, dropped,
-                          static_cast<int>(qzCmdMsgDuplexChannel::HubHelloWaitMs) * 4));
+                          static_cast<int>(qzCmdMsgDuplexChannel::HelloWaitMs) * 4));
     EXPECT_TRUE(pollUntil({hub, desktop}, [&] { return hub->isConnected() && desktop->isConnected(); }, 5000));
     CloseHandle(silent);
 }
