@@ -7,14 +7,13 @@
 #include "share/qzPipeSecurity.h"
 #include "share/qzShareConstants.h"
 #include "tests/share_chan/ChannelTestSupport.h"
+#include "tests/share_chan/ServedPipe.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace chantest;
@@ -137,83 +136,10 @@ TEST(ChannelHello, AServerDropsAClientThatNeverSaysHello)
     EXPECT_TRUE(pollUntil({server, host}, [&] { return server->isConnected() && host->isConnected(); }, bound * 3));
 }
 
-// A pipe of the channel's name served by a thread of this process, answering every client until stopped:
-// with the hello of a desktop program, or with nothing. The owner decides whether clients accept it.
-class ServedPipe
-{
-public:
-    ServedPipe(PSID owner, bool saysHello) : m_saysHello(saysHello)
-    {
-        std::vector<BYTE> acl(1024);
-        PACL list = reinterpret_cast<PACL>(acl.data());
-        SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-        PSID everyone = nullptr;
-        AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
-        SECURITY_DESCRIPTOR descriptor;
-        InitializeAcl(list, static_cast<DWORD>(acl.size()), ACL_REVISION);
-        AddAccessAllowedAce(list, ACL_REVISION, GENERIC_ALL, everyone);
-        InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
-        SetSecurityDescriptorDacl(&descriptor, TRUE, list, FALSE);
-        if (owner)
-            SetSecurityDescriptorOwner(&descriptor, owner, FALSE);
-        SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
-        m_pipe = CreateNamedPipeW(hostPipePath().c_str(), PIPE_ACCESS_DUPLEX,
-                                  PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 65536, 65536, 0,
-                                  &attributes);
-        FreeSid(everyone);
-        if (m_pipe != INVALID_HANDLE_VALUE)
-            m_thread = std::thread([this] { serve(); });
-    }
-    ~ServedPipe()
-    {
-        if (m_pipe == INVALID_HANDLE_VALUE)
-            return;
-        m_stop = true;
-        HANDLE poke = CreateFileW(hostPipePath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (poke != INVALID_HANDLE_VALUE)
-            CloseHandle(poke);
-        m_thread.join();
-        CloseHandle(m_pipe);
-    }
-    bool made() const { return m_pipe != INVALID_HANDLE_VALUE; }
-    int clientsSeen() const { return m_clients; }
-    int clientsGone() const { return m_gone; }
-
-private:
-    void serve()
-    {
-        while (!m_stop) {
-            if (!ConnectNamedPipe(m_pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED)
-                return;
-            if (m_stop)
-                return;
-            ++m_clients;
-            if (m_saysHello) {
-                std::string hello = qzCmdFrame::makeHello(QZCR_DESKTOP, GetCurrentProcessId()).encode();
-                DWORD written = 0;
-                WriteFile(m_pipe, hello.data(), static_cast<DWORD>(hello.size()), &written, nullptr);
-            }
-            char buffer[70000];
-            DWORD read = 0;
-            while (!m_stop && ReadFile(m_pipe, buffer, sizeof buffer, &read, nullptr)) {
-            }
-            ++m_gone;
-            DisconnectNamedPipe(m_pipe);
-        }
-    }
-
-    bool m_saysHello;
-    HANDLE m_pipe = INVALID_HANDLE_VALUE;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_clients{0};
-    std::atomic<int> m_gone{0};
-    std::thread m_thread;
-};
-
 TEST(ChannelHello, AClientDropsAServerThatNeverSaysHello)
 {
     qztest::TestEnvironment env;
-    ServedPipe silent(nullptr, false);
+    ServedPipe silent(hostPipePath(), nullptr, false);
     ASSERT_TRUE(silent.made());
     ChannelPtr host(qzCmdMsgDuplexChannel::createClient(HostChannelName, QZCR_HOST, QZCR_DESKTOP));
     ASSERT_TRUE(host);
@@ -230,7 +156,7 @@ TEST(ChannelHello, AClientRefusedByAServerBacksOffAndLogsItOnce)
     DWORD size = sizeof usersGroup;
     ASSERT_TRUE(CreateWellKnownSid(WinBuiltinUsersSid, nullptr, usersGroup, &size));
     logToThisTest();
-    ServedPipe squatter(usersGroup, true);
+    ServedPipe squatter(hostPipePath(), usersGroup, true);
     ASSERT_TRUE(squatter.made());
     const size_t loggedBefore = countInLog("Hello refused");
     ChannelPtr host(qzCmdMsgDuplexChannel::createClient(HostChannelName, QZCR_HOST, QZCR_DESKTOP));

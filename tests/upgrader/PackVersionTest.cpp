@@ -20,6 +20,14 @@ struct OpenFile {
     HANDLE handle;
 };
 
+// The version read through an open handle of the file; false (with the reason) when refused.
+bool readThroughHandle(const std::wstring& path, qzCVersion& version, std::string& problem)
+{
+    OpenFile file(path);
+    EXPECT_NE(INVALID_HANDLE_VALUE, file.handle);
+    return PackVersion::read(file.handle, version, problem);
+}
+
 TEST(PackVersion, ReadsTheFileVersionOfTheInstallersOwnResource)
 {
     const struct {
@@ -33,11 +41,9 @@ TEST(PackVersion, ReadsTheFileVersionOfTheInstallersOwnResource)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenFile file(c.path);
-        ASSERT_NE(INVALID_HANDLE_VALUE, file.handle);
         qzCVersion version;
         std::string problem;
-        ASSERT_TRUE(PackVersion::read(file.handle, version, problem)) << problem;
+        ASSERT_TRUE(readThroughHandle(c.path, version, problem)) << problem;
         EXPECT_EQ(c.version, version.getStr());
     }
 }
@@ -62,11 +68,9 @@ TEST(PackVersion, RefusesFilesWithoutAVersionResource)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenFile file(c.path);
-        ASSERT_NE(INVALID_HANDLE_VALUE, file.handle);
         qzCVersion version;
         std::string problem;
-        EXPECT_FALSE(PackVersion::read(file.handle, version, problem));
+        EXPECT_FALSE(readThroughHandle(c.path, version, problem));
         EXPECT_FALSE(problem.empty());
         EXPECT_TRUE(version.isEmpty());
     }
