@@ -119,7 +119,7 @@ void UpdateCheck::run()
     const qzCVersion registry = readLastSuccessUpdateVersion();
     const qzCVersion newestPack = newestDownloadedPackVersion();
     const qzCVersion estimate = estimateInstalledVersion(builtIn, registry, newestPack);
-    installed_ = registry < builtIn ? builtIn : registry;
+    installedVersion_ = registry < builtIn ? builtIn : registry;
 
     log(__LINE__, "Check with server version");
     checkStarted_ = GetTickCount();
@@ -354,17 +354,16 @@ void UpdateCheck::installUpdatePack(const qzCVersion& version)
     }
     // From here on, what is checked is the very file that will run, held so that nobody changes it.
     PackLock lock(installer);
-    if (!acceptPack(installer, lock, newest)) {
-        lock.release();
-        DeleteFileW(installer.c_str());
+    const bool accepted = acceptPack(installer, lock, newest);
+    if (!accepted)
         DeleteFileW(stored.c_str());
+    else if (askToInstall(newest)) {
+        startInstaller(installer, runFolder);
         return;
-    }
-    if (!askToInstall(newest)) {
+    } else
         log(__LINE__, "The installation was put off; the pack stays for a later run");
-        return;
-    }
-    startInstaller(installer, runFolder);
+    lock.release();
+    InstallerFolder::removeOld(downloads);
 }
 
 bool UpdateCheck::askToInstall(const qzCVersion& newest)
@@ -417,8 +416,8 @@ std::string UpdateCheck::versionRefusal(const PackLock& lock, const qzCVersion& 
         return problem;
     if (declared != claimed)
         return "it declares version " + declared.getStr() + ", not the " + claimed.getStr() + " it was offered as";
-    if (!(installed_ < declared))
-        return "its version " + declared.getStr() + " is not newer than the installed " + installed_.getStr();
+    if (!(installedVersion_ < declared))
+        return "its version " + declared.getStr() + " is not newer than the installed " + installedVersion_.getStr();
     return std::string();
 }
 

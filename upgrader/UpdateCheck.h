@@ -58,6 +58,7 @@ private:
     qzStatistic* statistic_;
     IdleWaitHooks idleWait_;
     bool failure_ = false;
-    qzCVersion installed_;
+    // The larger of the built-in and the registry's version.
+    qzCVersion installedVersion_;
     unsigned long checkStarted_ = 0;
 };
