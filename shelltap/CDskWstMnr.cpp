@@ -38,6 +38,8 @@ CDskWstMnr::Seams withDefaults(CDskWstMnr::Seams seams)
         seams.clock = [] { return GetTickCount(); };
     if (!seams.sleep)
         seams.sleep = [](DWORD ms) { Sleep(ms); };
+    if (!seams.quit)
+        seams.quit = [](int) {};
     return seams;
 }
 
@@ -112,10 +114,12 @@ int CDskWstMnr::Initialize()
 {
     current_ = 0;
     failureCode_ = 0;
-    if (!listItems())
-        return 0;
-    PruneIconKeys();
     try {
+        if (!listItems())
+            return 0;
+        // Keys of items a short listing did not reach still belong to items on the desktop.
+        if (inventory_.complete())
+            PruneIconKeys();
         if (!CreateWallpaperStrip())
             return 0;
         workstations_.clear();
@@ -171,7 +175,14 @@ int CDskWstMnr::AddWorkstation(int index)
     if (count() >= MaxWorkstations || index != count())
         return fail(DESK_ERR_STARTUP_STEP);
     workstations_.push_back(std::make_unique<CDskWst>(sortTypeSetting()));
-    if (!loadWallpaperOf(count() - 1)) {
+    int loaded = 0;
+    try {
+        loaded = loadWallpaperOf(count() - 1);
+    } catch (...) {
+        workstations_.pop_back();
+        throw;
+    }
+    if (!loaded) {
         workstations_.pop_back();
         return 0;
     }
@@ -364,6 +375,8 @@ void CDskWstMnr::RefreshIcons()
 
 int CDskWstMnr::MoveSelectedIcons(int target)
 {
+    // Items dropped on another workstation's tile must not be put back where their drag began.
+    dragged_.forget();
     const HWND view = listView();
     if (!view)
         return 0;
@@ -406,11 +419,18 @@ bool CDskWstMnr::IsFileListItem(int index)
     return view && index >= 0 && itemOfListViewIndex(view, index) != nullptr;
 }
 
-int CDskWstMnr::listViewWidth() const
+SIZE CDskWstMnr::listViewSize() const
 {
     RECT rect{};
     const HWND view = listView();
-    return view && GetWindowRect(view, &rect) ? rect.right - rect.left : 0;
+    if (!view || !GetWindowRect(view, &rect))
+        return SIZE{0, 0};
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+int CDskWstMnr::listViewWidth() const
+{
+    return listViewSize().cx;
 }
 
 void CDskWstMnr::SetScrollEffect(int pauseMs, int steps)
@@ -500,10 +520,35 @@ bool CDskWstMnr::DeleteWorkstationAnimated(int deleted, int newCurrent)
     const int oldCurrent = current_;
     if (!DeleteWorkstation(deleted, newCurrent))
         return false;
-    switch_.beginDeletion(oldCurrent, newCurrent, listViewWidth());
+    switch_.beginDeletion(deleted, oldCurrent, newCurrent, listViewWidth());
     AssignIcons();
     runSteps(PrepareSteps(false), false);
     return true;
+}
+
+template <typename Change>
+bool CDskWstMnr::changeOrQuit(const wchar_t* what, Change change)
+{
+    int code = DESK_ERR_EXCEPTION;
+    try {
+        if (change())
+            return true;
+        code = failureCode_ ? failureCode_ : DESK_ERR_STARTUP_STEP;
+    } catch (...) {
+    }
+    CErrLog::Write(L"ShellListView32", __LINE__, code, what);
+    seams_.quit(code);
+    return false;
+}
+
+bool CDskWstMnr::AddWorkstationOrQuit(int index)
+{
+    return changeOrQuit(L"Add workstation...", [&] { return AddWorkstation(index) != 0; });
+}
+
+bool CDskWstMnr::DeleteWorkstationOrQuit(int deleted, int newCurrent)
+{
+    return changeOrQuit(L"Delete workstation...", [&] { return DeleteWorkstationAnimated(deleted, newCurrent); });
 }
 
 void CDskWstMnr::repaint()
@@ -514,8 +559,39 @@ void CDskWstMnr::repaint()
     }
 }
 
+void CDskWstMnr::RememberDraggedPositions(HWND view)
+{
+    dragged_.forget();
+    if (autoArrange_)
+        dragged_.remember(view);
+}
+
+void CDskWstMnr::RestoreDraggedPositions()
+{
+    if (dragged_.restore(listView()) == DraggedPositions::Restored::TooMany)
+        RefreshIcons();  // too many to put back one by one
+}
+
+// A change of resolution or work area (which is what asks for a plain re-arrange) leaves the strip at the old
+// size: it is made again and every wallpaper painted into its new slot.
+void CDskWstMnr::fitWallpaperStrip()
+{
+    if (!stripDC_)
+        return;
+    const SIZE size = listViewSize();
+    const SIZE area = workAreaSize();
+    if (size.cx == stripSize_.cx && size.cy == stripSize_.cy && area.cx == stripWorkArea_.cx
+        && area.cy == stripWorkArea_.cy)
+        return;
+    if (!CreateWallpaperStrip())
+        return;
+    for (int i = 0; i < count(); ++i)
+        PaintWallpaperStrip(i);
+}
+
 void CDskWstMnr::ArrangeIcons(WPARAM wParam, LPARAM lParam)
 {
+    fitWallpaperStrip();
     if (static_cast<SHORT>(LOWORD(wParam)) != -1) {
         const bool autoArrange = HIWORD(wParam) != 0;
         if (autoArrange != autoArrange_) {
@@ -573,8 +649,10 @@ int CDskWstMnr::CreateWallpaperStrip()
     RECT rect{};
     if (!view || !GetWindowRect(view, &rect))
         return fail(DESK_ERR_WALLPAPER_STRIP);
+    stripSize_ = SIZE{rect.right - rect.left, rect.bottom - rect.top};
+    stripWorkArea_ = workAreaSize();
     const HDC windowDC = GetDC(view);
-    stripBitmap_ = CreateCompatibleBitmap(windowDC, MaxWorkstations * (rect.right - rect.left), rect.bottom - rect.top);
+    stripBitmap_ = CreateCompatibleBitmap(windowDC, MaxWorkstations * stripSize_.cx, stripSize_.cy);
     if (!stripBitmap_)
         CErrLog::Write(Source, __LINE__, GetLastError(), L"CreateCompatibleBitmap");
     stripDC_ = stripBitmap_ ? CreateCompatibleDC(windowDC) : nullptr;

@@ -14,6 +14,7 @@
 #include "shelltap/CDskSwitch.h"
 #include "shelltap/CDskWst.h"
 #include "shelltap/CWindowSlider.h"
+#include "shelltap/DraggedPositions.h"
 #include "shelltap/IconSlotGrid.h"
 
 class CDskWstMnr
@@ -31,6 +32,7 @@ public:
         std::function<void(HWND)> freePlacementStyle;
         std::function<DWORD()> clock;
         std::function<void(DWORD)> sleep;
+        std::function<void(int)> quit;  // ends deskhub with a failure code
         CWindowSlider::Seams slider;
     };
 
@@ -57,6 +59,10 @@ public:
     bool SwitchWorkstationAnimated(bool carry, int target);
     // Deletes `deleted` with newCurrent current afterwards, sliding towards it; false when the deletion failed.
     bool DeleteWorkstationAnimated(int deleted, int newCurrent);
+    // deskhub's add and delete requests: deskhub has changed its side already, so a failure or an exception ends
+    // it with the code, and the two programs never go on with different counts. True on success.
+    bool AddWorkstationOrQuit(int index);
+    bool DeleteWorkstationOrQuit(int deleted, int newCurrent);
     bool BeginSwitch(int target);
     int PrepareSteps(bool carry);
     void Step(int step);
@@ -70,6 +76,9 @@ public:
     bool IsFileListItem(int index);
     const CDskSwitch& switchState() const { return switch_; }
     CWindowSlider& slider() { return slider_; }
+    // A drag of selected items while auto-arrange is on is undone: their positions at its start, put back later.
+    void RememberDraggedPositions(HWND listView);
+    void RestoreDraggedPositions();
     void ArrangeIcons(WPARAM wParam, LPARAM lParam);
     void ShowAllIcons(LPARAM lParam);
 
@@ -107,6 +116,10 @@ private:
     void writeKey(const _DskIconItem& item, int workstation);
     int loadWallpaperOf(int index);
     void releaseStrip();
+    void fitWallpaperStrip();
+    SIZE listViewSize() const;
+    template <typename Change>
+    bool changeOrQuit(const wchar_t* what, Change change);
 
     Seams seams_;
     std::vector<std::unique_ptr<CDskWst>> workstations_;
@@ -119,8 +132,11 @@ private:
     HDC stripDC_ = nullptr;
     HBITMAP stripBitmap_ = nullptr;
     HGDIOBJ stripPrevious_ = nullptr;
+    SIZE stripSize_{0, 0};      // the list view's size the strip was made for
+    SIZE stripWorkArea_{0, 0};  // and the work area its slots were painted with
     int failureCode_ = 0;
     CDskSwitch switch_;
     CWindowSlider slider_;
+    DraggedPositions dragged_;
     int pause_ = 10;
 };
