@@ -287,12 +287,33 @@ POINT CDskWstMnr::gridOrigin()
     return origin_.x != NotMeasured && origin_.y != NotMeasured ? origin_ : POINT{0, 0};
 }
 
-POINT CDskWstMnr::GetSlotPosition(int slot, int station)
+void CDskWstMnr::updateGrid(HWND view)
 {
-    const HWND view = listView();
     const DWORD spacing = view ? static_cast<DWORD>(SendMessageW(view, LVM_GETITEMSPACING, FALSE, 0)) : 0;
     grid_.update(workAreaSize(), SIZE{LOWORD(spacing), HIWORD(spacing)}, gridOrigin());
+}
+
+POINT CDskWstMnr::GetSlotPosition(int slot, int station)
+{
+    updateGrid(listView());
     return grid_.position(slot, station, current_);
+}
+
+template <typename Moves>
+void CDskWstMnr::moveItems(HWND view, Moves moves)
+{
+    // Each position message would repaint on its own; the whole batch is shown by one repaint instead.
+    positioning_ = true;
+    SendMessageW(view, WM_SETREDRAW, FALSE, 0);
+    try {
+        moves();
+    } catch (...) {
+        SendMessageW(view, WM_SETREDRAW, TRUE, 0);
+        positioning_ = false;
+        throw;
+    }
+    SendMessageW(view, WM_SETREDRAW, TRUE, 0);
+    positioning_ = false;
 }
 
 void CDskWstMnr::placeItem(HWND view, int index, POINT position)
@@ -305,12 +326,12 @@ void CDskWstMnr::placeVirtualItems(HWND view)
     int slot = 0;
     if (isWindowsXP()) {
         for (; slot < inventory_.CountLeadingVirtual(); ++slot)
-            placeItem(view, slot, GetSlotPosition(slot, IconSlotGrid::VirtualWorkstation));
+            placeItem(view, slot, grid_.position(slot, IconSlotGrid::VirtualWorkstation, current_));
         return;
     }
     for (int i = 0; i < inventory_.count(); ++i) {
         if (inventory_.item(i).folder == _DskIconItem::Virtual)
-            placeItem(view, i, GetSlotPosition(slot++, IconSlotGrid::VirtualWorkstation));
+            placeItem(view, i, grid_.position(slot++, IconSlotGrid::VirtualWorkstation, current_));
     }
 }
 
@@ -337,6 +358,17 @@ const _DskIconItem* CDskWstMnr::itemOfListViewIndex(HWND view, int index)
     return &inventory_.item(index);
 }
 
+std::unordered_map<const _DskIconItem*, POINT> CDskWstMnr::slotsOfItems() const
+{
+    std::unordered_map<const _DskIconItem*, POINT> slots;
+    for (int w = 0; w < count(); ++w) {
+        const auto& icons = workstations_[w]->icons();
+        for (size_t k = 0; k < icons.size(); ++k)
+            slots.emplace(icons[k], grid_.position(static_cast<int>(k), w, current_));
+    }
+    return slots;
+}
+
 void CDskWstMnr::PlaceIcons()
 {
     const HWND view = listView();
@@ -344,27 +376,23 @@ void CDskWstMnr::PlaceIcons()
         return;
     positioning_ = true;
     seams_.freePlacementStyle(view);
-    placeVirtualItems(view);
-    if (inventory_.changed())
-        AssignIcons();
-    if (isWindowsXP())
-        inventory_.setChanged(false);
-    // Each list-view item goes to the slot of its item's position in its workstation's list.
-    const int items = static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0));
-    const int first = isWindowsXP() ? inventory_.CountLeadingVirtual() : 0;
-    for (int i = first; i < items; ++i) {
-        const _DskIconItem* item = itemOfListViewIndex(view, i);
-        if (!item)
-            continue;
-        for (int w = 0; w < count(); ++w) {
-            const auto& icons = workstations_[w]->icons();
-            for (size_t k = 0; k < icons.size(); ++k) {
-                if (icons[k] == item)
-                    placeItem(view, i, GetSlotPosition(static_cast<int>(k), w));
-            }
+    updateGrid(view);  // once for all items: the work area and the spacing are asked only here
+    moveItems(view, [&] {
+        placeVirtualItems(view);
+        if (inventory_.changed())
+            AssignIcons();
+        if (isWindowsXP())
+            inventory_.setChanged(false);
+        // Each list-view item goes to the slot of its item's position in its workstation's list.
+        const std::unordered_map<const _DskIconItem*, POINT> slots = slotsOfItems();
+        const int items = static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0));
+        const int first = isWindowsXP() ? inventory_.CountLeadingVirtual() : 0;
+        for (int i = first; i < items; ++i) {
+            const auto slot = slots.find(itemOfListViewIndex(view, i));
+            if (slot != slots.end())
+                placeItem(view, i, slot->second);
         }
-    }
-    positioning_ = false;
+    });
 }
 
 void CDskWstMnr::RefreshIcons()
@@ -464,20 +492,19 @@ int CDskWstMnr::PrepareSteps(bool carry)
 void CDskWstMnr::Step(int step)
 {
     switch_.setStep(step);
-    const HWND view = listView();
-    if (view) {
-        positioning_ = true;
-        const int items = static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0));
-        const int leadingVirtual = inventory_.CountLeadingVirtual();
-        for (int i = 0; i < items && i < CDskIconMnr::MaxItems; ++i) {
-            POINT position{};
-            if (isVirtualListItem(i, leadingVirtual)
-                || !SendMessageW(view, LVM_GETITEMPOSITION, i, reinterpret_cast<LPARAM>(&position)))
-                continue;
-            position.x -= switch_.stepDistance();
-            placeItem(view, i, position);
-        }
-        positioning_ = false;
+    if (const HWND view = listView()) {
+        moveItems(view, [&] {
+            const int items = static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0));
+            const int leadingVirtual = inventory_.CountLeadingVirtual();
+            for (int i = 0; i < items && i < CDskIconMnr::MaxItems; ++i) {
+                POINT position{};
+                if (isVirtualListItem(i, leadingVirtual)
+                    || !SendMessageW(view, LVM_GETITEMPOSITION, i, reinterpret_cast<LPARAM>(&position)))
+                    continue;
+                position.x -= switch_.stepDistance();
+                placeItem(view, i, position);
+            }
+        });
     }
     slider_.moveSlidWindows(switch_.stepDistance());
 }
@@ -485,7 +512,8 @@ void CDskWstMnr::Step(int step)
 void CDskWstMnr::FinishSwitch()
 {
     switch_.finish(current_, listViewWidth());
-    RefreshIcons();
+    // The switch listed the desktop as it began; the desktop's thread has been ours since, so nothing changed.
+    PlaceIcons();
     slider_.placeSlidWindows();
 }
 
@@ -521,6 +549,7 @@ bool CDskWstMnr::DeleteWorkstationAnimated(int deleted, int newCurrent)
     if (!DeleteWorkstation(deleted, newCurrent))
         return false;
     switch_.beginDeletion(deleted, oldCurrent, newCurrent, listViewWidth());
+    listItems();  // the one listing of the deletion: its end places the items of the new current one
     AssignIcons();
     runSteps(PrepareSteps(false), false);
     return true;

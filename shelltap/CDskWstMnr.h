@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "shelltap/CDskIconMnr.h"
@@ -109,6 +110,12 @@ private:
     const _DskIconItem* itemFromIdList(HWND listView, int index);
     const _DskIconItem* itemOfListViewIndex(HWND listView, int index);
     void placeItem(HWND listView, int index, POINT position);
+    void updateGrid(HWND listView);
+    // Runs `moves` with our positioning mark set and the list view's redrawing held.
+    template <typename Moves>
+    void moveItems(HWND listView, Moves moves);
+    // The slot of every item of a workstation's list, for the current workstation on the screen.
+    std::unordered_map<const _DskIconItem*, POINT> slotsOfItems() const;
     bool isVirtualListItem(int index, int leadingVirtual);
     int listViewWidth() const;
     void runSteps(int n, bool measured);
