@@ -99,6 +99,12 @@ SIZE CDskWstMnr::workAreaSize()
 
 int CDskWstMnr::listItems()
 {
+    struct Listing
+    {
+        explicit Listing(int& depth) : depth_(depth) { ++depth_; }
+        ~Listing() { --depth_; }
+        int& depth_;
+    } listing(listing_);
     int code = 0;
     int listed = 0;
     if (seams_.listItems)

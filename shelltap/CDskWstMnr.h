@@ -94,6 +94,9 @@ public:
     bool positioning() const { return positioning_; }
     const CDskWst* workstation(int index) const;
     CDskIconMnr& inventory() { return inventory_; }
+    // True while the desktop is being listed: the shell's calls may let a sent message in, whose handling must
+    // wait, as it could change the workstations the listing's caller goes on with.
+    bool listing() const { return listing_ > 0; }
     // The failure code of the last operation that failed, 0 when none did.
     int failureCode() const { return failureCode_; }
 
@@ -142,6 +145,7 @@ private:
     SIZE stripSize_{0, 0};      // the list view's size the strip was made for
     SIZE stripWorkArea_{0, 0};  // and the work area its slots were painted with
     int failureCode_ = 0;
+    int listing_ = 0;
     CDskSwitch switch_;
     CWindowSlider slider_;
     DraggedPositions dragged_;

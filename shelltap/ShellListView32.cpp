@@ -238,6 +238,12 @@ std::optional<LRESULT> handleListViewMessage(HWND window, UINT message, WPARAM w
 {
     if (!isListViewMessage(message))
         return handleShellMessage(window, message, wParam, lParam);
+    // Let in by the shell's calls of a listing: handled once the work that listed is done. Only the emptiness
+    // query, which changes nothing and whose sender waits for the answer, is answered at once.
+    if (workstations().listing() && message != WM_DESK_QUERY_WORKSTATION_EMPTY) {
+        PostMessageW(window, message, wParam, lParam);
+        return 0;
+    }
     if (message == WM_DESK_QUIT) {
         stopInShell();
         return 0;

@@ -174,6 +174,20 @@ TEST_F(Workstations, AStartThatCannotListTheDesktopFailsCleanlyAndForgetsNoKey)
     EXPECT_EQ(CCfgFile::GetIntValue(L"DSKICON", L"0\\gone.txt"), -1) << "a complete listing prunes it";
 }
 
+TEST_F(Workstations, TheListingIsKnownWhileItRuns)
+{
+    // The list view's handler holds back requests let in during a listing by this mark.
+    std::vector<bool> seen;
+    afterListing = [&](CDskIconMnr&) { seen.push_back(manager_->listing()); };
+    startWithThree();
+    manager_->RefreshIcons();
+    EXPECT_EQ(seen, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(manager_->listing());
+    afterListing = [](CDskIconMnr&) { throw std::bad_alloc(); };
+    EXPECT_FALSE(manager_->Initialize());
+    EXPECT_FALSE(manager_->listing()) << "ended by the exception too";
+}
+
 TEST_F(Workstations, AFailedAddOrDeleteEndsDeskhubWithItsCode)
 {
     startWithThree();
