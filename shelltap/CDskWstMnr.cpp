@@ -306,9 +306,9 @@ POINT CDskWstMnr::GetSlotPosition(int slot, int station)
 }
 
 template <typename Moves>
-void CDskWstMnr::moveItems(HWND view, Moves moves)
+void CDskWstMnr::moveItems(HWND view, Moves moves, Shown shown)
 {
-    // Each position message would repaint on its own; the whole batch is shown by one repaint instead.
+    // Each position message would repaint on its own; the whole batch is shown at once instead.
     positioning_ = true;
     SendMessageW(view, WM_SETREDRAW, FALSE, 0);
     try {
@@ -318,8 +318,39 @@ void CDskWstMnr::moveItems(HWND view, Moves moves)
         positioning_ = false;
         throw;
     }
+    // The list view marks itself for a whole repaint when redrawing comes back; a step shows its move by
+    // scrolling instead, so only what was waiting to be painted before stays marked.
+    HRGN pending = shown == Shown::ByScrolling ? CreateRectRgn(0, 0, 0, 0) : nullptr;
+    if (pending && GetUpdateRgn(view, pending, FALSE) == ERROR) {
+        DeleteObject(pending);
+        pending = nullptr;
+    }
     SendMessageW(view, WM_SETREDRAW, TRUE, 0);
+    if (pending) {
+        ValidateRect(view, nullptr);
+        InvalidateRgn(view, pending, FALSE);
+        DeleteObject(pending);
+    }
     positioning_ = false;
+}
+
+// Every travelling item and the wallpaper behind them moved by the same distance: the picture is scrolled along,
+// and only the uncovered band and the items that stay (the virtual ones, in both places) are painted anew.
+void CDskWstMnr::scrollStep(HWND view, int distance)
+{
+    if (ScrollWindowEx(view, -distance, 0, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE) == ERROR) {
+        InvalidateRect(view, nullptr, FALSE);
+        return;
+    }
+    for (int index : standing_) {
+        RECT bounds{};
+        bounds.left = LVIR_BOUNDS;
+        if (!SendMessageW(view, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&bounds)))
+            continue;
+        InvalidateRect(view, &bounds, FALSE);
+        OffsetRect(&bounds, -distance, 0);
+        InvalidateRect(view, &bounds, FALSE);
+    }
 }
 
 void CDskWstMnr::placeItem(HWND view, int index, POINT position)
@@ -398,7 +429,7 @@ void CDskWstMnr::PlaceIcons()
             if (slot != slots.end())
                 placeItem(view, i, slot->second);
         }
-    });
+    }, Shown::Whole);
 }
 
 void CDskWstMnr::RefreshIcons()
@@ -492,25 +523,43 @@ int CDskWstMnr::PrepareSteps(bool carry)
         seams_.freePlacementStyle(view);
     slider_.setCarry(carry);
     slider_.collectSlidWindows(switch_.mode(), -switch_.distance());
-    return switch_.stepsToShow();
+    const int steps = switch_.stepsToShow();
+    collectTravellingItems(steps > 0 ? listView() : nullptr);
+    return steps;
+}
+
+// Only the steps move the items from here on, so their places are read once and then kept.
+void CDskWstMnr::collectTravellingItems(HWND view)
+{
+    travelling_.clear();
+    standing_.clear();
+    if (!view)
+        return;
+    const int items = static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0));
+    const int leadingVirtual = inventory_.CountLeadingVirtual();
+    for (int i = 0; i < items && i < CDskIconMnr::MaxItems; ++i) {
+        POINT position{};
+        if (isVirtualListItem(i, leadingVirtual))
+            standing_.push_back(i);
+        else if (SendMessageW(view, LVM_GETITEMPOSITION, i, reinterpret_cast<LPARAM>(&position)))
+            travelling_.push_back(TravellingItem{i, position});
+    }
 }
 
 void CDskWstMnr::Step(int step)
 {
     switch_.setStep(step);
-    if (const HWND view = listView()) {
+    const HWND view = listView();
+    if (view && !travelling_.empty()) {
         moveItems(view, [&] {
-            const int items = static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0));
-            const int leadingVirtual = inventory_.CountLeadingVirtual();
-            for (int i = 0; i < items && i < CDskIconMnr::MaxItems; ++i) {
-                POINT position{};
-                if (isVirtualListItem(i, leadingVirtual)
-                    || !SendMessageW(view, LVM_GETITEMPOSITION, i, reinterpret_cast<LPARAM>(&position)))
-                    continue;
-                position.x -= switch_.stepDistance();
-                placeItem(view, i, position);
+            for (TravellingItem& item : travelling_) {
+                item.position.x -= switch_.stepDistance();
+                placeItem(view, item.index, item.position);
             }
-        });
+        }, Shown::ByScrolling);
+        scrollStep(view, switch_.stepDistance());
+    } else if (view) {
+        InvalidateRect(view, nullptr, FALSE);
     }
     slider_.moveSlidWindows(switch_.stepDistance());
 }
@@ -518,6 +567,8 @@ void CDskWstMnr::Step(int step)
 void CDskWstMnr::FinishSwitch()
 {
     switch_.finish(current_, listViewWidth());
+    travelling_.clear();
+    standing_.clear();
     // The switch listed the desktop as it began; the desktop's thread has been ours since, so nothing changed.
     PlaceIcons();
     slider_.placeSlidWindows();
@@ -535,7 +586,8 @@ void CDskWstMnr::runSteps(int n, bool measured)
 {
     CDskSwitch::pace(n, pause_, measured, [this](int i) {
         Step(i);
-        repaint();
+        if (const HWND view = listView())
+            UpdateWindow(view);  // the step has marked what it changed
     }, seams_.clock, seams_.sleep);
     FinishSwitch();
     repaint();

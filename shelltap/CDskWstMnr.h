@@ -114,14 +114,18 @@ private:
     const _DskIconItem* itemOfListViewIndex(HWND listView, int index);
     void placeItem(HWND listView, int index, POINT position);
     void updateGrid(HWND listView);
-    // Runs `moves` with our positioning mark set and the list view's redrawing held.
+    // Runs `moves` with our positioning mark set and the list view's redrawing held; afterwards the list view
+    // is marked for a whole repaint, or only for what it was waiting for already when the move is scrolled.
+    enum class Shown { Whole, ByScrolling };
     template <typename Moves>
-    void moveItems(HWND listView, Moves moves);
+    void moveItems(HWND listView, Moves moves, Shown shown);
+    void scrollStep(HWND listView, int distance);
     // The slot of every item of a workstation's list, for the current workstation on the screen.
     std::unordered_map<const _DskIconItem*, POINT> slotsOfItems() const;
     bool isVirtualListItem(int index, int leadingVirtual);
     int listViewWidth() const;
     void runSteps(int n, bool measured);
+    void collectTravellingItems(HWND listView);
     void placeVirtualItems(HWND listView);
     void writeKey(const _DskIconItem& item, int workstation);
     int loadWallpaperOf(int index);
@@ -149,5 +153,12 @@ private:
     CDskSwitch switch_;
     CWindowSlider slider_;
     DraggedPositions dragged_;
+    struct TravellingItem
+    {
+        int index;
+        POINT position;
+    };
+    std::vector<TravellingItem> travelling_;  // the file items a switch moves, where they are now
+    std::vector<int> standing_;               // and the virtual ones it leaves in place
     int pause_ = 10;
 };
