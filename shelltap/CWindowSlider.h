@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 class CWindowSlider
@@ -61,9 +62,13 @@ public:
 private:
     // The first nudge that loosens a window for moving; false when the window refused it.
     bool loosen(Entry& entry, const RECT& rect);
+    // The window's place, or the one it was just asked to take: moves are asynchronous, so the window may not
+    // be there yet.
+    bool placeOf(HWND window, RECT& rect) const;
 
     Seams seams_;
     std::vector<Entry> entries_;
+    std::map<HWND, POINT> clamped_;  // where clampWindowsToStrip sent windows, until the next collection
     HWND carried_ = nullptr;
     bool carry_ = false;
 };
