@@ -107,6 +107,8 @@ private:
     int leftWidth() const;
     void layTiles();
     bool inMoveArea(POINT point);
+    // After the user's drag: the strip docks where it now is.
+    void endOfMove();
     int tileAt(POINT point, bool nameBand) const;
     void openMenu(POINT client);
     void arrangeIcons(int sortType, bool autoArrange);

@@ -3,6 +3,7 @@
 #include "deskhub/AppLogSource.h"
 
 #include <exception>
+#include <initializer_list>
 
 #include "crashrpt/CrashRpt.h"
 #include "crashrpt/crInstallForProgram.h"
@@ -55,13 +56,17 @@ std::wstring TLXApp::skinFolder() { return programFolder() + L"\\Image\\"; }
 
 bool TLXApp::checkSingleInstance(bool show)
 {
+    const bool locked = instanceLock_.Acquire();
     HWND strip = findShrinkWindow();
-    if (!strip)
+    if (locked && !strip)
         return false;
     if (show) {
+        // The running program may be starting still, or hung: it is not waited for.
+        DWORD_PTR ignored = 0;
         if (HWND bar = findButtonBar())
-            SendMessageW(bar, WM_DESK_SHOW_BUTTON_BAR, 0, 0);
-        PostMessageW(strip, WM_DESK_SHOW_STRIP, 0, 0);
+            SendMessageTimeoutW(bar, WM_DESK_SHOW_BUTTON_BAR, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+        if (strip)
+            PostMessageW(strip, WM_DESK_SHOW_STRIP, 0, 0);
         setExitErrorCode(104);
     }
     return true;
@@ -100,7 +105,9 @@ bool TLXApp::Initialize()
         return failStartup();
     if (!CreateSwitchingManager())
         return failStartup();
-    if (getCachedWinOSVer() != 1 && !ShellChecks::allowPrivateMessages())
+    if (getCachedWinOSVer() != 1 &&
+        !ShellChecks::allowPrivateMessages(
+            ShellChecks::receiversOf(strip_->GetHwnd(), bar_->GetHwnd(), switching_->Window())))
         return failStartup();
     if (supervision_)
         supervision_->showFirstWorkstation(*library_);
@@ -301,8 +308,18 @@ void TLXApp::removeHooks()
         hooks_->uninstall();
 }
 
+void TLXApp::stopTimers()
+{
+    for (UINT_PTR* timer : {&dispatchTimer_, &usageTimer_, &hourlyTimer_}) {
+        if (*timer)
+            KillTimer(nullptr, *timer);
+        *timer = 0;
+    }
+}
+
 void TLXApp::Quit()
 {
+    stopTimers();
     destroyWindows();
     removeHooks();
     PostQuitMessage(0);
@@ -359,19 +376,12 @@ void TLXApp::Cleanup()
     strip_.reset();
     CWstTileComposer::Instance().Release();
     COperTipWnd::DeleteInstance();
-    if (dispatchTimer_) {
-        KillTimer(nullptr, dispatchTimer_);
-        dispatchTimer_ = 0;
-    }
+    stopTimers();
     if (supervision_ && library_)
         supervision_->saveShownInstances(*library_);
     hooks_.reset();
     delete library_;
     library_ = nullptr;
-    if (usageTimer_) {
-        KillTimer(nullptr, usageTimer_);
-        usageTimer_ = 0;
-    }
     delete statistic_;
     statistic_ = nullptr;
 }
@@ -410,7 +420,12 @@ void CALLBACK TLXApp::onHourlyTimer(HWND, UINT, UINT_PTR, DWORD)
     });
 }
 
-void TLXApp::SetHourlyTimer() { SetTimer(nullptr, 0, HourlyIntervalMs, &TLXApp::onHourlyTimer); }
+void TLXApp::SetHourlyTimer()
+{
+    TLXApp& app = Instance();
+    if (!app.hourlyTimer_)
+        app.hourlyTimer_ = SetTimer(nullptr, 0, HourlyIntervalMs, &TLXApp::onHourlyTimer);
+}
 
 BOOL CALLBACK TLXApp::crashCallback(LPVOID)
 {

@@ -2,6 +2,7 @@
 
 #include "share/CShareInfo.h"
 #include "shelltap/DeskMessages.h"
+#include "shelltap/WorkstationOffset.h"
 
 namespace {
 // Position only, never activating or reordering, and without waiting for the window's thread.
@@ -76,6 +77,21 @@ void CWindowSlider::clampWindowsToStrip(int right, int left)
             seams_.moveTo(window, left - (rect.right - rect.left) + 1, rect.top);
         else if (rect.left >= right)
             seams_.moveTo(window, right - 1, rect.top);
+    }
+}
+
+void CWindowSlider::bringWindowsOnScreen()
+{
+    const int screen = seams_.screenWidth();
+    if (screen <= 0)
+        return;
+    for (HWND window : seams_.countingWindows()) {
+        RECT rect{};
+        if (!seams_.windowRect(window, rect) || rect.left < ParkedEdge || rect.top < ParkedEdge)
+            continue;
+        if (rect.right > 0 && rect.left < screen)
+            continue;  // on the screen, if only in part
+        seams_.moveTo(window, placeOnScreen(rect.left, screen), rect.top);
     }
 }
 
