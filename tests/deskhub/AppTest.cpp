@@ -83,6 +83,28 @@ TEST(Application, TheDispatchTimerHandsManagerCommandsToTheSupervision)
     manager->Release();
 }
 
+TEST(Application, NothingIsDispatchedOnceTheQuitHasBegun)
+{
+    qztest::TestEnvironment env;
+    qzCmdMsgDuplexChannel* manager = qzCmdMsgDuplexChannel::createHub(DESKTOP_TO_MANAGER_CHANNEL_NAME, QZCR_MANAGER);
+    ASSERT_NE(manager, nullptr);
+    FakeSupervision supervision;
+    TLXApp::SetWidgetHostSupervision(&supervision);
+    TLXApp& app = TLXApp::Instance();
+    app.CreateLibrary(true);
+    ASSERT_TRUE(qztest::waitForPumping([&] { manager->poll(); return manager->isConnected(); }, 15000));
+
+    app.Quit();
+    ASSERT_TRUE(qzSendCmdMsg(manager, QZCMD_SHOW_WIDGET, 42, false));
+    qztest::waitForPumping([&] { manager->poll(); return !supervision.commands.empty(); }, 2000);
+    EXPECT_TRUE(supervision.commands.empty()) << "the timers stopped with the quit";
+
+    app.Cleanup();
+    TLXApp::SetWidgetHostSupervision(nullptr);
+    manager->close();
+    manager->Release();
+}
+
 TEST(Application, WidgetsLandOnTheStripsCurrentWorkstation)
 {
     qztest::TestEnvironment env;
