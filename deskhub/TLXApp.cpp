@@ -103,6 +103,7 @@ bool TLXApp::Initialize()
         return failStartup();
     if (!CreateStrip())
         return failStartup();
+    strip_->EnableSwitching(false);
     if (!CreateSwitchingManager())
         return failStartup();
     if (getCachedWinOSVer() != 1 &&
@@ -116,6 +117,7 @@ bool TLXApp::Initialize()
     startCleanupIfDue(_time64(nullptr));
     if (!InstallShellHooks())
         return failStartup();
+    strip_->EnableSwitching(true);
 
     if (previousCursor)
         SetCursor(previousCursor);

@@ -204,6 +204,16 @@ protected:
                             &answer);
         return static_cast<LRESULT>(answer);
     }
+    // The strip takes a switch once its shell side answers, which may be a little after the strip shows: asked
+    // again until it is taken, then carried out by the shell side.
+    bool switchToTheSecond(const UserWindow& userWindow)
+    {
+        const bool taken = qztest::waitForPumping([&] {
+            PostMessageW(FindWindowW(L"TLX Shrink Window", L""), 3035, 0, 1);
+            return qztest::waitForPumping([&] { return askStrip(3041, 1, 0) == 1; }, 1000);
+        }, 60000);
+        return taken && qztest::waitForPumping([&] { return userWindow.left() < 0; }, 30000);
+    }
     // Whether every item of the stand-in's desktop lies on the screen.
     bool itemsOnTheScreen()
     {
@@ -229,8 +239,7 @@ TEST_F(SuiteRestart, AKilledDesktopProgramIsUndoneByTheShellSideAndTheNextStartC
     ASSERT_TRUE(qztest::waitForPumping([&] { return itemsOnTheScreen(); }, 30000)) << "the shell side placed them";
 
     // To the second workstation: the user's window and the items of the first lie a screen width to the left.
-    PostMessageW(FindWindowW(L"TLX Shrink Window", L""), 3035, 0, 1);
-    ASSERT_TRUE(qztest::waitForPumping([&] { return askStrip(3041, 1, 0) == 1 && userWindow.left() < 0; }, 30000));
+    ASSERT_TRUE(switchToTheSecond(userWindow));
     ASSERT_TRUE(qztest::waitForPumping([&] { return !itemsOnTheScreen(); }, 30000));
     const auto stored = storedItemWorkstations();
 
@@ -251,9 +260,8 @@ TEST_F(SuiteRestart, AKilledDesktopProgramIsUndoneByTheShellSideAndTheNextStartC
     EXPECT_TRUE(second.running());
     EXPECT_EQ(dhtest::readLines(secondBoxes), std::vector<std::string>{});
     EXPECT_EQ(storedItemWorkstations(), stored) << "no item lost its workstation";
-    // The shell side answers the new program: a switch is carried out and reported done.
-    PostMessageW(FindWindowW(L"TLX Shrink Window", L""), 3035, 0, 1);
-    EXPECT_TRUE(qztest::waitForPumping([&] { return askStrip(3041, 1, 0) == 1 && userWindow.left() < 0; }, 30000));
+    // The shell side answers the new program: a switch is carried out.
+    EXPECT_TRUE(switchToTheSecond(userWindow));
 }
 
 TEST_F(SuiteStart, TwoStartsAtOnceLeaveOneProgramAndTheOtherEndsByItself)
