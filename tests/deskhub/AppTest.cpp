@@ -95,6 +95,9 @@ TEST(Application, NothingIsDispatchedOnceTheQuitHasBegun)
     ASSERT_TRUE(qztest::waitForPumping([&] { manager->poll(); return manager->isConnected(); }, 15000));
 
     app.Quit();
+    // The quit message would end the program's loop; here it would only keep the timers from being served.
+    MSG quit;
+    EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     ASSERT_TRUE(qzSendCmdMsg(manager, QZCMD_SHOW_WIDGET, 42, false));
     qztest::waitForPumping([&] { manager->poll(); return !supervision.commands.empty(); }, 2000);
     EXPECT_TRUE(supervision.commands.empty()) << "the timers stopped with the quit";

@@ -154,11 +154,12 @@ class UserWindow
 {
 public:
     UserWindow()
-        : window_(CreateWindowExW(0, L"STATIC", L"user's window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 150, 300, 200,
-                                  nullptr, nullptr, nullptr, nullptr))
+        : window_(CreateWindowExW(0, L"STATIC", L"user's window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, startLeft(), 150,
+                                  300, 200, nullptr, nullptr, nullptr, nullptr))
     {
     }
     ~UserWindow() { DestroyWindow(window_); }
+    static constexpr LONG startLeft() { return 200; }
     LONG left() const
     {
         RECT rect{};
@@ -212,7 +213,9 @@ protected:
             PostMessageW(FindWindowW(L"TLX Shrink Window", L""), 3035, 0, 1);
             return qztest::waitForPumping([&] { return askStrip(3041, 1, 0) == 1; }, 1000);
         }, 60000);
-        return taken && qztest::waitForPumping([&] { return userWindow.left() < 0; }, 30000);
+        // Slid in steps, it ends a whole screen width to the left.
+        const LONG arrived = userWindow.startLeft() - GetSystemMetrics(SM_CXSCREEN) + 1;
+        return taken && qztest::waitForPumping([&] { return userWindow.left() <= arrived; }, 30000);
     }
     // Whether every item of the stand-in's desktop lies on the screen.
     bool itemsOnTheScreen()
@@ -232,7 +235,6 @@ protected:
 TEST_F(SuiteRestart, AKilledDesktopProgramIsUndoneByTheShellSideAndTheNextStartComesUpAsStored)
 {
     UserWindow userWindow;
-    const LONG userLeft = userWindow.left();
     const std::wstring firstBoxes = env.path(L"first boxes.txt");
     ASSERT_TRUE(startDeskhub(first, firstBoxes));
     ASSERT_TRUE(runsWithItsWidget(first));
@@ -245,7 +247,8 @@ TEST_F(SuiteRestart, AKilledDesktopProgramIsUndoneByTheShellSideAndTheNextStartC
 
     ASSERT_TRUE(first.kill());
     // The shell side notices by itself: everything is back where the user can reach it.
-    EXPECT_TRUE(qztest::waitForPumping([&] { return userWindow.left() == userLeft; }, 20000)) << userWindow.left();
+    EXPECT_TRUE(qztest::waitForPumping([&] { return userWindow.left() == UserWindow::startLeft(); }, 20000))
+        << userWindow.left();
     EXPECT_TRUE(qztest::waitForPumping([&] { return itemsOnTheScreen(); }, 20000));
     EXPECT_TRUE(shell.process().running());
 
