@@ -9,7 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/DeskFolders.h"
+#include "deskhub/DeskWindows.h"
+#include "deskhub/ExitErrorCode.h"
 #include "deskhub/NameWstDlg.h"
 #include "deskhub/OperTipWnd.h"
 #include "deskhub/SwitchingWndMnr.h"

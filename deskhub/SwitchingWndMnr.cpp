@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/DeskExceptionGuard.h"
 #include "deskhub/SentMessageWait.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
