@@ -7,7 +7,8 @@
 #include "share/CCfgFile.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
-#include "shelltap/DeskIconKey.h"
+#include "share/DeskIconKey.h"
+#include "shelltap/WorkstationOffset.h"
 #include "shelltap/DeskMessages.h"
 
 namespace {
@@ -705,6 +706,25 @@ void CDskWstMnr::ShowAllIcons(LPARAM lParam)
     seams_.freePlacementStyle(view);
     PostMessageW(view, WM_KEYDOWN, VK_F5, 0);
     PostMessageW(view, WM_KEYUP, VK_F5, static_cast<LPARAM>(0x80000000u));
+}
+
+void CDskWstMnr::BringItemsOnScreen()
+{
+    const HWND view = listView();
+    const int width = listViewWidth();
+    if (!view || width <= 0)
+        return;
+    positioning_ = true;
+    const int items = static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < items; ++i) {
+        POINT position{};
+        if (!SendMessageW(view, LVM_GETITEMPOSITION, i, reinterpret_cast<LPARAM>(&position)))
+            continue;
+        if (position.x >= 0 && position.x < width)
+            continue;
+        placeItem(view, i, POINT{placeOnScreen(position.x, width), position.y});
+    }
+    positioning_ = false;
 }
 
 void CDskWstMnr::releaseStrip()

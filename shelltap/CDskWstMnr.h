@@ -82,6 +82,9 @@ public:
     void RestoreDraggedPositions();
     void ArrangeIcons(WPARAM wParam, LPARAM lParam);
     void ShowAllIcons(LPARAM lParam);
+    // Every item of another workstation moved by whole list-view widths onto the screen, where the shell's own
+    // arranging takes them once the list view is given back; for when no deskhub will bring them back.
+    void BringItemsOnScreen();
 
     int CreateWallpaperStrip();
     int PaintWallpaperStrip(int index);

@@ -2,6 +2,7 @@
 
 #include "share/CShareInfo.h"
 #include "shelltap/DeskMessages.h"
+#include "shelltap/WorkstationOffset.h"
 
 namespace {
 // Position only, never activating or reordering, and without waiting for the window's thread.
@@ -96,6 +97,21 @@ bool CWindowSlider::placeOf(HWND window, RECT& rect) const
     if (sent != clamped_.end())
         OffsetRect(&rect, sent->second.x - rect.left, sent->second.y - rect.top);
     return true;
+}
+
+void CWindowSlider::bringWindowsOnScreen()
+{
+    const int screen = seams_.screenWidth();
+    if (screen <= 0)
+        return;
+    for (HWND window : seams_.countingWindows()) {
+        RECT rect{};
+        if (!seams_.windowRect(window, rect) || rect.left < ParkedEdge || rect.top < ParkedEdge)
+            continue;
+        if (rect.right > 0 && rect.left < screen)
+            continue;  // on the screen, if only in part
+        seams_.moveTo(window, placeOnScreen(rect.left, screen), rect.top);
+    }
 }
 
 bool CWindowSlider::loosen(Entry& entry, const RECT& rect)

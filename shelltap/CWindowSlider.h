@@ -46,6 +46,9 @@ public:
 
     // Brings windows lying wholly outside [left, right) back so that they overlap it; nothing when left == right.
     void clampWindowsToStrip(int right, int left);
+    // Brings every window that lies wholly on another workstation onto the screen, moved by whole screen widths so
+    // that it keeps its place within its workstation; for giving the windows back when no deskhub will.
+    void bringWindowsOnScreen();
     // Collects the windows to slide for one switch or deletion; amount is the switch's travel (-distance).
     void collectSlidWindows(Mode mode, int amount);
     void moveSlidWindows(int stepDistance);

@@ -8,6 +8,7 @@
 #include "shelltap/CDskWstMnr.h"
 #include "shelltap/DeskMessageCheck.h"
 #include "shelltap/DeskMessages.h"
+#include "shelltap/DeskhubWatch.h"
 #include "shelltap/DllApp.h"
 #include "shelltap/DragGesture.h"
 #include "shelltap/ShellDefView.h"
@@ -236,6 +237,10 @@ void setArrangedStyle(HWND listView)
 
 std::optional<LRESULT> handleListViewMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == DeskhubWatch::endedMessage()) {
+        stopAfterDeskhubEnded();
+        return 0;
+    }
     if (!isListViewMessage(message))
         return handleShellMessage(window, message, wParam, lParam);
     // Let in by the shell's calls of a listing: handled once the work that listed is done. Only the emptiness

@@ -2,7 +2,9 @@
 
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
+#include "shelltap/CDskWstMnr.h"
 #include "shelltap/DeskMessages.h"
+#include "shelltap/DeskhubWatch.h"
 #include "shelltap/DllApp.h"
 #include "shelltap/ExceptionGuard.h"
 #include "shelltap/HotKeys.h"
@@ -124,6 +126,8 @@ bool startDesktopWork(DllApp& app)
     app.setStartupCode(0);  // before the task-bar thread can look at it
     if (PostThreadMessageW(threadOf(taskButtons), WM_DESK_HOOK_INIT, HOOK_INIT_START, 0)) {
         PostMessageW(getDesktopListView(), WM_DESK_ARRANGE_ICONS, 0xFFFF, 1);
+        // The deskhub that asked for this start-up has its strip already.
+        deskhubWatch().start(FindWindowW(SHRINK_WINDOW_CLASS, L""), getDesktopListView());
         return true;
     }
     app.setStartupCode(DESK_ERR_STARTUP_STEP);
@@ -205,12 +209,26 @@ void stopInShell()
     DllApp& app = dllApp();
     if (!app.claimStop())
         return;
+    deskhubWatch().stop();
     guardedCall(L"DllApp", 0, [] {
         askTaskbarThreadToUndo();
         undoDesktopWork();
         return 0;
     });
     app.releaseStart();
+}
+
+void stopAfterDeskhubEnded()
+{
+    if (!deskhubWatch().ended())
+        return;
+    CErrLog::Write(Source, __LINE__, 0, L"deskhub ended without its quit: the shell gets its items and windows back");
+    guardedCall(Source, 0, [] {
+        workstations().slider().bringWindowsOnScreen();
+        workstations().BringItemsOnScreen();
+        return 0;
+    });
+    stopInShell();
 }
 
 LRESULT CALLBACK desktopGetMessageHook(int code, WPARAM wParam, LPARAM lParam)
@@ -223,7 +241,11 @@ LRESULT CALLBACK desktopGetMessageHook(int code, WPARAM wParam, LPARAM lParam)
             reportLeftButtonUp(message->hwnd);
         if (message->message != WM_DESK_HOOK_INIT || wParam == PM_NOREMOVE)
             return false;
-        if (message->wParam == HOOK_INIT_START && dllApp().claimStart())
+        if (message->wParam != HOOK_INIT_START)
+            return true;
+        // A new deskhub may ask before the end of the last one has been dealt with.
+        stopAfterDeskhubEnded();
+        if (dllApp().claimStart())
             startOnDesktopThread();
         return true;
     });

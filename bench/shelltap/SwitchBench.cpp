@@ -11,7 +11,7 @@
 
 #include "share/CCfgFile.h"
 #include "shelltap/CDskWstMnr.h"
-#include "shelltap/DeskIconKey.h"
+#include "share/DeskIconKey.h"
 
 namespace {
 constexpr int Items = 200;

@@ -14,7 +14,7 @@
 #include "share/CCfgFile.h"
 #include "TestBitmaps.h"
 #include "shelltap/CDskWstMnr.h"
-#include "shelltap/DeskIconKey.h"
+#include "share/DeskIconKey.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

@@ -200,4 +200,29 @@ TEST(WindowSlider, AWindowBroughtBackIsSlidFromWhereItWasSentNotWhereItStillIs)
     EXPECT_EQ(desktop.left(farRight), 2 * Screen - 1 - Screen) << "one screen to the left of its clamped place";
 }
 
+TEST(WindowSlider, EveryWindowOfAnotherWorkstationComesOnTheScreenAtItsPlaceThere)
+{
+    struct Case
+    {
+        LONG left;
+        LONG expected;
+    } cases[] = {
+        {-Screen + 10, 10},          // one workstation to the left
+        {-3 * Screen + 700, 700},    // three to the left
+        {2 * Screen + 5, 5},         // two to the right
+        {Screen, 0},                 // exactly one to the right
+        {-100, -100},                // partly on the screen: stays
+        {300, 300},                  // on the screen
+        {-32000, -32000},            // parked
+    };
+    FakeDesktop desktop;
+    std::vector<HWND> windows;
+    for (const Case& c : cases)
+        windows.push_back(desktop.add({at(c.left)}));
+    CWindowSlider slider(desktop.seams(3));
+    slider.bringWindowsOnScreen();
+    for (size_t i = 0; i < windows.size(); ++i)
+        EXPECT_EQ(desktop.left(windows[i]), cases[i].expected) << "from " << cases[i].left;
+}
+
 }  // namespace
