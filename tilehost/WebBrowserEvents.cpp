@@ -12,6 +12,7 @@
 #include "share/qzObjectIns.h"
 #include "share/qzWidget.h"
 #include "shelltap/DeskMessages.h"
+#include "toolkit/qzBitmapLabelURLButton.h"
 
 #include <commctrl.h>
 #include <exdispid.h>
@@ -109,7 +110,7 @@ HRESULT WebBrowser::dispatchEvent(DISPID id, LCID locale, WORD flags, DISPPARAMS
         return onDownloadBegin(locale, flags, params, result, exception, argumentError);
     case DISPID_BEFORENAVIGATE2: {
         const std::wstring url = eventText(params, kBeforeNavigateUrl);
-        if (!WebAddressPolicy::mayNavigatePage(url) && !WebAddressPolicy::isOwnResource(url, programPath())) {
+        if (!WebAddressPolicy::mayNavigatePage(url)) {
             cancelEvent(params, kBeforeNavigateCancel);
             logRefused(__LINE__, L"Navigation refused: ", url);
             return S_OK;
@@ -125,9 +126,11 @@ HRESULT WebBrowser::dispatchEvent(DISPID id, LCID locale, WORD flags, DISPPARAMS
     case DISPID_NAVIGATEERROR:
         return onNavigateError(locale, flags, params, result, exception, argumentError);
     case DISPID_NEWWINDOW3: {
+        // The control never opens a window of its own: a web address goes to the user's browser, as
+        // every other link of the suite does, and anything else nowhere.
         const std::wstring url = eventText(params, kNewWindowUrl);
+        cancelEvent(params, kNewWindowCancel);
         if (!WebAddressPolicy::isWebAddress(url)) {
-            cancelEvent(params, kNewWindowCancel);
             logRefused(__LINE__, L"New window refused: ", url);
             return S_OK;
         }
@@ -150,9 +153,10 @@ HRESULT WebBrowser::onNavigateComplete(LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPI
     return S_OK;
 }
 
-HRESULT WebBrowser::onNewWindow(LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)
+HRESULT WebBrowser::onNewWindow(LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*)
 {
-    return S_FALSE;
+    qzBitmapLabelURLButton::openWebAddress(wxString(eventText(params, kNewWindowUrl)));
+    return S_OK;
 }
 
 HRESULT WebBrowser::onNavigateError(LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)
@@ -198,7 +202,7 @@ HRESULT WebBrowser::navigate(const std::wstring& url, int mode)
     std::wstring text;
     const bool named = navigationTarget(url, mode, text);
     // Stored addresses come from outside: only web addresses and the empty page load.
-    if (named && !WebAddressPolicy::mayOpen(text) && !(mode == 2 && WebAddressPolicy::isOwnResource(text, programPath()))) {
+    if (named && !WebAddressPolicy::mayOpen(text)) {
         logRefused(__LINE__, L"Navigation refused: ", text);
         return E_ACCESSDENIED;
     }

@@ -17,11 +17,13 @@
 #include "tests/support/HttpServer.h"
 #include "tests/support/WaitFor.h"
 
+#include "share/CShareInfo.h"
 #include "share/qzWebWidget.h"
 
 #include <gdiplus.h>
 #include <wx/bitmap.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -122,7 +124,7 @@ TEST_F(WidgetManagerTest, AWebWidgetGetsItsAddressGripsAndLaterTheInstanceSize)
 {
     AutoCleanComInterface<qzWebWidget> widget(library->createNewWebWidget());
     widget->setName("news");
-    widget->setURL("http://127.0.0.1:9/page.html");
+    widget->setURL("http://127.0.0.1:9/\xE6\x96\xB0\xE9\x97\xBB.html");  // UTF-8, as the record keeps it
     widget->save(false);
     AutoCleanComInterface<qzObjectIns> instance = storedInstance(widget, 40, 50, 1);
     instance->setWidth(320);
@@ -132,7 +134,11 @@ TEST_F(WidgetManagerTest, AWebWidgetGetsItsAddressGripsAndLaterTheInstanceSize)
     auto* window = dynamic_cast<qzWebWidgetBrowser*>(windowOf(instance));
     ASSERT_TRUE(window);
     EXPECT_EQ(classOf(window), std::wstring(L"\u6F84\u5C7F Widget Browser - Web"));
-    EXPECT_EQ(window->getAddress(), L"http://127.0.0.1:9/page.html");
+    EXPECT_EQ(window->getAddress(), L"http://127.0.0.1:9/\u65B0\u95FB.html");
+    DOCHOSTUIINFO info = {};
+    window->GetHostInfo(&info);
+    EXPECT_EQ(info.dwFlags, 0x18500A6u);
+    EXPECT_TRUE(info.dwFlags & DOCHOSTUIFLAG_LOCAL_MACHINE_ACCESS_CHECK);
     EXPECT_TRUE(window->getTopLeftGrip() && window->getBottomRightGrip());
     EXPECT_EQ(window->GetSize().cx, 400) << "the instance size waits for the page";
     EXPECT_EQ(window->GetScreenRect().left, 40);
@@ -178,6 +184,80 @@ TEST_F(WidgetManagerTest, ClosingKeepsTheHostUntilTheLastWindowGoes)
     EXPECT_EQ(ends, 0);
     EXPECT_TRUE(windows.closeWidget(second, false));
     EXPECT_EQ(ends, 1);
+}
+
+// Another program's write transaction on the library, held until the end of the scope.
+class ForeignWriteLock
+{
+public:
+    explicit ForeignWriteLock(const std::wstring& path)
+    {
+        sqlite3_open_v2(qztest::narrow(path).c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        m_held = sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~ForeignWriteLock()
+    {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+    }
+    bool held() const { return m_held; }
+
+private:
+    sqlite3* m_db = nullptr;
+    bool m_held = false;
+};
+
+int g_boxes = 0;
+int countBox(int, int, const wchar_t*, void*)
+{
+    ++g_boxes;
+    return IDOK;
+}
+
+TEST_F(WidgetManagerTest, ARefusedCloseKeepsTheWindowWholeAndListedAndALaterEndWorks)
+{
+    CShareInfo::SetUiHook(&countBox);
+    AutoCleanComInterface<qzEmbedWidget> widget(savedEmbed("clock"));
+    const struct
+    {
+        const char* laterEnd;
+        std::function<void(qzWidgetBrowser*)> end;
+        long long shownAfter;
+    } cases[] = {
+        {"its own close again", [](qzWidgetBrowser* window) { window->close(); }, 0},
+        {"close-all", [this](qzWidgetBrowser*) { windows.closeAllWidgets(true); }, 0},
+        {"the host's exit", [this](qzWidgetBrowser*) { windows.destroyAllWindows(); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.laterEnd);
+        ends = 0;
+        AutoCleanComInterface<qzObjectIns> instance = storedInstance(widget, 10, 10, 1);
+        ASSERT_TRUE(windows.showEmbedWidget(widget, instance, false, false));
+        qzWidgetBrowser* window = windowOf(instance);
+        ASSERT_TRUE(window);
+        const HWND hwnd = window->GetHwnd();
+        const HWND bar = window->getHandle()->GetHwnd();
+        g_boxes = 0;
+        {
+            ForeignWriteLock lock(dbPath());
+            ASSERT_TRUE(lock.held());
+            window->close();
+        }
+        EXPECT_TRUE(IsWindow(hwnd) && IsWindow(bar)) << "the widget stays whole";
+        EXPECT_FALSE(window->isDestroyed());
+        EXPECT_EQ(windowOf(instance), window) << "and in the list of windows";
+        EXPECT_EQ(g_boxes, 1) << "the user is told";
+        EXPECT_EQ(ends, 0);
+        EXPECT_EQ(committed("SELECT shown FROM instance WHERE id = " + std::to_string(instance->getDatabaseID())), 1);
+
+        c.end(window);
+        EXPECT_FALSE(IsWindow(hwnd));
+        EXPECT_FALSE(windows.hasWidgetWindow(instance));
+        EXPECT_EQ(windows.getWidgetWindowCount(), 0u);
+        EXPECT_EQ(committed("SELECT shown FROM instance WHERE id = " + std::to_string(instance->getDatabaseID())),
+                  c.shownAfter);
+    }
+    CShareInfo::SetUiHook(nullptr);
 }
 
 TEST_F(WidgetManagerTest, ASecondOpenReplacesTheWindow)
@@ -330,7 +410,8 @@ TEST_F(EmbedWindowTest, NoScriptErrorBoxAndNoContextMenu)
         EXPECT_EQ(window->ShowContextMenu(kind, nullptr, nullptr, nullptr), S_OK) << kind;
     DOCHOSTUIINFO info = {};
     window->GetHostInfo(&info);
-    EXPECT_EQ(info.dwFlags, 0x105002Eu);
+    EXPECT_EQ(info.dwFlags, 0x185002Eu) << "the local-machine access check among them: the code is someone else's";
+    EXPECT_TRUE(info.dwFlags & DOCHOSTUIFLAG_LOCAL_MACHINE_ACCESS_CHECK);
 }
 
 // The loading overlay, on a clock of the test's own ------------------------------------------------
@@ -486,13 +567,24 @@ TEST_F(ThumbnailTest, APageThatDidNotDrawIsNeverSavedAsTheThumbnail)
     // The user's request may fall back to a copy of the screen.
     const std::wstring boxes = env.path(L"boxes.txt");
     qztest::ScopedEnvVar ui(L"QZSHARE_UI", L"record:" + boxes);
-    if (window->updateThumbnail(true, true)) {
-        EXPECT_TRUE(isMadeName(storedName()));
-        EXPECT_EQ(files().size(), 1u);
-    } else {
-        EXPECT_EQ(storedName(), "qzdefaultTumbnail.png");
-        EXPECT_NE(qztest::readFile(boxes).value_or("").find("Thumbnail"), std::string::npos) << "the user is told";
+    ASSERT_TRUE(window->updateThumbnail(true, true)) << "the widget stands on the screen: its copy is the picture";
+    EXPECT_TRUE(isMadeName(storedName()));
+    EXPECT_EQ(files(), std::vector<std::wstring>{utf8ToWide(storedName())});
+    EXPECT_EQ(qztest::readFile(boxes).value_or(""), "") << "nothing failed, so nothing to tell";
+}
+
+TEST_F(ThumbnailTest, ANewPictureThatCannotBeStoredKeepsTheOldOne)
+{
+    ASSERT_TRUE(window->updateThumbnail(true, false));
+    const std::string old = storedName();
+    {
+        ForeignWriteLock lock(dbPath());
+        ASSERT_TRUE(lock.held());
+        EXPECT_FALSE(window->updateThumbnail(true, false)) << "a picture that is not stored is no success";
     }
+    EXPECT_EQ(storedName(), old);
+    EXPECT_EQ(files(), std::vector<std::wstring>{utf8ToWide(old)}) << "the old picture stays, the new one goes";
+    EXPECT_EQ(widget->getThumbnail().str(), old);
 }
 
 TEST_F(ThumbnailTest, TheColourPickerGetsAPictureOfThePage)
