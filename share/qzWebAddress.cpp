@@ -54,7 +54,8 @@ bool hostOf(const std::wstring& authority, std::wstring& host)
     const size_t at = authority.rfind(L'@');
     const std::wstring hostAndPort = at == std::wstring::npos ? authority : authority.substr(at + 1);
     size_t hostEnd = hostAndPort.size();
-    if (!hostAndPort.empty() && hostAndPort[0] == L'[') {
+    const bool bracketed = !hostAndPort.empty() && hostAndPort[0] == L'[';
+    if (bracketed) {
         const size_t close = hostAndPort.find(L']');
         if (close == std::wstring::npos || close == 1)
             return false;
@@ -69,7 +70,8 @@ bool hostOf(const std::wstring& authority, std::wstring& host)
     if (hostEnd < hostAndPort.size() && !isPort(hostAndPort.substr(hostEnd + 1)))
         return false;
     host = hostAndPort.substr(0, hostEnd);
-    return !host.empty() && host.find_first_of(L"@[]") == std::wstring::npos;
+    const size_t strayBracket = host.find_first_of(L"[]", bracketed ? 1 : 0);
+    return !host.empty() && (bracketed ? strayBracket == host.size() - 1 : strayBracket == std::wstring::npos);
 }
 
 }  // namespace

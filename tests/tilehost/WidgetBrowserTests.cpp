@@ -13,6 +13,7 @@
 #include "tilehost/qzWebWidgetBrowser.h"
 
 #include "tests/tilehost/DrawnWidget.h"
+#include "tests/tilehost/FakeScrollElement.h"
 #include "tests/share_data/LibraryFixture.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/WaitFor.h"
@@ -412,6 +413,171 @@ TEST_F(EmbedWindowTest, NoScriptErrorBoxAndNoContextMenu)
     window->GetHostInfo(&info);
     EXPECT_EQ(info.dwFlags, 0x185002Eu) << "the local-machine access check among them: the code is someone else's";
     EXPECT_TRUE(info.dwFlags & DOCHOSTUIFLAG_LOCAL_MACHINE_ACCESS_CHECK);
+}
+
+// The web page's view, on a page element of the test's own ------------------------------------------
+
+// A web widget window whose page is one scrolling element.
+class FakePageWeb : public qzWebWidgetBrowser
+{
+public:
+    AutoCleanComInterface<IHTMLElement2> getElementById(const wchar_t* id) override
+    {
+        AutoCleanComInterface<IHTMLElement2> found;
+        if (!id)
+            found.attach(page.element());
+        return found;
+    }
+    AutoCleanComInterface<IHTMLElement2> getBodyElement2() override { return AutoCleanComInterface<IHTMLElement2>(); }
+    // Scroll tracking looks once a second: the test's clock says when.
+    void checkScrollNow()
+    {
+        Sleep(ScrollCheckMs + 50);
+        OnTimer(TimerId, 0);
+    }
+
+    FakeScrollElement page;
+};
+
+class WebViewTest : public LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        fillHostSkinPaths(hostSkin(), programFolder());
+        widget.attach(library->createNewWebWidget());
+        widget->setName("news");
+        widget->setURL("http://127.0.0.1:9/page.html");
+        widget->save(false);
+        instance.attach(shownInstance(widget));
+        ASSERT_TRUE(instance);
+        instance->setWidth(320);
+        instance->setHeight(200);
+        instance->save(false);
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->Destroy();
+        LibraryTest::TearDown();
+    }
+    // The window on the stored instance, its page at a size of its own, scrolled to its start.
+    void open(int storedX, int storedY, bool pageScrolls = true)
+    {
+        instance->setOffsetX(storedX);
+        instance->setOffsetY(storedY);
+        instance->save(false);
+        window = new FakePageWeb();
+        window->page.clientWidth = 303;
+        window->page.clientHeight = 183;
+        window->page.scrollWidth = pageScrolls ? 1000 : 303;
+        window->page.scrollHeight = pageScrolls ? 3000 : 183;
+        ASSERT_TRUE(window->create(nullptr, WS_EX_LAYERED | WS_EX_TOOLWINDOW, WS_POPUP, L"WebWidgetBrowser", 40, 50,
+                                   400, 400));
+        window->setLibrary(library.get());
+        window->setWebWidget(widget);
+        window->setWidget(widget);
+        window->setObjectIns(instance);
+        window->show(true);
+        window->setLoadState(qzWidgetBrowser::PageShown);
+    }
+    long long storedField(const char* column) const
+    {
+        return committed(std::string("SELECT ") + column + " FROM instance WHERE id = " +
+                         std::to_string(instance->getDatabaseID()));
+    }
+    POINT storedOffsets() const
+    {
+        return POINT{static_cast<LONG>(storedField("offset_x")), static_cast<LONG>(storedField("offset_y"))};
+    }
+
+    AutoCleanComInterface<qzWebWidget> widget;
+    AutoCleanComInterface<qzObjectIns> instance;
+    FakePageWeb* window = nullptr;
+};
+
+TEST_F(WebViewTest, EveryScrollOfTheUserIsStoredAVerticalOnlyOneOfANewWidgetToo)
+{
+    struct Case
+    {
+        const char* name;
+        int storedX, storedY;  // what the record held when the widget opened
+        int scrollX, scrollY;  // where the user then scrolled
+        int expectedX, expectedY;
+    };
+    const Case cases[] = {
+        {"a new widget, scrolled down", 0, 0, 0, 300, 0, 300},
+        {"a new widget, scrolled right", 0, 0, 250, 0, 250, 0},
+        {"a new widget, scrolled both ways", 0, 0, 250, 300, 250, 300},
+        {"a stored view, scrolled back to the left edge", 150, 400, 0, 400, 0, 400},
+        {"a stored view, scrolled back to the start", 150, 400, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.storedX, c.storedY);
+        EXPECT_EQ(window->page.scrollLeft, c.storedX) << "the stored view is restored when the page shows";
+        EXPECT_EQ(window->page.scrollTop, c.storedY);
+        window->page.scrollLeft = c.scrollX;
+        window->page.scrollTop = c.scrollY;
+        window->checkScrollNow();
+        EXPECT_TRUE(window->isChanged()) << "noticed";
+        window->savePosition(false);
+        EXPECT_EQ(storedOffsets().x, c.expectedX);
+        EXPECT_EQ(storedOffsets().y, c.expectedY);
+        EXPECT_EQ(widget->getOffsetY(), c.expectedY) << "the widget keeps the view for its next instance";
+        window->Destroy();
+        window = nullptr;
+    }
+}
+
+TEST_F(WebViewTest, TheStartOfAPageNotYetRestoredIsNoScroll)
+{
+    // The page cannot scroll yet (still loading): the restore does not take.
+    open(150, 400, false);
+    EXPECT_EQ(window->page.scrollTop, 0);
+    window->checkScrollNow();
+    EXPECT_FALSE(window->isChanged());
+    EXPECT_EQ(storedOffsets().x, 150);
+    EXPECT_EQ(storedOffsets().y, 400);
+    // Once it can, the next page completion restores the view.
+    window->page.scrollWidth = 1000;
+    window->page.scrollHeight = 3000;
+    window->sizeToContent();
+    EXPECT_EQ(window->page.scrollLeft, 150);
+    EXPECT_EQ(window->page.scrollTop, 400);
+}
+
+TEST_F(WebViewTest, WithTheBarHiddenTheScrollBarsAreTrimmedOffAndWithItShownTheyAreBack)
+{
+    open(0, 0);
+    window->applyTrim(false);
+    ASSERT_TRUE(window->isTrimmed());
+    EXPECT_EQ(window->GetClientArea().right, 303) << "the page's client area, without the vertical bar";
+    EXPECT_EQ(window->GetClientArea().bottom, 183);
+    int barWidth = 0, barHeight = 0;
+    window->getScrollBarSizes(barWidth, barHeight);
+    EXPECT_EQ(barWidth, 17);
+    EXPECT_EQ(barHeight, 17);
+
+    // A click makes the widget interactive: the bar may show.
+    window->onIEServerMessage(window->GetHwnd(), WM_LBUTTONUP, 0, 0);
+    window->OnNcActivate(1, 0);
+    window->showHandle(true);
+    ASSERT_TRUE(window->isHandleShown());
+    EXPECT_FALSE(window->isTrimmed());
+    EXPECT_EQ(window->GetClientArea().right, 320);
+    EXPECT_EQ(window->GetClientArea().bottom, 200);
+    window->showHandle(false);
+    EXPECT_TRUE(window->isTrimmed());
+
+    // A scroll is stored with the sizes the trim took off.
+    window->page.scrollTop = 90;
+    window->checkScrollNow();
+    window->savePosition(false);
+    EXPECT_EQ(storedOffsets().y, 90);
+    EXPECT_EQ(storedField("reduced_w"), 17);
+    EXPECT_EQ(storedField("reduced_h"), 17);
 }
 
 // The loading overlay, on a clock of the test's own ------------------------------------------------
