@@ -437,7 +437,41 @@ public:
     }
 
     FakeScrollElement page;
+    bool controlHeld = false;
+
+protected:
+    bool isControlHeld() const override { return controlHeld; }
+    // The page's windows, when a test wants them, are stand-ins of its own.
+    void embebWebControl() override {}
 };
+
+// What reached the stand-ins of the control's windows.
+std::vector<std::pair<HWND, UINT>> g_pageReceived;
+LRESULT CALLBACK recordPageMessage(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message >= WM_MOUSEFIRST && message <= 0x020E)
+        g_pageReceived.emplace_back(wnd, message);
+    return DefWindowProcW(wnd, message, wParam, lParam);
+}
+
+HWND makeStandIn(const wchar_t* className, HWND parent)
+{
+    WNDCLASSW kind = {};
+    kind.lpfnWndProc = &recordPageMessage;
+    kind.hInstance = GetModuleHandleW(nullptr);
+    kind.lpszClassName = className;
+    RegisterClassW(&kind);
+    return CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, parent, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+bool pageReceived(HWND wnd, UINT message)
+{
+    for (const auto& r : g_pageReceived)
+        if (r.first == wnd && r.second == message)
+            return true;
+    return false;
+}
 
 class WebViewTest : public LibraryTest
 {
@@ -578,6 +612,73 @@ TEST_F(WebViewTest, WithTheBarHiddenTheScrollBarsAreTrimmedOffAndWithItShownThey
     EXPECT_EQ(storedOffsets().y, 90);
     EXPECT_EQ(storedField("reduced_w"), 17);
     EXPECT_EQ(storedField("reduced_h"), 17);
+}
+
+TEST_F(WebViewTest, ThePageGetsTheMouseOnlyWithTheBarShownButTheVerticalWheelAlways)
+{
+    open(0, 0);
+    const HWND embedding = makeStandIn(L"Shell Embedding", window->GetHwnd());
+    const HWND view = makeStandIn(L"Shell DocObject View", embedding);
+    const HWND server = makeStandIn(L"Internet Explorer_Server", view);
+    const HWND child = makeStandIn(L"Internet Explorer_TridentCmboBx", server);
+    ASSERT_TRUE(window->SetIEServerWndProc(true));
+    ASSERT_TRUE(window->isSubclassed(server) && window->isSubclassed(child));
+    const UINT kHorizontalWheel = 0x020E;
+    struct Case
+    {
+        UINT message;
+        bool withoutBar;  // reaches the page while the bar is hidden
+    };
+    const Case cases[] = {
+        {WM_MOUSEWHEEL, true},
+        {kHorizontalWheel, false},
+        {WM_LBUTTONDOWN, false},
+        {WM_RBUTTONDOWN, false},
+        {WM_RBUTTONUP, false},
+        {WM_MBUTTONDOWN, false},
+        {WM_LBUTTONDBLCLK, false},
+    };
+    for (bool barShown : {false, true}) {
+        if (barShown) {
+            window->onIEServerMessage(window->GetHwnd(), WM_LBUTTONUP, 0, 0);
+            window->OnNcActivate(1, 0);
+            window->showHandle(true);
+            ASSERT_TRUE(window->isHandleShown());
+        }
+        for (const Case& c : cases) {
+            for (HWND target : {server, child}) {
+                SCOPED_TRACE(std::to_string(c.message) + (barShown ? " with the bar" : " without the bar") +
+                             (target == child ? " at a child window" : " at the page"));
+                g_pageReceived.clear();
+                SendMessageW(target, c.message, 0, 0);
+                EXPECT_EQ(pageReceived(target, c.message), barShown || c.withoutBar);
+            }
+        }
+    }
+    DestroyWindow(embedding);
+}
+
+TEST_F(WebViewTest, WithCtrlHeldADragPansThePageInsteadOfReachingIt)
+{
+    open(0, 0);
+    window->controlHeld = true;
+    SetCursorPos(300, 300);
+    EXPECT_EQ(window->onIEServerMessage(window->GetHwnd(), WM_LBUTTONDOWN, 0, 0), 0);
+    EXPECT_TRUE(window->isPanning());
+    SetCursorPos(280, 240);
+    window->onIEServerMessage(window->GetHwnd(), WM_MOUSEMOVE, 0, 0);
+    EXPECT_EQ(window->page.scrollLeft, 20) << "the page follows the hand";
+    EXPECT_EQ(window->page.scrollTop, 60);
+    window->onIEServerMessage(window->GetHwnd(), WM_LBUTTONUP, 0, 0);
+    SetCursorPos(200, 200);
+    window->onIEServerMessage(window->GetHwnd(), WM_MOUSEMOVE, 0, 0);
+    EXPECT_EQ(window->page.scrollTop, 60) << "no drag after the button is up";
+    EXPECT_TRUE(window->isPanning());
+
+    window->controlHeld = false;
+    window->onIEServerMessage(window->GetHwnd(), WM_NCHITTEST, 0, MAKELPARAM(200, 200));
+    EXPECT_FALSE(window->isPanning()) << "Ctrl let go: the page is the page again";
+    SetCursorPos(0, 0);
 }
 
 // The loading overlay, on a clock of the test's own ------------------------------------------------
