@@ -19,13 +19,17 @@
 #include "tests/support/WaitFor.h"
 
 #include "share/CShareInfo.h"
+#include "share/qzCmdMsg.h"
+#include "share/qzCmdMsgDuplexChannel.h"
 #include "share/qzWebWidget.h"
 
 #include <gdiplus.h>
 #include <wx/bitmap.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -259,6 +263,53 @@ TEST_F(WidgetManagerTest, ARefusedCloseKeepsTheWindowWholeAndListedAndALaterEndW
                   c.shownAfter);
     }
     CShareInfo::SetUiHook(nullptr);
+}
+
+// The far end of the library's channel: records the commands that reach it.
+std::vector<std::pair<int, int>> g_farEndReceived;
+void recordAtFarEnd(qzCmdMsg* msg)
+{
+    g_farEndReceived.emplace_back(msg->getMsg(), msg->getWidgetDatabaseID());
+    msg->Release();
+}
+
+TEST_F(WidgetManagerTest, AWindowThatCannotBeMadeIsReportedAsFailedAndEndsAnEmptyHost)
+{
+    qzCmdMsgDuplexChannel* farEnd = qzCmdMsgDuplexChannel::createHub(DESKTOP_TO_MANAGER_CHANNEL_NAME, QZCR_MANAGER);
+    ASSERT_TRUE(farEnd);
+    farEnd->setCmdProcessFunc(&recordAtFarEnd);
+    g_farEndReceived.clear();
+    qzCmdMsgDuplexChannel* channel = library->getChannel(0);
+    ASSERT_TRUE(channel);
+    ASSERT_TRUE(qztest::waitForPumping([&] {
+        farEnd->poll();
+        return channel->isConnected();
+    }, 10000));
+
+    AutoCleanComInterface<qzEmbedWidget> widget(savedEmbed("clock"));
+    AutoCleanComInterface<qzObjectIns> instance = storedInstance(widget, 10, 10, 1);
+    // On a thread whose COM is of the other model the browser window cannot be made.
+    bool shown = true;
+    std::thread opener([&] {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        shown = windows.showEmbedWidget(widget, instance, false, true);
+        CoUninitialize();
+    });
+    opener.join();
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(windows.lastOpenFailed());
+    EXPECT_EQ(windows.getWidgetWindowCount(), 0u);
+    EXPECT_EQ(ends, 1) << "a host with no window ends";
+    const std::pair<int, int> failed(QZCMD_WIDGET_WINDOW_FAILED, instance->getDatabaseID());
+    EXPECT_TRUE(qztest::waitForPumping([&] {
+        farEnd->poll();
+        farEnd->dispatchCmdMsgs();
+        return std::find(g_farEndReceived.begin(), g_farEndReceived.end(), failed) != g_farEndReceived.end();
+    }, 10000)) << "the failure is reported";
+    const std::pair<int, int> opened(QZCMD_WIDGET_WINDOW_OPENED, instance->getDatabaseID());
+    EXPECT_EQ(std::find(g_farEndReceived.begin(), g_farEndReceived.end(), opened), g_farEndReceived.end());
+    farEnd->close();
+    farEnd->Release();
 }
 
 TEST_F(WidgetManagerTest, ASecondOpenReplacesTheWindow)
@@ -852,6 +903,63 @@ TEST_F(ThumbnailTest, ANewPictureThatCannotBeStoredKeepsTheOldOne)
     EXPECT_EQ(storedName(), old);
     EXPECT_EQ(files(), std::vector<std::wstring>{utf8ToWide(old)}) << "the old picture stays, the new one goes";
     EXPECT_EQ(widget->getThumbnail().str(), old);
+}
+
+// In a widget host, with the manager at the other end of its channel.
+class HostThumbnailTest : public ThumbnailTest
+{
+protected:
+    void SetUp() override
+    {
+        manager = qzCmdMsgDuplexChannel::createHub(DESKTOP_TO_MANAGER_CHANNEL_NAME, QZCR_MANAGER);
+        ASSERT_TRUE(manager);
+        manager->setCmdProcessFunc(&recordAtFarEnd);
+        g_farEndReceived.clear();
+        libraryRole = ELR_HOST;
+        ThumbnailTest::SetUp();
+        qzCmdMsgDuplexChannel* channel = library->getChannel(1);
+        ASSERT_TRUE(channel);
+        ASSERT_TRUE(qztest::waitForPumping([&] {
+            manager->poll();
+            return channel->isConnected();
+        }, 10000));
+    }
+    void TearDown() override
+    {
+        ThumbnailTest::TearDown();
+        if (manager) {
+            manager->close();
+            manager->Release();
+        }
+    }
+    // The thumbnail notices the manager got, after a moment for any on their way.
+    size_t noticesReceived()
+    {
+        qztest::waitForPumping([&] {
+            manager->poll();
+            manager->dispatchCmdMsgs();
+            return false;
+        }, 1000);
+        const std::pair<int, int> notice(QZCMD_THUMBNAIL_UPDATED, widget->getDatabaseID());
+        return static_cast<size_t>(std::count(g_farEndReceived.begin(), g_farEndReceived.end(), notice));
+    }
+
+    qzCmdMsgDuplexChannel* manager = nullptr;
+};
+
+TEST_F(HostThumbnailTest, TheManagerIsToldOfEveryStoredThumbnailAndOfNoOther)
+{
+    ASSERT_TRUE(window->updateThumbnail(true, false));
+    EXPECT_EQ(noticesReceived(), 1u) << "the gallery shows the new picture";
+    {
+        ForeignWriteLock lock(dbPath());
+        ASSERT_TRUE(lock.held());
+        EXPECT_FALSE(window->updateThumbnail(true, false));
+    }
+    EXPECT_EQ(noticesReceived(), 1u) << "a picture that was not stored is not told";
+    window->draws = false;
+    EXPECT_FALSE(window->updateThumbnail(true, false));
+    EXPECT_EQ(noticesReceived(), 1u);
 }
 
 TEST_F(ThumbnailTest, TheColourPickerGetsAPictureOfThePage)
