@@ -265,26 +265,62 @@ TEST_F(WidgetManagerTest, ARefusedCloseKeepsTheWindowWholeAndListedAndALaterEndW
     CShareInfo::SetUiHook(nullptr);
 }
 
-// The far end of the library's channel: records the commands that reach it.
-std::vector<std::pair<int, int>> g_farEndReceived;
-void recordAtFarEnd(qzCmdMsg* msg)
+// The manager's end of the shared channel, played by the test: records the commands that reach it.
+class ManagerHub
 {
-    g_farEndReceived.emplace_back(msg->getMsg(), msg->getWidgetDatabaseID());
-    msg->Release();
-}
+public:
+    ManagerHub() : m_hub(qzCmdMsgDuplexChannel::createHub(DESKTOP_TO_MANAGER_CHANNEL_NAME, QZCR_MANAGER))
+    {
+        s_received.clear();
+        if (m_hub)
+            m_hub->setCmdProcessFunc(&record);
+    }
+    ~ManagerHub()
+    {
+        if (m_hub) {
+            m_hub->close();
+            m_hub->Release();
+        }
+    }
+    // Whether the library's channel got through to the hub.
+    bool connects(qzCmdMsgDuplexChannel* channel)
+    {
+        return m_hub && channel && qztest::waitForPumping([&] {
+            m_hub->poll();
+            return channel->isConnected();
+        }, 10000);
+    }
+    // How many of the command arrived, waiting up to waitMs for the first one.
+    size_t received(int kind, int number, DWORD waitMs = 1000)
+    {
+        qztest::waitForPumping([&] {
+            m_hub->poll();
+            m_hub->dispatchCmdMsgs();
+            return count(kind, number) > 0;
+        }, waitMs);
+        return count(kind, number);
+    }
+
+private:
+    static size_t count(int kind, int number)
+    {
+        return static_cast<size_t>(std::count(s_received.begin(), s_received.end(), std::make_pair(kind, number)));
+    }
+    static void record(qzCmdMsg* msg)
+    {
+        s_received.emplace_back(msg->getMsg(), msg->getWidgetDatabaseID());
+        msg->Release();
+    }
+
+    qzCmdMsgDuplexChannel* m_hub;
+    static std::vector<std::pair<int, int>> s_received;
+};
+std::vector<std::pair<int, int>> ManagerHub::s_received;
 
 TEST_F(WidgetManagerTest, AWindowThatCannotBeMadeIsReportedAsFailedAndEndsAnEmptyHost)
 {
-    qzCmdMsgDuplexChannel* farEnd = qzCmdMsgDuplexChannel::createHub(DESKTOP_TO_MANAGER_CHANNEL_NAME, QZCR_MANAGER);
-    ASSERT_TRUE(farEnd);
-    farEnd->setCmdProcessFunc(&recordAtFarEnd);
-    g_farEndReceived.clear();
-    qzCmdMsgDuplexChannel* channel = library->getChannel(0);
-    ASSERT_TRUE(channel);
-    ASSERT_TRUE(qztest::waitForPumping([&] {
-        farEnd->poll();
-        return channel->isConnected();
-    }, 10000));
+    ManagerHub manager;
+    ASSERT_TRUE(manager.connects(library->getChannel(0))) << "a desktop program's library reaches the manager";
 
     AutoCleanComInterface<qzEmbedWidget> widget(savedEmbed("clock"));
     AutoCleanComInterface<qzObjectIns> instance = storedInstance(widget, 10, 10, 1);
@@ -300,16 +336,9 @@ TEST_F(WidgetManagerTest, AWindowThatCannotBeMadeIsReportedAsFailedAndEndsAnEmpt
     EXPECT_TRUE(windows.lastOpenFailed());
     EXPECT_EQ(windows.getWidgetWindowCount(), 0u);
     EXPECT_EQ(ends, 1) << "a host with no window ends";
-    const std::pair<int, int> failed(QZCMD_WIDGET_WINDOW_FAILED, instance->getDatabaseID());
-    EXPECT_TRUE(qztest::waitForPumping([&] {
-        farEnd->poll();
-        farEnd->dispatchCmdMsgs();
-        return std::find(g_farEndReceived.begin(), g_farEndReceived.end(), failed) != g_farEndReceived.end();
-    }, 10000)) << "the failure is reported";
-    const std::pair<int, int> opened(QZCMD_WIDGET_WINDOW_OPENED, instance->getDatabaseID());
-    EXPECT_EQ(std::find(g_farEndReceived.begin(), g_farEndReceived.end(), opened), g_farEndReceived.end());
-    farEnd->close();
-    farEnd->Release();
+    EXPECT_EQ(manager.received(QZCMD_WIDGET_WINDOW_FAILED, instance->getDatabaseID(), 10000), 1u)
+        << "the failure is reported";
+    EXPECT_EQ(manager.received(QZCMD_WIDGET_WINDOW_OPENED, instance->getDatabaseID(), 0), 0u);
 }
 
 TEST_F(WidgetManagerTest, ASecondOpenReplacesTheWindow)
@@ -911,40 +940,13 @@ class HostThumbnailTest : public ThumbnailTest
 protected:
     void SetUp() override
     {
-        manager = qzCmdMsgDuplexChannel::createHub(DESKTOP_TO_MANAGER_CHANNEL_NAME, QZCR_MANAGER);
-        ASSERT_TRUE(manager);
-        manager->setCmdProcessFunc(&recordAtFarEnd);
-        g_farEndReceived.clear();
         libraryRole = ELR_HOST;
         ThumbnailTest::SetUp();
-        qzCmdMsgDuplexChannel* channel = library->getChannel(1);
-        ASSERT_TRUE(channel);
-        ASSERT_TRUE(qztest::waitForPumping([&] {
-            manager->poll();
-            return channel->isConnected();
-        }, 10000));
+        ASSERT_TRUE(manager.connects(library->getChannel(1)));
     }
-    void TearDown() override
-    {
-        ThumbnailTest::TearDown();
-        if (manager) {
-            manager->close();
-            manager->Release();
-        }
-    }
-    // The thumbnail notices the manager got, after a moment for any on their way.
-    size_t noticesReceived()
-    {
-        qztest::waitForPumping([&] {
-            manager->poll();
-            manager->dispatchCmdMsgs();
-            return false;
-        }, 1000);
-        const std::pair<int, int> notice(QZCMD_THUMBNAIL_UPDATED, widget->getDatabaseID());
-        return static_cast<size_t>(std::count(g_farEndReceived.begin(), g_farEndReceived.end(), notice));
-    }
+    size_t noticesReceived() { return manager.received(QZCMD_THUMBNAIL_UPDATED, widget->getDatabaseID()); }
 
-    qzCmdMsgDuplexChannel* manager = nullptr;
+    ManagerHub manager;
 };
 
 TEST_F(HostThumbnailTest, TheManagerIsToldOfEveryStoredThumbnailAndOfNoOther)
