@@ -65,6 +65,13 @@ bool cancelEvent(DISPPARAMS* params, UINT place)
     return true;
 }
 
+// Cancels the event and logs what happened: a malformed event cannot be refused.
+void refuseEvent(DISPPARAMS* params, UINT place, int line, const std::wstring& what, const std::wstring& url)
+{
+    const bool cancelled = cancelEvent(params, place);
+    logRefused(line, (what + (cancelled ? L" refused: " : L" not refused, the event carries no cancel: ")).c_str(), url);
+}
+
 const UINT kBeforeNavigateUrl = 1;
 const UINT kBeforeNavigateCancel = 6;
 const UINT kNewWindowCancel = 1;
@@ -111,8 +118,7 @@ HRESULT WebBrowser::dispatchEvent(DISPID id, LCID locale, WORD flags, DISPPARAMS
     case DISPID_BEFORENAVIGATE2: {
         const std::wstring url = eventText(params, kBeforeNavigateUrl);
         if (!WebAddressPolicy::mayNavigatePage(url)) {
-            cancelEvent(params, kBeforeNavigateCancel);
-            logRefused(__LINE__, L"Navigation refused: ", url);
+            refuseEvent(params, kBeforeNavigateCancel, __LINE__, L"Navigation", url);
             return S_OK;
         }
         return onBeforeNavigate(locale, flags, params, result, exception, argumentError);
@@ -129,11 +135,11 @@ HRESULT WebBrowser::dispatchEvent(DISPID id, LCID locale, WORD flags, DISPPARAMS
         // The control never opens a window of its own: a web address goes to the user's browser, as
         // every other link of the suite does, and anything else nowhere.
         const std::wstring url = eventText(params, kNewWindowUrl);
-        cancelEvent(params, kNewWindowCancel);
         if (!WebAddressPolicy::isWebAddress(url)) {
-            logRefused(__LINE__, L"New window refused: ", url);
+            refuseEvent(params, kNewWindowCancel, __LINE__, L"New window", url);
             return S_OK;
         }
+        cancelEvent(params, kNewWindowCancel);
         return onNewWindow(locale, flags, params, result, exception, argumentError);
     }
     default:

@@ -558,6 +558,17 @@ TEST_F(BrowserSiteTest, APageNavigatesOnlyToWebAddressesTheEmptyPageAndItsOwnScr
         EXPECT_EQ(browser->handled.size(), c.allowed ? 1u : 0u);
     }
     EXPECT_NE(logText().find("Navigation refused: file:///C:/windows/win.ini"), std::string::npos);
+
+    // An event without its cancel argument cannot be refused, and the log does not claim it was.
+    TestBstr local(L"file:///C:/boot.ini");
+    VARIANT localValue = local.variant();
+    VARIANT empty;
+    VariantInit(&empty);
+    EventArguments noCancel({empty, variantByRef(&localValue)});
+    EXPECT_EQ(invokeEvent(DISPID_BEFORENAVIGATE2, noCancel.params()), S_OK);
+    EXPECT_EQ(logText().find("Navigation refused: file:///C:/boot.ini"), std::string::npos);
+    EXPECT_NE(logText().find("Navigation not refused, the event carries no cancel: file:///C:/boot.ini"),
+              std::string::npos);
 }
 
 TEST_F(BrowserSiteTest, NewWindowsAreCancelledAndWebAddressesOpenInTheUsersBrowser)
