@@ -11,7 +11,7 @@ HRESULT answerPolicy(DWORD value, BYTE* policy, DWORD policySize)
 {
     if (policy && policySize >= sizeof(DWORD))
         *reinterpret_cast<DWORD*>(policy) = value;
-    return value == URLPOLICY_ALLOW ? S_OK : S_FALSE;
+    return GetUrlPolicyPermissions(value) == URLPOLICY_ALLOW ? S_OK : S_FALSE;
 }
 
 // The internet zone's own setting for the action, as the user's and the machine's zone settings give it.
@@ -26,7 +26,7 @@ HRESULT internetZonePolicy(DWORD action, BYTE* policy, DWORD policySize)
                                           URLZONEREG_DEFAULT)))
         return INET_E_DEFAULT_ACTION;
     // A widget has no one to ask: what would need the user's answer is not done.
-    if ((value & 0xFF) == URLPOLICY_QUERY)
+    if (GetUrlPolicyPermissions(value) == URLPOLICY_QUERY)
         value = URLPOLICY_DISALLOW;
     return answerPolicy(value, policy, policySize);
 }

@@ -319,9 +319,10 @@ TEST_F(BrowserSiteTest, EveryPageIsInTheInternetZoneAndNoPageReachesTheMachine)
             EXPECT_EQ(idZone, static_cast<DWORD>(URLZONE_INTERNET)) << "the zone in the page's security identity";
         }
     }
-    {
-        // With the internet zone closed to scripts, no page runs one, whatever the local zones allow.
-        ZoneSetting closed(URLZONE_INTERNET, scriptRun, URLPOLICY_DISALLOW);
+    // With the internet zone closed to scripts, no page runs one, whatever the local zones allow; a widget
+    // has no one to ask, so a setting that would ask the user is a no.
+    for (DWORD internetSetting : {static_cast<DWORD>(URLPOLICY_DISALLOW), static_cast<DWORD>(URLPOLICY_QUERY)}) {
+        ZoneSetting closed(URLZONE_INTERNET, scriptRun, internetSetting);
         for (const wchar_t* url : {L"http://widgets.test/", L"about:blank", L"http://localhost/"}) {
             DWORD policy = URLPOLICY_ALLOW;
             EXPECT_EQ(security->ProcessUrlAction(url, scriptRun, reinterpret_cast<BYTE*>(&policy), sizeof(policy),
