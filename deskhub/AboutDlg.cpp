@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/DeskExceptionGuard.h"
+#include "deskhub/DeskFolders.h"
 #include "deskhub/TLXApp.h"
 #include "deskhub/resource.h"
 #include "share/CCfgFile.h"

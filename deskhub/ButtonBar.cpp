@@ -4,7 +4,11 @@
 #include <commctrl.h>
 
 #include "deskhub/AboutDlg.h"
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/DeskExceptionGuard.h"
+#include "deskhub/DeskWindows.h"
+#include "deskhub/ExitErrorCode.h"
+#include "deskhub/StartAtLogon.h"
+#include "deskhub/SystemMetrics.h"
 #include "deskhub/OperTipWnd.h"
 #include "deskhub/resource.h"
 #include "deskhub/ProgramLauncher.h"

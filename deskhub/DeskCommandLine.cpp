@@ -5,7 +5,6 @@
 
 #include <boost/program_options.hpp>
 
-#include "deskhub/DeskRoutines.h"
 #include "share/CErrLog.h"
 #include "share/Utf8StringRet.h"
 

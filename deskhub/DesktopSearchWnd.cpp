@@ -2,7 +2,9 @@
 
 #include <windowsx.h>
 
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/DeskExceptionGuard.h"
+#include "deskhub/DeskResources.h"
+#include "deskhub/ExitErrorCode.h"
 #include "share/CErrLog.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/DeskWindows.h"
 #include "share/CCfgFile.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"

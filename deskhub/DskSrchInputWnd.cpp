@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/DeskExceptionGuard.h"
 #include "share/CErrLog.h"
 
 namespace {

@@ -2,7 +2,8 @@
 
 #include <map>
 
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/DeskExceptionGuard.h"
+#include "deskhub/DeskWindows.h"
 #include "deskhub/GdiplusFwd.h"
 #include "deskhub/resource.h"
 #include "share/CErrLog.h"

@@ -1,6 +1,6 @@
 #include "deskhub/ImageItem.h"
 
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/ExitErrorCode.h"
 #include "share/CErrLog.h"
 
 namespace {

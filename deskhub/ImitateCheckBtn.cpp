@@ -1,6 +1,6 @@
 #include "deskhub/ImitateCheckBtn.h"
 
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/ExitErrorCode.h"
 #include "deskhub/ImageItem.h"
 
 CImitateCheckBtn::~CImitateCheckBtn()

@@ -1,6 +1,6 @@
 #include "deskhub/LayeredWnd.h"
 
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/SystemMetrics.h"
 #include "share/CErrLog.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "deskhub/NameWstDlg.h"
 
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/DeskExceptionGuard.h"
 #include "deskhub/resource.h"
 #include "share/CErrLog.h"
 

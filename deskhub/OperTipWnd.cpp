@@ -4,7 +4,9 @@
 
 #include <exception>
 
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/DeskWindows.h"
+#include "deskhub/ExitErrorCode.h"
+#include "deskhub/SystemMetrics.h"
 #include "share/CCfgFile.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "deskhub/AppLogSource.h"
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/DeskFolders.h"
 #include "share/CErrLog.h"
 
 std::wstring quotedProgramCommandLine(const std::wstring& fullPath) { return L"\"" + fullPath + L"\""; }

@@ -1,6 +1,6 @@
 #include "deskhub/SearchListWnd.h"
 
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/DeskExceptionGuard.h"
 #include "deskhub/DskSrchInputEditCtrl.h"
 
 namespace {

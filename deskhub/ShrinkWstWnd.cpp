@@ -5,7 +5,9 @@
 
 #include <exception>
 
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/DeskResources.h"
+#include "deskhub/DeskWindows.h"
+#include "deskhub/ExitErrorCode.h"
 #include "deskhub/OperTipWnd.h"
 #include "deskhub/WstTileComposer.h"
 #include "deskhub/resource.h"

@@ -8,7 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/DeskFolders.h"
+#include "deskhub/DeskWindows.h"
+#include "deskhub/ExitErrorCode.h"
 #include "deskhub/NameWstDlg.h"
 #include "deskhub/OperTipWnd.h"
 #include "deskhub/SwitchingWndMnr.h"

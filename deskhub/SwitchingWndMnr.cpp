@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/DeskExceptionGuard.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
 #include "shelltap/DeskMessages.h"

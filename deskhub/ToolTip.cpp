@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/DeskExceptionGuard.h"
 #include "share/CErrLog.h"
 
 namespace {

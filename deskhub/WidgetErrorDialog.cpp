@@ -1,6 +1,6 @@
 #include "deskhub/WidgetErrorDialog.h"
 
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/DeskExceptionGuard.h"
 
 #include "deskhub/WidgetHostRules.h"
 #include "deskhub/qzShowWidget.h"

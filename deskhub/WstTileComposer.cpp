@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/ExitErrorCode.h"
 #include "deskhub/ImageItem.h"
 #include "share/CErrLog.h"
 

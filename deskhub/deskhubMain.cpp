@@ -4,7 +4,9 @@
 
 #include "deskhub/DeskCommandLine.h"
 #include "share/CErrLog.h"
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/DeskFolders.h"
+#include "deskhub/DeskWindows.h"
+#include "deskhub/ExitErrorCode.h"
 #include "deskhub/GdiplusFwd.h"
 #include "deskhub/ImageItem.h"
 #include "deskhub/ProgramLauncher.h"

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/DeskExceptionGuard.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "deskhub/qzWidgetProcessControl.h"
 
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/DeskFolders.h"
 #include "deskhub/WidgetHostRules.h"
 
 #include "share/CErrLog.h"

@@ -1,4 +1,4 @@
-#include "manager/MyApp.h"
+#include "manager/app/MyApp.h"
 
 // As wxIMPLEMENT_APP(MyApp), except wxGetApp: that comes with the application object (MyApp.cpp), so that
 // the tests linking the manager's classes have it too.

@@ -22,6 +22,27 @@ def manifest():
     return rows
 
 
+def icon_sizes(params):
+    for param in params.split("|"):
+        if param.startswith("sizes="):
+            return sorted((int(size) for size in param[len("sizes="):].split(",")), reverse=True)
+    return []
+
+
+def icon_paths(name, *sizes):
+    """An icon is built from one PNG per size (RenderPicture.cmake): (label, path) of each, largest first."""
+    return [("%s %d" % (name, size), os.path.join(BUILD, "skin", "filled", "res", "%s.%d.png" % (name, size)))
+            for size in sizes]
+
+
+def pictures(row):
+    """What the sheet shows of one manifest entry: (label, path), one for each size an icon holds."""
+    name, folder = row[0], row[1]
+    if name.endswith(".ico"):
+        return icon_paths(name, *(icon_sizes(row[5]) or [int(row[2])]))
+    return [(name, picture_path(folder, name))]
+
+
 def picture_path(folder, name):
     if folder == "res":
         return os.path.join(BUILD, "skin", "filled", "res", name + ".png")
@@ -66,8 +87,7 @@ class Sheet:
     def all_of(self, title, rows, scale=2):
         self.label(title, 10, self.y + 12)
         x, y, row_height = 10, self.y + 20, 0
-        for folder, name in rows:
-            path = picture_path(folder, name)
+        for name, path in (picture for row in rows for picture in pictures(row)):
             w, h = size(path)
             cell = max(w * scale, len(name) * 6) + 14
             if x + cell > WIDTH:
@@ -139,8 +159,8 @@ def main():
     sheet.write(os.path.join(BUILD, "skin-sheet.png"))
     for folder in ("Image", "Images", "res"):
         sheet = Sheet()
-        small = [(r[1], r[0]) for r in rows if r[1] == folder and int(r[2]) <= 160]
-        large = [(r[1], r[0]) for r in rows if r[1] == folder and int(r[2]) > 160]
+        small = [r for r in rows if r[1] == folder and int(r[2]) <= 160]
+        large = [r for r in rows if r[1] == folder and int(r[2]) > 160]
         if small:
             sheet.all_of("folder %s, twice their size" % folder, small, 2)
         if large:

@@ -1,7 +1,7 @@
 // 500 small replies from a local server: through the download manager (three workers) and through a
 // plain WinINet loop on one connection, alternating, best of three rounds each.
-#include "manager/qzCommonDownloadTask.h"
-#include "manager/qzDownloadManager.h"
+#include "manager/download/qzCommonDownloadTask.h"
+#include "manager/download/qzDownloadManager.h"
 #include "share/qzNetwork.h"
 #include "tests/support/HttpServer.h"
 #include <windows.h>

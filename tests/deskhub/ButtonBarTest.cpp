@@ -14,7 +14,7 @@
 #include "DeskhubTestSupport.h"
 #include "StripRig.h"
 #include "deskhub/ButtonBar.h"
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/SystemMetrics.h"
 #include "deskhub/ManagerRequest.h"
 #include "deskhub/OperTipWnd.h"
 #include "deskhub/ShrinkWstWnd.h"

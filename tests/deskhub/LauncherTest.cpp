@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "DeskhubTestSupport.h"
-#include "deskhub/DeskRoutines.h"
 #include "share/GlobalPath.h"
 #include "deskhub/ProgramLauncher.h"
 #include "deskhub/TLXApp.h"

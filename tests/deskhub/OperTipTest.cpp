@@ -5,7 +5,8 @@
 #include <functional>
 
 #include "DeskhubTestSupport.h"
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/ExitErrorCode.h"
+#include "deskhub/SystemMetrics.h"
 #include "deskhub/ImageItem.h"
 #include "deskhub/OperTipWnd.h"
 #include "share/CCfgFile.h"

@@ -4,7 +4,9 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/DeskFolders.h"
+#include "deskhub/StartAtLogon.h"
+#include "deskhub/SystemMetrics.h"
 #include "share/GlobalPath.h"
 #include "tests/support/TestEnvironment.h"
 

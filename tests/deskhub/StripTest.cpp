@@ -10,7 +10,7 @@
 #include "StripRig.h"
 #include "deskhub/ShrinkWstWnd.h"
 #include "deskhub/SwitchingWndMnr.h"
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/ExitErrorCode.h"
 #include "deskhub/resource.h"
 #include "share/CCfgFile.h"
 #include "shelltap/DeskMessages.h"

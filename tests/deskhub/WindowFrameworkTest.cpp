@@ -9,7 +9,7 @@
 
 #include "DeskhubTestSupport.h"
 #include "crashrpt/CrashRpt.h"
-#include "deskhub/DeskRoutines.h"
+#include "deskhub/ExitErrorCode.h"
 #include "deskhub/ImageItem.h"
 #include "deskhub/ImitateCheckBtn.h"
 #include "deskhub/LayeredWnd.h"

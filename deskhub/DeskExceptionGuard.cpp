@@ -1,0 +1,17 @@
+#include "deskhub/DeskExceptionGuard.h"
+
+#include "crashrpt/crReportWithoutException.h"
+#include "share/CErrLog.h"
+#include "toolkit/qzException.h"
+
+void reportCaughtException(const wchar_t* source, int line, const std::exception& error)
+{
+    CErrLog::Write(source, line, qzExceptionText(error));
+    crReportWithoutException();
+}
+
+void reportUnknownException(const wchar_t* source, int line)
+{
+    CErrLog::Write(source, line, std::wstring(L"unknown exception"));
+    crReportWithoutException();
+}

@@ -1,0 +1,3 @@
+#include "manager/data/qzWidgetClosedEvent.h"
+
+wxDEFINE_EVENT(qzEVT_WIDGET_CLOSED, wxCommandEvent);

@@ -1,0 +1,7 @@
+#include "manager/gallery/qzGalleryParts.h"
+
+qzGalleryParts& qzGalleryParts::current()
+{
+    static qzGalleryParts parts = programGalleryParts();
+    return parts;
+}

@@ -1,3 +1,0 @@
-#include "manager/qzWidgetClosedEvent.h"
-
-wxDEFINE_EVENT(qzEVT_WIDGET_CLOSED, wxCommandEvent);

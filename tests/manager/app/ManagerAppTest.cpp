@@ -1,0 +1,220 @@
+// The application object in-process, without its start-up: the F5 filter, the command switch's
+// failures and the exception hook of the main loop.
+#include "manager/app/MyApp.h"
+#include "manager/gallery/model/qzIManagerViews.h"
+#include "manager/data/qzWidgetClosedEvent.h"
+#include "share/AutoCleanComInterface.h"
+#include "share/qzEmbedWidget.h"
+#include "share/qzIGroup.h"
+#include "share/qzIShowWidget.h"
+#include "share/qzIView.h"
+#include "share/qzObjectIns.h"
+#include "share/CErrLog.h"
+#include "share/qzCmdMsg.h"
+#include "tests/support/TestEnvironment.h"
+#include "toolkit/ToBeImplementedException.h"
+#include "toolkit/qzPaintScheduleEvent.h"
+#include <gtest/gtest.h>
+#include <wx/init.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// wx runs with the manager's application object, without its start-up: no crash reporter, library or
+// timers of its own.
+class MyAppEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        wxApp::SetInstance(new MyApp());
+        int argc = 0;
+        wxChar* argv[] = {nullptr};
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+    }
+    void TearDown() override { wxEntryCleanup(); }
+};
+::testing::Environment* const wxEnvironment = ::testing::AddGlobalTestEnvironment(new MyAppEnvironment);
+
+MyApp& app()
+{
+    return *static_cast<MyApp*>(wxApp::GetInstance());
+}
+
+qzCmdMsg* command(int kind, int number = 0)
+{
+    qzCmdMsg* msg = new qzCmdMsg();
+    msg->setMsg(static_cast<EnumQZCmdMsg>(kind));
+    msg->setWidgetDatabaseID(number);
+    return msg;
+}
+
+struct Repaint
+{
+    int id, mode, force, sendPaintScreen;
+    bool applyRegion;
+    wxRect region;
+};
+
+class FilterF5 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "", wxPoint(10, 10), wxSize(200, 150),
+                            wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR);
+        child = new wxPanel(frame, wxID_ANY);
+        frame->Bind(qzEVT_PAINT_SCHEDULE, [this](qzPaintScheduleEvent& event) {
+            repaint = Repaint{event.GetId(), event.getMode(), event.getForce(), event.getSendPaintScreen(),
+                              event.isApplyRgn(), event.getRegion().GetBox()};
+        });
+    }
+    void TearDown() override { delete frame; }
+    int filterKey(wxEventType type, int key)
+    {
+        wxKeyEvent event(type);
+        event.m_keyCode = key;
+        event.SetEventObject(child);
+        return app().FilterEvent(event);
+    }
+
+    qztest::TestEnvironment env;
+    wxFrame* frame = nullptr;
+    wxPanel* child = nullptr;
+    std::optional<Repaint> repaint;
+};
+
+TEST_F(FilterF5, ReleasedF5RepaintsTheWholeTopLevelWindowAndOtherKeysPass)
+{
+    EXPECT_EQ(-1, filterKey(wxEVT_KEY_DOWN, WXK_F5));
+    EXPECT_EQ(-1, filterKey(wxEVT_KEY_UP, WXK_F4));
+    EXPECT_EQ(-1, filterKey(wxEVT_KEY_UP, 'R'));
+    EXPECT_FALSE(repaint);
+
+    EXPECT_EQ(1, filterKey(wxEVT_KEY_UP, WXK_F5));
+    ASSERT_TRUE(repaint);
+    EXPECT_EQ(frame->GetId(), repaint->id);
+    EXPECT_EQ(EPSM_BOTH, repaint->mode);
+    EXPECT_EQ(1, repaint->force);
+    EXPECT_EQ(1, repaint->sendPaintScreen);
+    EXPECT_TRUE(repaint->applyRegion);
+    EXPECT_EQ(frame->GetClientRect(), repaint->region);
+}
+
+TEST(ManagerCommands, FailedWidgetCommandsThrowForTheLoopToReport)
+{
+    qztest::TestEnvironment env;
+    CErrLog::AutoGenRandomFileName(nullptr);  // a log file inside this test's folder
+    for (int kind : {QZCMD_START_WIDGET_FAILED, QZCMD_WIDGET_WINDOW_FAILED}) {
+        try {
+            app().process(command(kind, 5));
+            ADD_FAILURE() << kind << " did not throw";
+        } catch (const ToBeImplementedException& error) {
+            EXPECT_NE(std::wstring::npos, error.getMessage().find(L"We open thw widget failed")) << kind;
+        }
+    }
+    // The loop's hook logs what escaped a handler and asks to go on.
+    try {
+        app().process(command(QZCMD_WIDGET_WINDOW_FAILED, 6));
+    } catch (...) {
+        EXPECT_TRUE(app().OnExceptionInMainLoop());
+    }
+    const std::string log = qztest::readFile(CErrLog::GetLogFileName()).value_or("");
+    EXPECT_NE(std::string::npos, log.find("We open thw widget failed"));
+}
+
+TEST(ManagerCommands, UnknownKindsAndMissingObjectsDoNothing)
+{
+    qztest::TestEnvironment env;
+    for (int kind : {0, 1, 3, 7, 9, 12, 14, 15, 18, 99, -1})
+        EXPECT_NO_THROW(app().process(command(kind, 123456))) << kind;
+    EXPECT_TRUE(app().canHandleNow());  // without a deferred queue everything is handled at once
+}
+
+// Stands for the open manager window: what reaches it, by instance id.
+class RecordingViews : public qzIManagerViews
+{
+public:
+    void onViewAdded(qzIView* view) override { record("added", AutoCleanComInterface<qzIView>(view).get()); }
+    void onViewInserted(qzIView* view, int) override { record("inserted", AutoCleanComInterface<qzIView>(view).get()); }
+    void onViewRemoved(RawPtr<qzIView> view) override { record("removed", view); }
+    void onWidgetChanged(RawPtr<qzIWidget>, RawPtr<qzIWidget>) override { calls.push_back("changed"); }
+    bool isBrowserBusy() override { return false; }
+
+    void record(const char* what, qzIView* view)
+    {
+        qzObjectIns* instance = view ? view->getObjectIns() : nullptr;
+        calls.push_back(std::string(what) + " " + std::to_string(instance ? instance->getDatabaseID() : 0));
+    }
+    std::vector<std::string> calls;
+};
+
+// The desktop program's side of showing: the instance is made, nothing is drawn.
+class ShowHere : public qzIShowWidget
+{
+public:
+    int embedWidgetType() override { return EWK_EMBED; }
+    int webWidgetType() override { return EWK_WEB; }
+    int getCurrentDesktopNo() override { return 0; }
+    bool showEmbedWidget(qzEmbedWidget*, qzObjectIns*, bool, bool) override { return true; }
+    bool showWebWidget(qzWebWidget*, qzObjectIns*, bool, bool) override { return true; }
+    bool closeWidget(qzObjectIns*, bool) override { return true; }
+};
+
+TEST(ManagerCommands, InstanceCommandsAndClosedWidgetsReachTheOpenManagerWindowOnly)
+{
+    qztest::TestEnvironment env;
+    qzLibrary& library = app().getLibrary();
+    ASSERT_TRUE(library.initialize(ELR_DESKTOP));
+    ShowHere shower;
+    library.setShowWidgetCallbacks(&shower);
+    AutoCleanComInterface<qzEmbedWidget> widget(library.createNewEmbedWidget());
+    widget->setName("w");
+    widget->setEmbedCode("<embed src=\"w\">");
+    widget->save(false);
+    ASSERT_TRUE(widget->show(nullptr, false));
+    AutoCleanComInterface<qzIGroup> desktop(library.getSystemWidgetGroup(ESWGT_DESKTOP));
+    qzIViewVector shown;
+    ASSERT_EQ(1, desktop->getViews(shown));
+    const int instance = shown[0]->getObjectIns()->getDatabaseID();
+    shown.releaseAll();
+    auto closedEvent = [&](long extra) {
+        wxCommandEvent event(qzEVT_WIDGET_CLOSED, 0);
+        AutoCleanComInterface<qzObjectIns> found(library.searchObjInsByID(instance));
+        event.SetClientData(found->getView());
+        event.SetExtraLong(extra);
+        app().onWidgetClosed(event);
+    };
+
+    // No manager window: nothing to tell, and nothing waits for one.
+    for (int kind : {QZCMD_WIDGET_WINDOW_OPENED, QZCMD_WIDGET_CLOSED, QZCMD_WIDGET_WINDOW_CLOSED})
+        EXPECT_NO_THROW(app().process(command(kind, instance))) << kind;
+    closedEvent(0);
+
+    RecordingViews views;
+    app().setManagerViewsForTest(&views);
+    for (int kind : {QZCMD_WIDGET_WINDOW_OPENED, QZCMD_WIDGET_CLOSED, QZCMD_WIDGET_WINDOW_CLOSED})
+        app().process(command(kind, 987654));  // an instance the library does not know
+    for (int kind : {QZCMD_WIDGET_WINDOW_OPENED, QZCMD_WIDGET_CLOSED, QZCMD_WIDGET_WINDOW_CLOSED})
+        app().process(command(kind, instance));
+    closedEvent(1);  // closed where the window already knows it
+    closedEvent(0);
+    app().setManagerViewsForTest(nullptr);
+    library.setShowWidgetCallbacks(nullptr);
+    const std::string id = std::to_string(instance);
+    EXPECT_EQ(std::vector<std::string>({"added " + id, "removed " + id, "removed " + id, "removed " + id}),
+              views.calls);
+}
+
+TEST(ManagerCommands, QuittingTwiceIsHarmless)
+{
+    app().onManagerWindowDestroyed();
+    app().onAddWidgetWindowDestroyed();
+    app().quit();
+    SUCCEED();
+}
+
+}  // namespace
