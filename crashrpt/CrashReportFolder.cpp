@@ -11,6 +11,7 @@
 const wchar_t* const CrashReportFolder::InfoFileName = L"crashinfo.txt";
 const wchar_t* const CrashReportFolder::DumpFileName = L"crashdump.dmp";
 const wchar_t* const CrashReportFolder::UploadedMarkerName = L"uploaded.txt";
+const wchar_t* const CrashReportFolder::WritingMarkerName = L"writing.lock";
 
 namespace {
 
@@ -160,6 +161,33 @@ bool writeDump(const std::wstring& path, const CrashReportContent& content)
     return ok != FALSE;
 }
 
+// Exists while the folder is being written and goes with the writer, also when its process is ended.
+HANDLE holdWritingMarker(const std::wstring& folder)
+{
+    return CreateFileW((folder + CrashReportFolder::WritingMarkerName).c_str(), GENERIC_WRITE | DELETE,
+                       FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+}
+
+bool fileExists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+ULONGLONG ageMs(const std::wstring& folder)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(folder.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER created, current;
+    created.LowPart = data.ftLastWriteTime.dwLowDateTime;
+    created.HighPart = data.ftLastWriteTime.dwHighDateTime;
+    current.LowPart = now.dwLowDateTime;
+    current.HighPart = now.dwHighDateTime;
+    return current.QuadPart > created.QuadPart ? (current.QuadPart - created.QuadPart) / 10000 : 0;
+}
+
 } // namespace
 
 std::wstring CrashReportFolder::write(const CrashReportSettings& settings, const CrashReportContent& content)
@@ -181,16 +209,30 @@ std::wstring CrashReportFolder::write(const CrashReportSettings& settings, const
         folder = base + L"-" + std::to_wstring(n);
     }
     folder += L"\\";
+    HANDLE writing = holdWritingMarker(folder);
     std::vector<CrashReportFile> copied;
     for (const CrashReportFile& file : content.files)
         if (copyInto(folder, file))
             copied.push_back(file);
     writeDump(folder + DumpFileName, content);
     // The description is written last: a folder with it is complete.
-    if (!qzshare::writeFileBytes(folder + InfoFileName, describe(settings, content, now, copied), false))
+    const bool complete = qzshare::writeFileBytes(folder + InfoFileName, describe(settings, content, now, copied), false);
+    if (writing != INVALID_HANDLE_VALUE)
+        CloseHandle(writing);
+    if (!complete) {
+        removeFolder(folder);
         return std::wstring();
+    }
     pruneOld(settings.folder, MaxReports);
     return folder;
+}
+
+void CrashReportFolder::removeUnfinished(const std::wstring& reportsFolder)
+{
+    for (const std::wstring& folder : listReports(reportsFolder))
+        if (!fileExists(folder + InfoFileName) && !fileExists(folder + WritingMarkerName) &&
+            ageMs(folder) >= UnfinishedAgeMs)
+            removeFolder(folder);
 }
 
 bool CrashReportFolder::addFile(const std::wstring& folder, const CrashReportFile& file)

@@ -14,10 +14,16 @@ public:
     // Report folders, oldest first.
     static std::vector<std::wstring> listReports(const std::wstring& reportsFolder);
     static bool removeFolder(const std::wstring& folder);
+    // Removes the reports a process began and never finished (it was ended while writing): a report is
+    // either complete or gone. One still being written holds its WritingMarkerName file open and stays.
+    static void removeUnfinished(const std::wstring& reportsFolder);
 
     static const size_t MaxReports = 20;
     static const unsigned long long MaxCopiedFileBytes = 2ull * 1024 * 1024;
     static const wchar_t* const InfoFileName;
     static const wchar_t* const DumpFileName;
     static const wchar_t* const UploadedMarkerName;
+    static const wchar_t* const WritingMarkerName;
+    // A folder changed more recently than this may not hold its writing marker yet.
+    static const unsigned long UnfinishedAgeMs = 10000;
 };

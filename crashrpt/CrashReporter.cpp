@@ -1,5 +1,6 @@
 #include "crashrpt/CrashReporter.h"
 
+#include "crashrpt/CrashReportAddress.h"
 #include "crashrpt/CrashReportFolder.h"
 #include "crashrpt/CrashReportUploader.h"
 #include "share/CErrLog.h"
@@ -114,16 +115,7 @@ std::wstring CrashReporter::normaliseUrl(LPCWSTR url, const CR_INSTALL_INFOW* in
 {
     if (!url || !*url || info->uPriorities[CR_HTTP] == 0)
         return std::wstring();
-    std::wstring address = url;
-    size_t scheme = address.find(L"://");
-    if (scheme == std::wstring::npos)
-        address = L"http://" + address;
-    else if (_wcsnicmp(address.c_str(), L"http://", 7) != 0)
-        return std::wstring();  // reports go over plain HTTP only
-    std::wstring rest = address.substr(7);
-    if (rest.empty() || rest[0] == L'/')
-        return std::wstring();  // no host: reports stay local
-    return address;
+    return CrashReportAddress::normalise(url);
 }
 
 int CrashReporter::install(const CR_INSTALL_INFOW* info)
@@ -135,9 +127,10 @@ int CrashReporter::install(const CR_INSTALL_INFOW* info)
     std::wstring folder = withTrailingSlash(info->pszErrorReportSaveDir);
     if (!createFolderTree(folder))
         return failWith(L"crInstallW: the report folder could not be created: " + folder);
+    CrashReportFolder::removeUnfinished(folder);
     if (info->pszUrl && *info->pszUrl && info->uPriorities[CR_HTTP] != 0 &&
         normaliseUrl(info->pszUrl, info).empty())
-        logLine(__LINE__, std::wstring(L"Crash reports stay local: not a plain HTTP address with a host: ") + info->pszUrl);
+        logLine(__LINE__, std::wstring(L"Crash reports stay local: not an HTTP or HTTPS address with a host: ") + info->pszUrl);
     uninstall();
     {
         LockGuard guard(m_lock);
@@ -149,6 +142,7 @@ int CrashReporter::install(const CR_INSTALL_INFOW* info)
         m_lastError.clear();
         m_installed = true;
         m_stopping = 0;
+        m_abandoned = 0;
     }
     m_previousFilter = SetUnhandledExceptionFilter(onUnhandledException);
     m_previousTerminate = std::set_terminate(onTerminate);
@@ -173,8 +167,13 @@ int CrashReporter::uninstall()
             return 0;
     }
     // Reports asked for queue their upload, so they are written first; uploads still queued go within the wait.
-    if (!waitForThread(m_reportThread, ReportWaitMs))
-        logLine(__LINE__, L"A report asked for is still being written; it is sent at a later start.");
+    if (!waitForThread(m_reportThread, ReportWaitMs)) {
+        // The thread must not go on into the program's exit: it finishes or removes the folder it writes
+        // and starts nothing more (no callback, no log line, no upload). A folder left half written when
+        // the process ends is removed at a later start.
+        InterlockedExchange(&m_abandoned, 1);
+        logLine(__LINE__, L"A report asked for is still being written; it is kept only if it is finished.");
+    }
     {
         LockGuard guard(m_lock);
         if (!m_installed)
@@ -273,6 +272,8 @@ std::wstring CrashReporter::makeReport(const CrashReportSettings& settings, Cras
 {
     // Written before the callback runs: a callback that shows a box may outlive the crashing process.
     std::wstring folder = CrashReportFolder::write(settings, content);
+    if (m_abandoned)
+        return folder;  // complete, or removed by write(); sent at a later start
     if (folder.empty())
         logLine(__LINE__, L"The crash report folder could not be written under " + settings.folder);
     if (!runCallback(settings, folder)) {
@@ -379,7 +380,7 @@ void CrashReporter::runReports()
         }
         try {
             std::wstring folder = makeReport(report->settings, report->content);
-            if (!folder.empty())
+            if (!folder.empty() && !m_abandoned)
                 queueUpload(folder, 0);
         } catch (...) {
             try {

@@ -95,5 +95,7 @@ private:
     OnDemandThread m_uploadThread;
     qzNetwork* m_network = nullptr;
     volatile LONG m_stopping = 0;
+    // Set once uninstall stops waiting for the report thread: from then on the program may be ending.
+    volatile LONG m_abandoned = 0;
     volatile LONG m_crashing = 0;
 };

@@ -47,7 +47,8 @@ unsigned long long randomBits()
     return value;
 }
 
-std::wstring newRandomFileName()
+// "qzlog_[<program>_]<date>_<process>_<random>.log"
+std::wstring newRandomFileName(const std::wstring& program = std::wstring())
 {
     std::wstring folder = GlobalPath::getPathW(EGP_LOGS);
     if (folder.empty())
@@ -55,9 +56,32 @@ std::wstring newRandomFileName()
     SYSTEMTIME now;
     GetLocalTime(&now);
     wchar_t name[96];
-    swprintf(name, 96, L"%ls%04u%02u%02u_%lu_%016llx.log", LogPrefix, now.wYear, now.wMonth, now.wDay,
-             GetCurrentProcessId(), randomBits());
-    return folder + name;
+    swprintf(name, 96, L"%04u%02u%02u_%lu_%016llx.log", now.wYear, now.wMonth, now.wDay, GetCurrentProcessId(),
+             randomBits());
+    return folder + LogPrefix + (program.empty() ? std::wstring() : program + L"_") + name;
+}
+
+ULONGLONG lastWritten(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+ULONGLONG nowAsFileTime()
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
+// Deleted only when nobody holds it open: the delete-on-close open fails while any other handle exists.
+void deleteUnlessOpen(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
 }
 
 std::string linePrefix()
@@ -89,12 +113,29 @@ unsigned long long fileSize(const std::wstring& path)
     return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+// Text from outside (addresses, server replies, page text) must not split or forge lines, nor hide what
+// follows it: every control character of the valid UTF-8 text (C0, DEL, C1) becomes '?'.
+std::string withoutControlCharacters(const std::string& utf8Text)
+{
+    std::string out;
+    out.reserve(utf8Text.size());
+    for (size_t i = 0; i < utf8Text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8Text[i]);
+        const bool isC1 = c == 0xC2 && i + 1 < utf8Text.size() &&
+                          (static_cast<unsigned char>(utf8Text[i + 1]) & 0xE0) == 0x80;
+        if (isC1)
+            ++i;
+        out += c < 0x20 || c == 0x7F || isC1 ? '?' : static_cast<char>(c);
+    }
+    return out;
+}
+
 void writeLine(const std::string& utf8Text)
 {
-    std::string line = linePrefix() + utf8Text;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
-    line += "\r\n";
+    std::string text = utf8Text;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    std::string line = linePrefix() + withoutControlCharacters(text) + "\r\n";
     LockGuard guard(logLock());
     const std::wstring& path = currentFileLocked();
     if (path.empty() || logFull())
@@ -144,7 +185,12 @@ void CErrLog::Write(const char* file, int line, DWORD code, const char* text)
 bool CErrLog::AutoGenRandomFileName(const wchar_t* reserved)
 {
     (void)reserved;
-    std::wstring name = newRandomFileName();
+    return AutoGenProgramFileName(nullptr);
+}
+
+bool CErrLog::AutoGenProgramFileName(const wchar_t* program)
+{
+    std::wstring name = newRandomFileName(program ? program : L"");
     LockGuard guard(logLock());
     logFile() = name;
     logFull() = false;
@@ -172,25 +218,28 @@ bool CErrLog::DeleteLogFile(bool all)
     return ok;
 }
 
-void CErrLog::PruneLogFolder(size_t keep)
+void CErrLog::PruneLogFolder(const wchar_t* program, size_t keep)
 {
     LockGuard guard(logLock());
     std::wstring folder = GlobalPath::getPathW(EGP_LOGS);
-    if (folder.empty())
+    if (folder.empty() || !program || !*program)
         return;
-    std::vector<std::pair<ULONGLONG, std::wstring>> files;
+    const std::wstring ownPrefix = std::wstring(LogPrefix) + program + L"_";
+    const ULONGLONG staleBefore = nowAsFileTime() - StaleLogAgeSeconds * 10000000ull;
+    std::vector<std::pair<ULONGLONG, std::wstring>> own;
     for (const std::wstring& name : namesInFolder(folder, (std::wstring(LogPrefix) + L"*.log").c_str(), false)) {
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        if (!GetFileAttributesExW((folder + name).c_str(), GetFileExInfoStandard, &data))
+        const std::wstring path = folder + name;
+        const ULONGLONG written = lastWritten(path);
+        if (lstrcmpiW(path.c_str(), logFile().c_str()) == 0 || written == 0)
             continue;
-        ULONGLONG written = (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                            data.ftLastWriteTime.dwLowDateTime;
-        files.emplace_back(written, folder + name);
+        if (name.compare(0, ownPrefix.size(), ownPrefix) == 0)
+            own.emplace_back(written, path);
+        else if (written < staleBefore)
+            // Another program's log, or one of a run long over: never the live log of a program that runs.
+            deleteUnlessOpen(path);
     }
-    if (files.size() <= keep)
-        return;
-    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (size_t i = keep; i < files.size(); ++i)
-        if (lstrcmpiW(files[i].second.c_str(), logFile().c_str()) != 0)
-            DeleteFileW(files[i].second.c_str());
+    std::sort(own.begin(), own.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    // This run's own file is one of the kept.
+    for (size_t i = keep > 0 ? keep - 1 : 0; i < own.size(); ++i)
+        deleteUnlessOpen(own[i].second);
 }

@@ -25,12 +25,17 @@ public:
 
     // Chooses a new random log file in the logs folder (the argument is reserved and must be null).
     static bool AutoGenRandomFileName(const wchar_t* reserved);
+    // The same, with the program's name in the file's name, so that the program can prune its own logs.
+    static bool AutoGenProgramFileName(const wchar_t* program);
     // The current log file; chosen on first use when none was set.
     static std::wstring GetLogFileName();
     // false: this run's file; true: every log file in the logs folder.
     static bool DeleteLogFile(bool all);
-    // Deletes the oldest log files of the logs folder until the newest `keep` remain (this run's stays).
-    static void PruneLogFolder(size_t keep);
+    // Deletes the program's own oldest logs until the newest `keep` remain (this run's stays), and any
+    // other log last written more than StaleLogAgeSeconds ago that nobody holds open. The logs other
+    // programs are writing share the folder and the prefix: they are never pruned while in use.
+    static void PruneLogFolder(const wchar_t* program, size_t keep);
 
     static constexpr unsigned long MaxFileBytes = 4u * 1024u * 1024u;
+    static constexpr unsigned long long StaleLogAgeSeconds = 30ull * 24ull * 3600ull;
 };

@@ -220,8 +220,10 @@ bool CShareInfo::AnswerForTest(const wchar_t* kind, int textId, int captionId, c
         answer = hook(textId, captionId, text, context);
         return true;
     }
+    // Only a test's own data root makes the environment answer: in a normal run, anything that can set the
+    // user's environment would otherwise answer the install question for the user.
     std::wstring mode = readEnvVar(L"QZSHARE_UI");
-    if (mode.compare(0, 7, L"record:") != 0)
+    if (mode.compare(0, 7, L"record:") != 0 || readEnvVar(L"QZSHARE_ROOT").empty())
         return false;
     std::string line = convertWstringToUtf8(kind) + " " + std::to_string(textId) + " " + std::to_string(captionId) +
                        " " + convertWstringToUtf8(text ? text : L"") + "\r\n";

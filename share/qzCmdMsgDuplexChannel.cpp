@@ -125,6 +125,13 @@ struct qzCmdMsgDuplexChannel::Impl
     DWORD lastOpenAttempt = 0;
     bool attemptedOnce = false;
     DWORD lastOpenError = 0;
+    // Client: the pause before the next try after a server refused it (0: none), and when that was last logged.
+    DWORD refusedBackoffMs = 0;
+    DWORD lastRefusalLogged = 0;
+    bool refusalLoggedOnce = false;
+    // Hub: when turning away a peer beyond the bound was last logged.
+    DWORD lastTurnedAwayLogged = 0;
+    bool turnedAwayLoggedOnce = false;
     bool closed = false;
 
     Impl(Mode m, const std::string& n, const std::wstring& p, EnumQZChannelRole local, EnumQZChannelRole remote)
@@ -138,6 +145,9 @@ struct qzCmdMsgDuplexChannel::Impl
     void pollHub();
     void pollClient(DWORD retryMs);
     void attemptOpen();
+    void noteRefusal();
+    bool refusalLogDue() const;
+    void turnAway(std::unique_ptr<qzPipeConnection>& connection);
     std::unique_ptr<qzPipeConnection> listenForHubPeer(bool firstInstance);
     void readFrom(Link& link);
     qzPipeConnection* readyConnection();
@@ -192,8 +202,10 @@ void qzCmdMsgDuplexChannel::Impl::pollServer()
     qzPipeConnection* connection = single.connection.get();
     if (!connection)
         return;
-    if (connection->pollConnect(localRole) == qzPipeConnection::Connected)
+    if (connection->pollConnect(localRole) == qzPipeConnection::Connected) {
         readFrom(single);
+        connection->dropIfSilentFor(HelloWaitMs);
+    }
     if (connection->state() == qzPipeConnection::Broken) {
         single.noted = false;
         if (!connection->relisten()) {
@@ -218,6 +230,10 @@ void qzCmdMsgDuplexChannel::Impl::pollHub()
                 listener.reset();
             break;
         }
+        if (hubLinks.size() >= MaxHubLinks) {
+            turnAway(listener);
+            break;
+        }
         Link link;
         link.connection = std::move(listener);
         hubLinks.push_back(std::move(link));
@@ -226,7 +242,7 @@ void qzCmdMsgDuplexChannel::Impl::pollHub()
     }
     for (Link& link : hubLinks) {
         readFrom(link);
-        link.connection->dropIfSilentFor(HubHelloWaitMs);
+        link.connection->dropIfSilentFor(HelloWaitMs);
     }
     for (size_t i = hubLinks.size(); i-- > 0;) {
         if (hubLinks[i].connection->state() != qzPipeConnection::Broken)
@@ -246,14 +262,51 @@ std::unique_ptr<qzPipeConnection> qzCmdMsgDuplexChannel::Impl::listenForHubPeer(
     return connection;
 }
 
+// The instance stays this hub's: the peer is disconnected and the next one is waited for.
+void qzCmdMsgDuplexChannel::Impl::turnAway(std::unique_ptr<qzPipeConnection>& connection)
+{
+    const DWORD now = GetTickCount();
+    if (!turnedAwayLoggedOnce || now - lastTurnedAwayLogged >= ClientRetryMaxMs) {
+        logLine(__LINE__, static_cast<DWORD>(MaxHubLinks), "The channel " + name + " serves as many peers as it may; one more is turned away");
+        turnedAwayLoggedOnce = true;
+        lastTurnedAwayLogged = now;
+    }
+    if (!connection->relisten())
+        connection.reset();
+}
+
 void qzCmdMsgDuplexChannel::Impl::pollClient(DWORD retryMs)
 {
-    if (single.connection && single.connection->state() == qzPipeConnection::Broken)
+    if (single.connection && single.connection->state() == qzPipeConnection::Broken) {
+        if (!single.connection->helloReceived())
+            noteRefusal();
         single.connection.reset();
-    if (!single.connection && (!attemptedOnce || GetTickCount() - lastOpenAttempt >= retryMs))
+    }
+    const DWORD pause = retryMs > refusedBackoffMs ? retryMs : refusedBackoffMs;
+    if (!single.connection && (!attemptedOnce || GetTickCount() - lastOpenAttempt >= pause))
         attemptOpen();
-    if (single.connection)
+    if (single.connection) {
         readFrom(single);
+        single.connection->dropIfSilentFor(HelloWaitMs);
+        if (single.connection->helloReceived())
+            refusedBackoffMs = 0;
+    }
+}
+
+// A server that refuses us (a squatter, a stale program) would otherwise be met again every half second.
+void qzCmdMsgDuplexChannel::Impl::noteRefusal()
+{
+    if (refusalLogDue()) {
+        refusalLoggedOnce = true;
+        lastRefusalLogged = GetTickCount();
+    }
+    const DWORD doubled = refusedBackoffMs ? refusedBackoffMs * 2 : ClientRetryMs;
+    refusedBackoffMs = doubled < ClientRetryMaxMs ? doubled : ClientRetryMaxMs;
+}
+
+bool qzCmdMsgDuplexChannel::Impl::refusalLogDue() const
+{
+    return !refusalLoggedOnce || GetTickCount() - lastRefusalLogged >= ClientRetryMaxMs;
 }
 
 void qzCmdMsgDuplexChannel::Impl::attemptOpen()
@@ -271,6 +324,7 @@ void qzCmdMsgDuplexChannel::Impl::attemptOpen()
     }
     lastOpenError = 0;
     connection->setAcceptedPeerRoles({static_cast<uint32_t>(peerRole)});
+    connection->setLogsBreaks(refusalLogDue());
     connection->start(localRole);
     single.connection = std::move(connection);
     single.noted = false;

@@ -32,8 +32,14 @@ public:
     static constexpr DWORD ConnectWaitMs = 10000;
     static constexpr DWORD WriteWaitMs = 2000;
     static constexpr DWORD ClientRetryMs = 500;
-    // A hub link that has not said hello by then is dropped (each holds a pipe instance and its buffer).
-    static constexpr DWORD HubHelloWaitMs = 10000;
+    // A client whose server refused it, or never said hello, tries again after twice the last pause, up
+    // to this; the refusal is logged at most once per this time.
+    static constexpr DWORD ClientRetryMaxMs = 60000;
+    // A peer at any end (hub link, server's client, client's server) that has not said hello by then is
+    // dropped: each holds a pipe instance and its buffer, and a server's one instance would stay taken.
+    static constexpr DWORD HelloWaitMs = 10000;
+    // A hub serves at most this many peers at a time; one more is turned away (logged).
+    static constexpr size_t MaxHubLinks = 128;
 
     // Each returns one reference, or null (logged) when the name is invalid or the pipe cannot be made.
     // A server or hub fails when another process already serves the name. An end whose local role is

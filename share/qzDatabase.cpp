@@ -3,9 +3,11 @@
 #include "share/GlobalPath.h"
 #include "share/Utf8StringRet.h"
 #include "share/qzDataLog.h"
+#include "share/qzRepairLock.h"
 
 #include <sqlite3.h>
 #include <windows.h>
+#include <vector>
 
 namespace {
 
@@ -14,16 +16,45 @@ namespace {
 const DWORD GuiThreadBusyGiveUpMs = 2000;
 const DWORD WorkerBusyGiveUpMs = 5000;
 
-int waitWhileBusy(void* openingThread, int attempt)
+int waitWhileBusy(void* context, int attempt)
 {
+    const qzDatabase::BusyWaits& waits = *static_cast<const qzDatabase::BusyWaits*>(context);
     static thread_local DWORD firstTick = 0;
     if (attempt == 0)
         firstTick = GetTickCount();
-    bool guiThread = GetCurrentThreadId() == static_cast<DWORD>(reinterpret_cast<uintptr_t>(openingThread));
-    if (GetTickCount() - firstTick > (guiThread ? GuiThreadBusyGiveUpMs : WorkerBusyGiveUpMs))
+    const DWORD bound = GetCurrentThreadId() == waits.guiThread ? waits.guiThreadMs : waits.otherThreadsMs;
+    if (GetTickCount() - firstTick >= bound)
         return 0;
     Sleep(attempt < 10 ? 1 : 10);
     return 1;
+}
+
+// How long a program waits for another one that still has a damaged file open.
+const DWORD MoveAsideWaitMs = 5000;
+
+const wchar_t* const JournalSuffixes[] = {L"-wal", L"-shm", L"-journal"};
+
+// Moves the file and its journals, the journals first; on failure nothing stays moved (GetLastError tells why).
+bool moveWithJournals(const std::wstring& from, const std::wstring& to)
+{
+    std::vector<const wchar_t*> moved;
+    bool ok = true;
+    for (const wchar_t* journal : JournalSuffixes) {
+        if (GetFileAttributesW((from + journal).c_str()) == INVALID_FILE_ATTRIBUTES)
+            continue;
+        ok = MoveFileExW((from + journal).c_str(), (to + journal).c_str(), 0) != 0;
+        if (!ok)
+            break;
+        moved.push_back(journal);
+    }
+    ok = ok && MoveFileExW(from.c_str(), to.c_str(), 0) != 0;
+    if (ok)
+        return true;
+    DWORD error = GetLastError();
+    for (const wchar_t* journal : moved)
+        MoveFileExW((to + journal).c_str(), (from + journal).c_str(), 0);
+    SetLastError(error);
+    return false;
 }
 
 bool isDamagedFileCode(int code)
@@ -116,10 +147,22 @@ EnumDatabaseOpenResult qzDatabase::open(const std::wstring& path)
     if (result != EDOR_DAMAGED)
         return result;
     close();
+    // Every program of the suite may find the damage at once: one moves the file aside while the others
+    // wait, and they then open the new one.
+    qzRepairLock repairing(path);
+    if (!repairing.held()) {
+        setOpenError(m_openError + " Another program did not finish moving it aside.");
+        return EDOR_DAMAGED;
+    }
+    result = openOnce(path);
+    if (result != EDOR_DAMAGED)
+        return result;
+    close();
     std::string damagedError = m_openError;
     if (!moveAside()) {
-        setOpenError(damagedError + " It could not be moved aside (error " + std::to_string(GetLastError()) + ").");
-        return EDOR_FAILED;
+        setOpenError(damagedError + " It could not be moved aside (error " + std::to_string(GetLastError()) +
+                     "): another program still has it open.");
+        return EDOR_DAMAGED;
     }
     result = openOnce(path);
     QZ_DATA_LOG(damagedError + " It was moved to " + convertWstringToUtf8(m_movedAsidePath) +
@@ -129,36 +172,58 @@ EnumDatabaseOpenResult qzDatabase::open(const std::wstring& path)
 
 bool qzDatabase::moveAside()
 {
-    // The journal files belong to the damaged file: they go with it, under the names SQLite expects.
+    // The journal files belong to the damaged file: they go with it, under the names SQLite expects, and
+    // before it, so that a program opening the path meanwhile never finds them beside a new file.
     std::wstring stem = m_path + L".damaged-" + utcStamp();
     std::wstring target = stem;
     for (int n = 2; fileExists(target) && n < 100; ++n)
         target = stem + L"-" + std::to_wstring(n);
-    if (!MoveFileExW(m_path.c_str(), target.c_str(), 0))
-        return GetLastError() == ERROR_FILE_NOT_FOUND;  // another program of the suite moved it first
-    for (const wchar_t* journal : {L"-wal", L"-shm", L"-journal"})
-        if (fileExists(m_path + journal))
-            MoveFileExW((m_path + journal).c_str(), (target + journal).c_str(), 0);
-    m_movedAsidePath = target;
-    return true;
+    const DWORD started = GetTickCount();
+    for (;;) {
+        if (moveWithJournals(m_path, target)) {
+            m_movedAsidePath = target;
+            return true;
+        }
+        DWORD error = GetLastError();
+        // A program that found the damage too may still be closing the file.
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) ||
+            GetTickCount() - started >= MoveAsideWaitMs)
+            return false;
+        Sleep(50);
+    }
 }
 
-EnumDatabaseOpenResult qzDatabase::openOnce(const std::wstring& path)
+bool qzDatabase::connect(const std::wstring& path, int flags, const BusyWaits& waits)
 {
     close();
     m_path = path;
     m_openError.clear();
+    m_busyWaits = waits;
     std::string path8 = convertWstringToUtf8(path);
-    int rc = sqlite3_open_v2(path8.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(path8.c_str(), &m_db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         setOpenError("The library database " + path8 + " cannot be opened: " +
                      (m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc)));
         close();
-        return EDOR_FAILED;
+        return false;
     }
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_handler(m_db, waitWhileBusy, reinterpret_cast<void*>(static_cast<uintptr_t>(GetCurrentThreadId())));
+    sqlite3_busy_handler(m_db, waitWhileBusy, &m_busyWaits);
+    return true;
+}
+
+bool qzDatabase::openForLookups(const std::wstring& path)
+{
+    return connect(path, SQLITE_OPEN_READONLY, {0, 0, WorkerBusyGiveUpMs});
+}
+
+EnumDatabaseOpenResult qzDatabase::openOnce(const std::wstring& path)
+{
+    // Other threads use this connection under the lock that every read of the GUI thread takes: they never
+    // sleep here, so the GUI thread is not held past its own bound (their look-ups wait on openForLookups).
+    if (!connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, {GetCurrentThreadId(), GuiThreadBusyGiveUpMs, 0}))
+        return EDOR_FAILED;
+    std::string path8 = convertWstringToUtf8(path);
     EnumDatabaseOpenResult result = checkExistingFile();
     if (result != EDOR_OK) {
         close();

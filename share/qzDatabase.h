@@ -14,7 +14,7 @@ enum EnumDatabaseOpenResult
     EDOR_NOT_OUR_FILE = 1,
     EDOR_NEWER_SCHEMA = 2,
     EDOR_FAILED = 3,
-    EDOR_DAMAGED = 4  // only while opening: the file is then moved aside
+    EDOR_DAMAGED = 4  // damaged, and still in place: another program kept it open (a moved file gives EDOR_OK)
 };
 
 class qzDatabase
@@ -32,7 +32,11 @@ public:
     static std::wstring defaultPath();
 
     EnumDatabaseOpenResult open(const std::wstring& path);
+    // A read-only connection to a library file that open() has already set up, for threads other than the GUI
+    // thread; they wait up to 5 seconds for another program's lock.
+    bool openForLookups(const std::wstring& path);
     void close();
+    const std::wstring& path() const { return m_path; }
     bool isOpen() const { return m_db != nullptr; }
     // Why the last open failed, in plain words.
     const std::string& openError() const { return m_openError; }
@@ -59,7 +63,16 @@ public:
     // Runs statements without parameters (schema set-up).
     bool execute(const char* sql);
 
+    // How long a statement waits for another program's lock, in ms: the GUI thread, and any other.
+    struct BusyWaits
+    {
+        unsigned long guiThread;
+        unsigned long guiThreadMs;
+        unsigned long otherThreadsMs;
+    };
+
 private:
+    bool connect(const std::wstring& path, int flags, const BusyWaits& waits);
     EnumDatabaseOpenResult openOnce(const std::wstring& path);
     EnumDatabaseOpenResult checkExistingFile();
     bool passesIntegrityCheck();
@@ -77,6 +90,7 @@ private:
     std::string m_openError;
     std::wstring m_path;
     std::wstring m_movedAsidePath;
+    BusyWaits m_busyWaits = {0, 0, 0};
 };
 
 // One use of a cached statement: bind, step, read; resets the statement when it goes.

@@ -4,9 +4,12 @@
 
 #include <wininet.h>
 
+#include <algorithm>
+
 namespace {
 
 const DWORD ReadChunk = 16 * 1024;
+const DWORD SendChunk = 64 * 1024;
 const DWORD MaxHeaderChars = 64 * 1024;
 
 // Closes a WinINet handle at scope end.
@@ -117,6 +120,51 @@ void qzHttpTransfer::push(std::string chunk)
     SetEvent(m_changed);
 }
 
+// The body goes in pieces, each one counted, so the caller can tell a slow line that keeps moving from a
+// server that does not answer.
+bool qzHttpTransfer::send(void* request)
+{
+    const Request& r = m_request;
+    INTERNET_BUFFERSW buffers = {};
+    buffers.dwStructSize = sizeof(buffers);
+    buffers.lpcszHeader = r.headers.c_str();
+    buffers.dwHeadersLength = static_cast<DWORD>(r.headers.size());
+    buffers.dwHeadersTotal = buffers.dwHeadersLength;
+    buffers.dwBufferTotal = r.hasBody ? static_cast<DWORD>(r.body.size()) : 0;
+    if (!HttpSendRequestExW(request, &buffers, nullptr, 0, 0)) {
+        finish(lastErrorText("HttpSendRequestExW"));
+        return false;
+    }
+    for (size_t sent = 0; r.hasBody && sent < r.body.size();) {
+        if (cancelled())
+            return false;
+        const DWORD piece = static_cast<DWORD>(std::min<size_t>(SendChunk, r.body.size() - sent));
+        DWORD written = 0;
+        if (!InternetWriteFile(request, r.body.data() + sent, piece, &written) || written == 0) {
+            finish(lastErrorText("InternetWriteFile"));
+            return false;
+        }
+        sent += written;
+        EnterCriticalSection(&m_lock);
+        m_sentBytes = sent;
+        LeaveCriticalSection(&m_lock);
+        SetEvent(m_changed);
+    }
+    if (!HttpEndRequestW(request, nullptr, 0, 0)) {
+        finish(lastErrorText("HttpEndRequestW"));
+        return false;
+    }
+    return true;
+}
+
+unsigned long long qzHttpTransfer::sentBytes()
+{
+    EnterCriticalSection(&m_lock);
+    const unsigned long long sent = m_sentBytes;
+    LeaveCriticalSection(&m_lock);
+    return sent;
+}
+
 bool qzHttpTransfer::takeHead(Head& head)
 {
     EnterCriticalSection(&m_lock);
@@ -193,14 +241,8 @@ bool qzHttpTransfer::exchange()
         security |= SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_REVOCATION;
         InternetSetOptionW(request.handle, INTERNET_OPTION_SECURITY_FLAGS, &security, sizeof(security));
     }
-    if (cancelled())
+    if (cancelled() || !send(request.handle))
         return false;
-    if (!HttpSendRequestW(request.handle, r.headers.c_str(), static_cast<DWORD>(r.headers.size()),
-                          r.hasBody ? const_cast<char*>(r.body.data()) : nullptr,
-                          r.hasBody ? static_cast<DWORD>(r.body.size()) : 0)) {
-        finish(lastErrorText("HttpSendRequestW"));
-        return false;
-    }
 
     Head head;
     DWORD code = 0, size = sizeof(code);

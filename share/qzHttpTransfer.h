@@ -50,12 +50,15 @@ public:
     void takeChunks(std::deque<std::string>& out, bool& ended, std::string& error);
     // Tells the thread to stop at its next step.
     void cancel();
+    // Bytes of the request body handed to the connection so far.
+    unsigned long long sentBytes();
 
 private:
     qzHttpTransfer() = default;
     static DWORD WINAPI threadMain(void* holder);
     void run();
     bool exchange();
+    bool send(void* request);
     void finish(const std::string& error);
     void push(std::string chunk);
     bool cancelled();
@@ -70,4 +73,5 @@ private:
     bool m_ended = false;
     std::string m_error;
     bool m_cancelled = false;
+    unsigned long long m_sentBytes = 0;
 };

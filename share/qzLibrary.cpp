@@ -40,7 +40,8 @@ struct DispatchMark
 };
 
 // The user hears once of a damaged file that was moved aside (the next program finds the new one), and
-// of a file the library refuses to touch, since every program then runs without its widgets.
+// of a file the library refuses to touch or could not move aside, since every program then runs without
+// its widgets.
 void tellUserAboutLibraryFile(EnumDatabaseOpenResult state, const qzDatabase& db)
 {
     const std::wstring caption = L"澄屿桌面";
@@ -53,6 +54,10 @@ void tellUserAboutLibraryFile(EnumDatabaseOpenResult state, const qzDatabase& db
                                 MB_OK | MB_ICONERROR);
     else if (state == EDOR_NOT_OUR_FILE)
         CShareInfo::MessageText(L"此文件不是组件库，本程序不会修改它：\n" + path, caption, MB_OK | MB_ICONERROR);
+    else if (state == EDOR_DAMAGED)
+        CShareInfo::MessageText(L"组件库文件已损坏，但另一个程序仍在使用它，无法移开：\n" + path +
+                                    L"\n请关闭所有澄屿桌面程序后再启动。",
+                                caption, MB_OK | MB_ICONERROR);
 }
 
 }  // namespace
@@ -79,6 +84,7 @@ qzLibrary::~qzLibrary()
     if (m_core->db.depth() > 0)
         QZ_DATA_LOG("The library closes with an open transaction; its changes are rolled back.");
     m_core->clearMaps();
+    m_core->closeLookups();
     m_core->db.close();
     m_core->dbState = EDOR_FAILED;
     if (m_core->sharedMemory)
@@ -202,12 +208,13 @@ void qzLibrary::dispatchCmdMsgs(bool all)
     {
         qzLibraryLock lock(m_core->mutex);
         if (m_core->db.depth() > 0) {
-            // No handler opens a modal window inside a bracket: this one was left open by an exception.
-            QZ_DATA_LOG("A database transaction was left open; it is committed now.");
+            // No handler opens a modal window inside a bracket: this one was left open by an exception,
+            // part-way through its change, which must not be stored half made.
+            QZ_DATA_LOG("A database transaction was left open part-way through a change; it is rolled back.");
         }
     }
     while (m_core->db.depth() > 0)
-        m_core->endWrite();
+        m_core->endWrite(false);
     m_core->flushCommands();
     std::vector<qzCmdMsgDuplexChannel*> channels;
     qzCmdMsgDuplexChannel* main;
@@ -395,7 +402,7 @@ qzIGroup* qzLibrary::createNewWidgetGroup()
         std::shared_ptr<qzLibraryCore> core = m_core;
         m_core->whenRolledBack([core, id] { core->forgetGroup(id); });
     }
-    bool committed = m_core->endWrite();
+    bool committed = m_core->endWrite(created != nullptr);
     if (!created || !committed) {
         QZ_DATA_LOG("A new group could not be stored.");
         if (created)
@@ -430,7 +437,7 @@ bool qzLibrary::moveIGroupDisplayOrder(qzIGroup* group, int order, std::vector<q
     }
     group->setDisplayOrder(order);
     ok = group->save(false) && ok;
-    return m_core->endWrite() && ok;
+    return m_core->endWrite(ok) && ok;
 }
 
 qzEmbedWidget* qzLibrary::createNewEmbedWidget()
@@ -524,6 +531,12 @@ bool qzLibrary::commitDatabase()
         return false;
     }
     return m_core->endWrite();
+}
+
+void qzLibrary::abandonDatabase()
+{
+    qzLibraryLock lock(m_core->mutex);
+    m_core->db.abandon();
 }
 
 int qzLibrary::sweepUnusedWidgets()

@@ -90,6 +90,8 @@ public:
     // Nested by count; the outermost pair is one transaction. Commands to peers caused inside wait for it.
     bool beginDatabase();
     bool commitDatabase();
+    // A step of the caller's change failed: the outermost commitDatabase rolls the whole bracket back.
+    void abandonDatabase();
 
     // Deletes tag widgets without views and widgets in no group and without instances.
     int sweepUnusedWidgets();

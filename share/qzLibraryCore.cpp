@@ -1,5 +1,7 @@
 #include "share/qzLibraryCore.h"
 
+#include "share/GlobalPath.h"
+#include "share/Utf8StringRet.h"
 #include "share/qzCmdMsg.h"
 #include "share/qzCmdMsgDuplexChannel.h"
 #include "share/qzDataLog.h"
@@ -179,11 +181,13 @@ bool qzLibraryCore::beginWrite()
     return db.begin();
 }
 
-bool qzLibraryCore::endWrite()
+bool qzLibraryCore::endWrite(bool changeSucceeded)
 {
     bool committed;
     {
         qzLibraryLock lock(mutex);
+        if (!changeSucceeded)
+            db.abandon();
         if (db.depth() == 0)
             return db.commit();  // a stray end: logged, and no transaction of ours ended
         committed = db.commit();
@@ -249,7 +253,7 @@ bool qzLibraryCore::write(const char* operation, const std::function<bool()>& ch
         qzLibraryLock lock(mutex);
         ok = change();
     }
-    bool committed = endWrite();
+    bool committed = endWrite(ok);
     if (!ok)
         QZ_DATA_LOG(std::string(operation) + " failed: " + db.lastError());
     return committed && ok;
@@ -316,6 +320,27 @@ bool qzLibraryCore::sendToPeers(int kind, int number)
         if (channel && channel != dispatchingChannel)
             any = sendOne(channel, kind, number) || any;
     return any;
+}
+
+int qzLibraryCore::lookUpElsewhere(const std::function<int(qzDatabase&)>& read, int missing)
+{
+    std::wstring path;
+    {
+        qzLibraryLock lock(mutex);
+        if (!isDatabaseReady())
+            return missing;
+        path = db.path();
+    }
+    std::lock_guard<std::mutex> lock(m_lookupMutex);
+    if (!m_lookupDb.isOpen() && !m_lookupDb.openForLookups(path))
+        return missing;
+    return read(m_lookupDb);
+}
+
+void qzLibraryCore::closeLookups()
+{
+    std::lock_guard<std::mutex> lock(m_lookupMutex);
+    m_lookupDb.close();
 }
 
 int qzLibraryCore::readSetting(const char* key, int missing)
@@ -399,20 +424,41 @@ int qzLibraryCore::deleteWidgetsIfUnused(const std::vector<int>& ids)
     qzLibraryLock lock(mutex);
     int deleted = 0;
     for (int id : ids) {
+        std::string thumbnail;
+        {
+            qzSqlStatement read(db, "SELECT thumbnail FROM widget WHERE id = ?");
+            if (read.bind(id).step())
+                thumbnail = read.columnText(0);
+        }
         qzSqlStatement remove(db, "DELETE FROM widget WHERE id = ? AND NOT EXISTS (SELECT 1 FROM view WHERE"
                                   " widget_id = ?) AND NOT EXISTS (SELECT 1 FROM instance WHERE widget_id = ?)");
         if (!remove.bind(id).bind(id).bind(id).run() || db.changes() == 0)
             continue;
         ++deleted;
-        whenCommitted([this, id] {
+        whenCommitted([this, id, thumbnail] {
             qzLibraryLock lock(mutex);
             auto found = widgets.find(id);
             if (found != widgets.end())
                 found->second->markDeleted();
             forgetWidget(id);
+            deleteThumbnailIfUnused(thumbnail);
         });
     }
     return deleted;
+}
+
+void qzLibraryCore::deleteThumbnailIfUnused(const std::string& name)
+{
+    // The shared default picture, and any name another widget still shows, stay.
+    if (!qzWidget::isPlainFileName(name) || lstrcmpiA(name.c_str(), qzWidget::DefaultThumbnail) == 0)
+        return;
+    qzLibraryLock lock(mutex);
+    qzSqlStatement users(db, "SELECT count(*) FROM widget WHERE thumbnail = ?");
+    if (!users.bind(name).step() || users.columnInt(0) != 0)
+        return;
+    const std::wstring path = convertUtf8ToWstring(GlobalPath::getPath(EGP_THUMBNAILS).str() + name);
+    if (!DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+        QZ_DATA_LOG("The thumbnail " + name + " of a removed widget could not be deleted.");
 }
 
 void qzLibraryCore::invalidateViewsWhere(const std::function<bool(qzWidgetView*)>& gone, bool rowGone)

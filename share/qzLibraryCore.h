@@ -88,7 +88,9 @@ public:
     // A write bracket of its own when the caller has none; commands flushed after the outermost commit.
     // False from beginWrite when the write lock could not be had: the change must not be made.
     bool beginWrite();
-    bool endWrite();
+    // changeSucceeded false: a step of this change failed, so the whole outermost transaction rolls back;
+    // a caller's bracket must not keep the half of a change that did get written.
+    bool endWrite(bool changeSucceeded = true);
     // Memory follows the file: what to do once the outermost transaction committed (at once outside one),
     // and what undoes a change in memory when it was rolled back instead (nothing outside one).
     void whenCommitted(const std::function<void()>& action);
@@ -97,6 +99,11 @@ public:
     bool write(const char* operation, const std::function<bool()>& change);
     void queueCommand(int kind, int number, EnumCommandTarget target);
     void flushCommands();
+
+    // A read for a thread other than the GUI thread, on a connection of its own: its wait for another program's
+    // lock holds nothing the GUI thread needs, and it sees committed rows only. missing when it cannot be read.
+    int lookUpElsewhere(const std::function<int(qzDatabase&)>& read, int missing);
+    void closeLookups();
 
     int readSetting(const char* key, int missing);
     long long readSetting64(const char* key, long long missing);
@@ -108,8 +115,10 @@ public:
     // The position after the last view of the group (found through the index, not by counting).
     long long endOfGroup(int groupId);
     int deleteUnusedWidgets(bool tagsOnly);
-    // Deletes those of the widgets that are in no group and have no instance.
+    // Deletes those of the widgets that are in no group and have no instance, and then their thumbnails.
     int deleteWidgetsIfUnused(const std::vector<int>& ids);
+    // Deletes the thumbnail file unless it is the default picture or another widget shows it.
+    void deleteThumbnailIfUnused(const std::string& name);
     // rowGone: the rows were deleted (holders see the views invalid); else the views only leave memory.
     void invalidateViewsWhere(const std::function<bool(qzWidgetView*)>& match, bool rowGone = true);
     void releaseUnused();
@@ -121,6 +130,8 @@ private:
     bool sendToPeers(int kind, int number);
     void endTransactionInMemory(bool committed);
 
+    std::mutex m_lookupMutex;
+    qzDatabase m_lookupDb;
     std::vector<_qzPendingCommand> m_pending;
     size_t m_pendingBeforeTransaction = 0;
     std::vector<std::function<void()>> m_onCommit;

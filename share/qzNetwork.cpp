@@ -196,18 +196,33 @@ int qzNetwork::performRequest(const char* verb, const std::wstring& url, const s
     std::string error;
     const DWORD started = GetTickCount();
     const DWORD headLimit = m_connectTimeoutMs + m_receiveTimeoutMs;
+    const DWORD deadline = m_transferDeadlineMs ? m_transferDeadlineMs : defaultTransferDeadlineMs();
+    // The bound before the answer counts from the last piece of the request sent: a large body on a slow
+    // line goes through while it keeps moving, within the transfer's deadline.
+    DWORD lastMoved = started;
+    unsigned long long sent = 0;
     while (!transfer->takeHead(head)) {
         transfer->takeChunks(chunks, ended, error);
         if (ended) {
             fail(error.empty() ? "The server sent no reply." : error);
             return 0;
         }
-        DWORD elapsed = GetTickCount() - started;
-        if (elapsed >= headLimit) {
+        const DWORD now = GetTickCount();
+        if (transfer->sentBytes() != sent) {
+            sent = transfer->sentBytes();
+            lastMoved = now;
+        }
+        if (now - started >= deadline) {
+            fail("The transfer took longer than allowed (" + std::to_string(deadline / 1000) + " s).");
+            return 0;
+        }
+        DWORD quiet = now - lastMoved;
+        if (quiet >= headLimit) {
             fail("The server did not answer in time.");
             return 0;
         }
-        if (WaitForMultipleObjects(2, waits, FALSE, headLimit - elapsed) == WAIT_OBJECT_0 + 1) {
+        const DWORD wait = std::min<DWORD>(headLimit - quiet, deadline - (now - started));
+        if (WaitForMultipleObjects(2, waits, FALSE, wait) == WAIT_OBJECT_0 + 1) {
             fail("The request was aborted.");
             return 0;
         }

@@ -189,7 +189,7 @@ AutoCleanComInterface<qzObjectIns> qzObjectIns::save(bool notify)
     }
     if (ok && notify)
         m_core->queueCommand(QZCMD_UPDATE_OBJECT_INS, getDatabaseID(), ECT_PEERS);
-    if (!m_core->endWrite() || !ok)
+    if (!m_core->endWrite(ok) || !ok)
         previous.reset();
     return previous;
 }
@@ -221,7 +221,7 @@ bool qzObjectIns::storeShown(bool shown)
             ok = view->storePosition(m_core->endOfGroup(qzWidgetGroup::DesktopGroupId));
         }
     }
-    return m_core->endWrite() && ok;
+    return m_core->endWrite(ok) && ok;
 }
 
 bool qzObjectIns::setShown(bool shown, bool keepInDatabase)

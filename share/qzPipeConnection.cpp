@@ -258,8 +258,10 @@ bool qzPipeConnection::acceptHello(const qzCmdFrame& frame)
     if (actual != 0 && actual != claimed)
         return false;
     // The DACL keeps other users from a server; a client checks that the pipe belongs to this user (a pipe
-    // another user created first under our name) and that the server runs as this user.
-    if (!m_serverEnd && (!qzPipeSecurity::isOwnedByCurrentUser(m_pipe) || !qzPipeSecurity::isSameUser(claimed)))
+    // another user created first under our name), that no low-integrity process of this user made it, and
+    // that the server runs as this user.
+    if (!m_serverEnd && (!qzPipeSecurity::isOwnedByCurrentUser(m_pipe) || !qzPipeSecurity::hasTrustedIntegrity(m_pipe) ||
+                         !qzPipeSecurity::isSameUser(claimed)))
         return false;
     m_peerRole = role;
     m_peerPid = claimed;
@@ -274,7 +276,8 @@ void qzPipeConnection::dropIfSilentFor(DWORD boundMs)
 
 void qzPipeConnection::breakConnection(const char* why, DWORD code)
 {
-    logLine(__LINE__, code, why);
+    if (m_logsBreaks)
+        logLine(__LINE__, code, why);
     m_state = Broken;
     CancelIo(m_pipe);
     DWORD ignored = 0;

@@ -61,6 +61,9 @@ public:
     DWORD peerPid() const { return m_peerPid; }
     // Accepts only peers of these roles (empty: any); checked at the hello.
     void setAcceptedPeerRoles(const std::vector<uint32_t>& roles) { m_acceptedRoles = roles; }
+    // Whether the reason of a broken connection is logged (on by default): a client that keeps meeting the
+    // same refusing server logs it once in a while, not at every try.
+    void setLogsBreaks(bool on) { m_logsBreaks = on; }
 
 private:
     qzPipeConnection(HANDLE pipe, bool serverEnd, State state);
@@ -69,12 +72,12 @@ private:
     bool handleFrame(const char* bytes, DWORD length, std::deque<qzCmdFrame>& out);
     bool acceptHello(const qzCmdFrame& frame);
     void breakConnection(const char* why, DWORD code);
-    DWORD m_connectedTick = 0;
     bool waitWrite(DWORD timeoutMs);
     void cancelWrite();
 
     HANDLE m_pipe;
     bool m_serverEnd;
+    DWORD m_connectedTick = 0;
     State m_state;
     OVERLAPPED m_connectOv{};
     OVERLAPPED m_readOv{};
@@ -85,6 +88,7 @@ private:
     bool m_helloReceived = false;
     bool m_goodbyeReceived = false;
     bool m_writeClosed = false;
+    bool m_logsBreaks = true;
     uint32_t m_peerRole = 0;
     DWORD m_peerPid = 0;
     std::vector<uint32_t> m_acceptedRoles;

@@ -9,21 +9,34 @@ namespace {
 
 const char* const LogSource = ".\\qzPipeSecurity";
 
-std::vector<BYTE> tokenUserOf(HANDLE process)
+std::vector<BYTE> tokenInformation(HANDLE process, TOKEN_INFORMATION_CLASS kind)
 {
-    std::vector<BYTE> user;
+    std::vector<BYTE> information;
     HANDLE token = nullptr;
     if (!OpenProcessToken(process, TOKEN_QUERY, &token))
-        return user;
+        return information;
     DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    GetTokenInformation(token, kind, nullptr, 0, &size);
     if (size > 0) {
-        user.resize(size);
-        if (!GetTokenInformation(token, TokenUser, user.data(), size, &size))
-            user.clear();
+        information.resize(size);
+        if (!GetTokenInformation(token, kind, information.data(), size, &size))
+            information.clear();
     }
     CloseHandle(token);
-    return user;
+    return information;
+}
+
+std::vector<BYTE> tokenUserOf(HANDLE process)
+{
+    return tokenInformation(process, TokenUser);
+}
+
+// The last sub-authority of an integrity SID (S-1-16-<level>).
+DWORD integrityOfSid(PSID sid)
+{
+    if (!sid || !IsValidSid(sid) || *GetSidSubAuthorityCount(sid) == 0)
+        return 0;
+    return *GetSidSubAuthority(sid, *GetSidSubAuthorityCount(sid) - 1u);
 }
 
 PSID sidOf(std::vector<BYTE>& tokenUser)
@@ -132,4 +145,49 @@ DWORD qzPipeSecurity::serverProcessId(HANDLE pipe)
 DWORD qzPipeSecurity::clientProcessId(HANDLE pipe)
 {
     return pipeEndProcessId(pipe, "GetNamedPipeClientProcessId");
+}
+
+DWORD qzPipeSecurity::currentIntegrity()
+{
+    std::vector<BYTE> label = tokenInformation(GetCurrentProcess(), TokenIntegrityLevel);
+    return label.empty() ? 0 : integrityOfSid(reinterpret_cast<TOKEN_MANDATORY_LABEL*>(label.data())->Label.Sid);
+}
+
+DWORD qzPipeSecurity::labelIntegrity(PSECURITY_DESCRIPTOR descriptor)
+{
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL sacl = nullptr;
+    if (!descriptor || !GetSecurityDescriptorSacl(descriptor, &present, &sacl, &defaulted) || !present || !sacl)
+        return SECURITY_MANDATORY_MEDIUM_RID;
+    for (DWORD i = 0; i < sacl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!GetAce(sacl, i, &ace))
+            return SECURITY_MANDATORY_UNTRUSTED_RID;
+        if (static_cast<ACE_HEADER*>(ace)->AceType == SYSTEM_MANDATORY_LABEL_ACE_TYPE)
+            return integrityOfSid(&static_cast<SYSTEM_MANDATORY_LABEL_ACE*>(ace)->SidStart);
+    }
+    return SECURITY_MANDATORY_MEDIUM_RID;  // what the system assumes of an object without a label
+}
+
+bool qzPipeSecurity::integrityAllows(PSECURITY_DESCRIPTOR descriptor, DWORD ownIntegrity)
+{
+    const DWORD least = ownIntegrity < SECURITY_MANDATORY_MEDIUM_RID ? ownIntegrity : SECURITY_MANDATORY_MEDIUM_RID;
+    return labelIntegrity(descriptor) >= least;
+}
+
+bool qzPipeSecurity::hasTrustedIntegrity(HANDLE pipe)
+{
+    const DWORD own = currentIntegrity();
+    if (own == 0)
+        return true;  // no integrity levels (Windows XP)
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    DWORD error = GetSecurityInfo(pipe, SE_KERNEL_OBJECT, LABEL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
+                                  nullptr, &descriptor);
+    if (error != ERROR_SUCCESS) {
+        CErrLog::Write(LogSource, __LINE__, error, "Cannot read the integrity label of the channel's pipe");
+        return false;
+    }
+    const bool allowed = integrityAllows(descriptor, own);
+    LocalFree(descriptor);
+    return allowed;
 }

@@ -20,6 +20,16 @@ public:
     // True when the pipe object is owned by the current user. Unlike the process ids, which a server on
     // Windows XP states itself, the owner comes from the system on every version.
     static bool isOwnedByCurrentUser(HANDLE pipe);
+    // True when the pipe's integrity label is not below the lower of ours and medium: a process of this
+    // user running at low integrity (a sandboxed content process, say) cannot stand in for a program of
+    // ours, since what it creates is labelled low. Always true where there are no integrity levels.
+    static bool hasTrustedIntegrity(HANDLE pipe);
+    // The decision of hasTrustedIntegrity for a descriptor read with LABEL_SECURITY_INFORMATION.
+    static bool integrityAllows(PSECURITY_DESCRIPTOR descriptor, DWORD ownIntegrity);
+    // The level of the descriptor's mandatory label; medium without one, as the system assumes.
+    static DWORD labelIntegrity(PSECURITY_DESCRIPTOR descriptor);
+    // This process's integrity level; 0 where the system has none.
+    static DWORD currentIntegrity();
     // The process at the other end of a connected pipe, from the system; 0 where the system cannot tell
     // (Windows XP).
     static DWORD serverProcessId(HANDLE pipe);

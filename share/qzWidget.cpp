@@ -306,7 +306,7 @@ bool qzWidget::save(AutoCleanComInterface<qzIWidget>& previous, bool notify)
     }
     if (ok && notify)
         m_core->queueCommand(QZCMD_UPDATE_WIDGET, getDatabaseID(), ECT_PEERS);
-    bool committed = m_core->endWrite();
+    bool committed = m_core->endWrite(ok);
     return ok && committed;
 }
 
@@ -399,9 +399,7 @@ qzObjectIns* qzWidget::createShownInstance()
                          : nullptr);
         ok = placed != nullptr;
     }
-    if (!ok)
-        m_core->db.abandon();  // no instance without its desktop view
-    if (!m_core->endWrite() || !ok) {
+    if (!m_core->endWrite(ok) || !ok) {  // no instance without its desktop view
         QZ_DATA_LOG("A new instance of widget " + std::to_string(w.id) + " could not be stored.");
         m_core->forgetInstance(created->getDatabaseID());
         created->Release();

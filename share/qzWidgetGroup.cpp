@@ -198,7 +198,7 @@ qzWidgetView* qzWidgetGroup::insertView(int widgetId, int instanceId, long long 
         AutoCleanComInterface<qzWidgetView> held(view, true);
         m_core->whenRolledBack([held] { held->invalidate(); });
     }
-    if (!m_core->endWrite() && view) {
+    if (!m_core->endWrite(view != nullptr) && view) {
         view->invalidate();
         view->Release();
         view = nullptr;
@@ -259,7 +259,7 @@ bool qzWidgetGroup::deleteViewsAndMembers(bool deleteUnusedMembers)
         if (ok && deleteUnusedMembers)
             m_core->deleteWidgetsIfUnused(members);
     }
-    return m_core->endWrite() && ok;
+    return m_core->endWrite(ok) && ok;
 }
 
 bool qzWidgetGroup::removeAll(bool deleteUnusedMembers)
@@ -292,7 +292,7 @@ bool qzWidgetGroup::remove(bool withMembers)
         qzSqlStatement drop(m_core->db, "DELETE FROM grp WHERE id = ?");
         ok = drop.bind(m_id).run() && ok;
     }
-    if (!m_core->endWrite() || !ok)
+    if (!m_core->endWrite(ok) || !ok)
         return false;
     AutoCleanComInterface<qzWidgetGroup> self(this, true);
     qzLibraryLock lock(m_core->mutex);
@@ -345,11 +345,15 @@ bool qzWidgetGroup::refresh()
 
 int qzWidgetGroup::findWidgetIDByServerID(unsigned serverId)
 {
+    const int groupId = m_id;
+    auto find = [groupId, serverId](qzDatabase& db) {
+        qzSqlStatement find(db, "SELECT w.id FROM view v JOIN widget w ON w.id = v.widget_id"
+                                " WHERE v.group_id = ? AND w.server_id = ? ORDER BY v.position LIMIT 1");
+        find.bind(groupId).bind(serverId);
+        return find.step() ? find.columnInt(0) : 0;
+    };
+    if (!m_core->isOwnerThread())
+        return m_core->lookUpElsewhere(find, 0);
     qzLibraryLock lock(m_core->mutex);
-    if (!m_core->isDatabaseReady())
-        return 0;
-    qzSqlStatement find(m_core->db, "SELECT w.id FROM view v JOIN widget w ON w.id = v.widget_id"
-                                    " WHERE v.group_id = ? AND w.server_id = ? ORDER BY v.position LIMIT 1");
-    find.bind(m_id).bind(serverId);
-    return find.step() ? find.columnInt(0) : 0;
+    return m_core->isDatabaseReady() ? find(m_core->db) : 0;
 }

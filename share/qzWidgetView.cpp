@@ -119,7 +119,7 @@ bool qzWidgetView::remove()
             ok = drop.bind(m_id).run();
         }
     }
-    bool committed = m_core->endWrite();
+    bool committed = m_core->endWrite(ok);
     if (!ok || !committed) {
         QZ_DATA_LOG("View " + std::to_string(m_id) + " could not be removed.");
         return false;

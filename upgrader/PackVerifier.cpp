@@ -1,5 +1,7 @@
 #include "upgrader/PackVerifier.h"
 
+#include "upgrader/HexText.h"
+
 #include <windows.h>
 #include <wincrypt.h>
 #include <wintrust.h>
@@ -11,17 +13,6 @@ namespace {
 
 // WINTRUST_ACTION_GENERIC_VERIFY_V2
 const GUID kVerifyV2 = {0x00aac56b, 0xcd44, 0x11d0, {0x8c, 0xc2, 0x00, 0xc0, 0x4f, 0xc2, 0x95, 0xee}};
-
-std::wstring toHex(const BYTE* bytes, DWORD size)
-{
-    std::wstring hex;
-    wchar_t pair[3];
-    for (DWORD i = 0; i < size; ++i) {
-        swprintf(pair, 3, L"%02x", bytes[i]);
-        hex += pair;
-    }
-    return hex;
-}
 
 std::wstring signerThumbprint(HANDLE stateData)
 {
@@ -38,7 +29,7 @@ std::wstring signerThumbprint(HANDLE stateData)
     DWORD size = sizeof(hash);
     if (!CertGetCertificateContextProperty(cert->pCert, CERT_SHA1_HASH_PROP_ID, hash, &size))
         return std::wstring();
-    return toHex(hash, size);
+    return hexText(hash, size);
 }
 
 }  // namespace

@@ -6,10 +6,14 @@
 #include "share/Utf8StringRet.h"
 #include "share/qzStatistic.h"
 #include "share/qzStreamNetwork.h"
+#include "upgrader/InstallerFolder.h"
 #include "upgrader/PackLock.h"
 #include "upgrader/PackVerifier.h"
+#include "upgrader/PackVersion.h"
+#include "upgrader/RefusedPacks.h"
 #include "upgrader/UpdateReply.h"
 #include "upgrader/UpgraderLog.h"
+#include "upgrader/UpgraderSwitches.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -22,6 +26,13 @@ namespace {
 
 const char* const kSource = "UpdateCheck";
 const int kDownloadTries = 3;
+// A slow or dripping server must not hold the single updater for hours: the question and every try of the
+// download share this one bound.
+const unsigned long kCheckBoundMs = 30ul * 60ul * 1000ul;
+// How long the updater keeps the installer locked once started, while the installer starts up.
+const DWORD kInstallerStartWaitMs = 10000;
+// ERROR_ELEVATION_REQUIRED (Vista and later): the program's manifest asks for administrator rights.
+const DWORD kElevationRequired = 740;
 const wchar_t* const kProductKey = L"Software\\deskhub";
 const wchar_t* const kLastUpdateValue = L"LastSuccessUpdateVersion";
 const wchar_t* const kPublisherValue = L"PublisherThumbprint";
@@ -79,6 +90,14 @@ UpdateCheck::UpdateCheck(qzStatistic* statistic, IdleWaitHooks idleWait)
 {
 }
 
+unsigned long UpdateCheck::remainingMs() const
+{
+    const long long fromSwitch = UpgraderSwitches::checkBoundMs();
+    const unsigned long bound = fromSwitch > 0 ? static_cast<unsigned long>(fromSwitch) : kCheckBoundMs;
+    const unsigned long elapsed = GetTickCount() - checkStarted_;
+    return elapsed < bound ? bound - elapsed : 0;
+}
+
 void UpdateCheck::failed(int line, const std::string& message)
 {
     failure_ = true;
@@ -100,8 +119,10 @@ void UpdateCheck::run()
     const qzCVersion registry = readLastSuccessUpdateVersion();
     const qzCVersion newestPack = newestDownloadedPackVersion();
     const qzCVersion estimate = estimateInstalledVersion(builtIn, registry, newestPack);
+    installedVersion_ = registry < builtIn ? builtIn : registry;
 
     log(__LINE__, "Check with server version");
+    checkStarted_ = GetTickCount();
     UpdateReply reply;
     bool installed = false;
     if (queryUpdateServer(estimate, reply)) {
@@ -109,6 +130,9 @@ void UpdateCheck::run()
         if (readPublisherPin().empty())
             failed(__LINE__, "No publisher is set under HKEY_LOCAL_MACHINE\\Software\\deskhub: a pack could"
                              " never be installed, so none is downloaded");
+        else if (RefusedPacks::contains(reply.version))
+            failed(__LINE__, "The pack of version " + reply.version.getStr() +
+                                 " was refused before; it is not downloaded again");
         else if (downloadUpdatePack(reply.version, reply.downloadFile, reply.extension)) {
             log(__LINE__, "Install new update pack now.");
             installUpdatePack(reply.version);
@@ -208,6 +232,7 @@ bool UpdateCheck::queryUpdateServer(const qzCVersion& estimate, UpdateReply& rep
     client.setMaxBodyBytes(UpdateReply::MaxBodyBytes);
     client.addVariable("clientVersion", estimate.getStr().c_str());
     client.addVariable("installMode", "on");
+    client.setTransferDeadline(std::min(remainingMs(), qzNetwork::DefaultTransferDeadlineMs));
     if (statistic_)
         client.addVariable("lastUsedTime", statistic_->getOldUsingTimeStr(true).c_str());
 
@@ -249,9 +274,15 @@ bool UpdateCheck::downloadUpdatePack(const qzCVersion& version, const std::strin
     const std::string temp = staging + ".dat";
     for (int attempt = 1; attempt <= kDownloadTries; ++attempt) {
         deleteIfExists(temp);
+        const unsigned long remaining = remainingMs();
+        if (remaining == 0) {
+            failed(__LINE__, "The update pack could not be downloaded within the bound of the whole check");
+            return false;
+        }
         qzStreamNetwork client;
         prepareClient(client);
         client.setBodyFile(temp.c_str());
+        client.setTransferDeadline(remaining);
         const int status = client.httpGet(address.c_str());
         if (status == 200) {
             const std::string pack = folder(EGP_UPDATE_PACKS) + version.getStr() + extension;
@@ -303,22 +334,36 @@ void UpdateCheck::installUpdatePack(const qzCVersion& version)
     const qzCVersion newest = newestDownloadedPackVersion();
     if (newest != version)
         log(__LINE__, "Our estimate version and the lastDownloadedVersion are not same");
-    const std::wstring installer = GlobalPath::getPathW(EGP_UPDATE_PACKS) + widen(newest.getStr()) + L".exe";
-    if (newest.isEmpty() || installer.size() >= MAX_PATH || !GlobalPath::isFileExisted(installer.c_str())) {
+    const std::wstring name = widen(newest.getStr()) + L".exe";
+    const std::wstring stored = GlobalPath::getPathW(EGP_UPDATE_PACKS) + name;
+    if (newest.isEmpty() || stored.size() >= MAX_PATH || !GlobalPath::isFileExisted(stored.c_str())) {
         // Only a program can be started; a pack of another kind would otherwise
         // stand for an installed version in every later estimate.
-        failed(__LINE__, "No installer to offer: " + convertWstringToUtf8(installer));
+        failed(__LINE__, "No installer to offer: " + convertWstringToUtf8(stored));
         clearPackFolder();
         return;
     }
-    PackLock lock(installer);
-    if (!verifyPack(installer, lock))
-        return;
-    if (!askToInstall(newest)) {
-        log(__LINE__, "The installation was put off; the pack stays for a later run");
+    const std::wstring downloads = GlobalPath::getPathW(EGP_DOWNLOAD_TEMP);
+    InstallerFolder::removeOld(downloads);
+    const std::wstring runFolder = InstallerFolder::create(downloads);
+    const std::wstring installer = runFolder + name;
+    if (runFolder.empty() || installer.size() >= MAX_PATH || !CopyFileW(stored.c_str(), installer.c_str(), TRUE)) {
+        failed(__LINE__, "The installer could not be put in a folder of its own, error " +
+                             std::to_string(GetLastError()));
         return;
     }
-    startInstaller(installer);
+    // From here on, what is checked is the very file that will run, held so that nobody changes it.
+    PackLock lock(installer);
+    const bool accepted = acceptPack(installer, lock, newest);
+    if (!accepted)
+        DeleteFileW(stored.c_str());
+    else if (askToInstall(newest)) {
+        startInstaller(installer, runFolder);
+        return;
+    } else
+        log(__LINE__, "The installation was put off; the pack stays for a later run");
+    lock.release();
+    InstallerFolder::removeOld(downloads);
 }
 
 bool UpdateCheck::askToInstall(const qzCVersion& newest)
@@ -331,30 +376,102 @@ bool UpdateCheck::askToInstall(const qzCVersion& newest)
     return CShareInfo::MessageText(text, caption, MB_YESNO) == IDYES;
 }
 
-bool UpdateCheck::verifyPack(const std::wstring& path, PackLock& lock)
+bool UpdateCheck::acceptPack(const std::wstring& path, PackLock& lock, const qzCVersion& claimed)
 {
     if (!lock.held()) {
         failed(__LINE__, "The update pack could not be held for verification, error " + std::to_string(lock.error()));
         return false;
     }
+    bool packAtFault = true;
+    std::string refusal = verificationRefusal(path, lock, packAtFault);
+    if (refusal.empty())
+        refusal = versionRefusal(lock, claimed);
+    if (refusal.empty())
+        return true;
+    if (packAtFault)
+        RefusedPacks::remember(claimed, RefusedPacks::hashOf(lock.handle()));
+    failed(__LINE__, "The update pack was refused and deleted (" + refusal + "): " + convertWstringToUtf8(path));
+    return false;
+}
+
+std::string UpdateCheck::verificationRefusal(const std::wstring& path, const PackLock& lock, bool& packAtFault)
+{
     const PackVerifier verifier(readPublisherPin());
     std::wstring detail;
     const PackVerifier::Result result = verifier.verify(path, detail, lock.handle());
     if (result == PackVerifier::Result::Trusted)
-        return true;
-    lock.release();
-    DeleteFileW(path.c_str());
-    failed(__LINE__, L"The update pack was refused and deleted (" + std::wstring(PackVerifier::describe(result)) +
-                         (detail.empty() ? L"" : L", " + detail) + L"): " + path);
-    return false;
+        return std::string();
+    // Without a pin no pack could pass; the same pack may pass once the installer has set one.
+    packAtFault = result != PackVerifier::Result::NoPublisherConfigured;
+    return convertWstringToUtf8(std::wstring(PackVerifier::describe(result)) + (detail.empty() ? L"" : L", " + detail));
 }
 
-void UpdateCheck::startInstaller(const std::wstring& path)
+// A genuinely signed old installer offered under a higher version would otherwise install the old version
+// and, named after the higher one, make every real update look older than what is installed.
+std::string UpdateCheck::versionRefusal(const PackLock& lock, const qzCVersion& claimed) const
 {
-    const HINSTANCE result = ShellExecuteW(nullptr, L"open", path.c_str(), L"/u", nullptr, SW_SHOWNORMAL);
-    if (reinterpret_cast<INT_PTR>(result) <= 32)
-        failed(__LINE__, "The installer could not be started, code " +
-                             std::to_string(reinterpret_cast<INT_PTR>(result)));
+    qzCVersion declared;
+    std::string problem;
+    if (!PackVersion::read(lock.handle(), declared, problem))
+        return problem;
+    if (declared != claimed)
+        return "it declares version " + declared.getStr() + ", not the " + claimed.getStr() + " it was offered as";
+    if (!(installedVersion_ < declared))
+        return "its version " + declared.getStr() + " is not newer than the installed " + installedVersion_.getStr();
+    return std::string();
+}
+
+// By its full path as a program, from its own folder: neither a file association of the user's nor a
+// library put beside the stored pack decides what runs.
+void UpdateCheck::startInstaller(const std::wstring& path, const std::wstring& folder)
+{
+    std::wstring commandLine = L"\"" + path + L"\" /u";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    HANDLE started = nullptr;
+    if (CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                       &process)) {
+        CloseHandle(process.hThread);
+        started = process.hProcess;
+    } else if (GetLastError() == kElevationRequired) {
+        started = startElevated(path, folder);
+    } else {
+        failed(__LINE__, "The installer could not be started, error " + std::to_string(GetLastError()));
+    }
+    if (!started)
+        return;
+    // The lock is let go only once the installer is up and its image can no longer be changed.
+    WaitForInputIdle(started, kInstallerStartWaitMs);
+    CloseHandle(started);
+}
+
+// An installer that asks for administrator rights: through the shell, but with the machine's own class of
+// programs, never the user's.
+HANDLE UpdateCheck::startElevated(const std::wstring& path, const std::wstring& folder)
+{
+    HKEY programClass = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\exefile", 0, KEY_READ, &programClass) != ERROR_SUCCESS) {
+        failed(__LINE__, "The installer needs administrator rights, and the machine's program class is missing");
+        return nullptr;
+    }
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_CLASSKEY | SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    info.hkeyClass = programClass;
+    info.lpVerb = L"runas";
+    info.lpFile = path.c_str();
+    info.lpParameters = L"/u";
+    info.lpDirectory = folder.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    const BOOL ok = ShellExecuteExW(&info);
+    const DWORD error = GetLastError();
+    RegCloseKey(programClass);
+    if (!ok || !info.hProcess) {
+        failed(__LINE__, "The installer could not be started with administrator rights, error " + std::to_string(error));
+        return nullptr;
+    }
+    return info.hProcess;
 }
 
 void UpdateCheck::clearDownloadFolder()

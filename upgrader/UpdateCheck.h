@@ -5,6 +5,8 @@
 #include "share/qzCVersion.h"
 #include "upgrader/IdleWait.h"
 
+#include <windows.h>
+
 #include <istream>
 #include <string>
 
@@ -39,8 +41,14 @@ private:
     bool storePack(std::istream& body, const std::string& stagedPath, const std::string& packPath);
     void installUpdatePack(const qzCVersion& version);
     bool askToInstall(const qzCVersion& newest);
-    bool verifyPack(const std::wstring& path, PackLock& lock);
-    void startInstaller(const std::wstring& path);
+    // Signature, publisher and the pack's own version, all read through the lock; a refusal is remembered.
+    bool acceptPack(const std::wstring& path, PackLock& lock, const qzCVersion& claimed);
+    static std::string verificationRefusal(const std::wstring& path, const PackLock& lock, bool& packAtFault);
+    std::string versionRefusal(const PackLock& lock, const qzCVersion& claimed) const;
+    void startInstaller(const std::wstring& path, const std::wstring& folder);
+    HANDLE startElevated(const std::wstring& path, const std::wstring& folder);
+    // What is left of the bound of the whole check (0 once it is spent).
+    unsigned long remainingMs() const;
     void offerStoredPackOrClear(const qzCVersion& estimate, const qzCVersion& registry, const qzCVersion& newestPack);
     static void clearDownloadFolder();
     static void clearPackFolder();
@@ -50,4 +58,7 @@ private:
     qzStatistic* statistic_;
     IdleWaitHooks idleWait_;
     bool failure_ = false;
+    // The larger of the built-in and the registry's version.
+    qzCVersion installedVersion_;
+    unsigned long checkStarted_ = 0;
 };

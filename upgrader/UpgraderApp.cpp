@@ -27,6 +27,7 @@ const int kDeskhubMissingText = 110;
 const int kErrorCaption = 105;
 const DWORD kCrashReportedCode = 103;
 const size_t kKeptLogFiles = 10;
+const wchar_t* const kLogName = L"upgrader";
 
 }  // namespace
 
@@ -55,7 +56,7 @@ int UpgraderApp::initializeApp()
     if (!FindWindowW(L"TLX Shrink Window", L""))
         launchDeskhub();
     installCrashReporter();
-    CErrLog::AutoGenRandomFileName(nullptr);
+    CErrLog::AutoGenProgramFileName(kLogName);
     upgraderLog(kSource, __LINE__, "Start init of auto-update program");
     // Told only now: this run's log did not exist yet when deskhub was started.
     if (!deskhubProblem_.empty())
@@ -110,7 +111,7 @@ void UpgraderApp::runMessageLoop()
     if (keepLog_) {
         upgraderLog(kSource, __LINE__, "A step failed: this run's log is kept");
         // An unreachable server fails every hour: only the newest logs are worth keeping.
-        CErrLog::PruneLogFolder(kKeptLogFiles);
+        CErrLog::PruneLogFolder(kLogName, kKeptLogFiles);
     } else
         CErrLog::DeleteLogFile(false);
     crUninstall();

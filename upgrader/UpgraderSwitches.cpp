@@ -26,3 +26,8 @@ int UpgraderSwitches::fixedProcessorUsage()
 {
     return static_cast<int>(readNumber(L"QZUPGRADER_CPU_USAGE", 0, 100));
 }
+
+long long UpgraderSwitches::checkBoundMs()
+{
+    return readNumber(L"QZUPGRADER_CHECK_BOUND_MS", 1, 0x7FFFFFFFLL);
+}

@@ -8,6 +8,8 @@ public:
     static long long uptimeAtStartMs();
     // QZUPGRADER_CPU_USAGE: a fixed processor usage sample (0..100); -1 when unset.
     static int fixedProcessorUsage();
+    // QZUPGRADER_CHECK_BOUND_MS: the bound of the whole check and download; -1 when unset.
+    static long long checkBoundMs();
 
 private:
     static long long readNumber(const wchar_t* name, long long minimum, long long maximum);

@@ -3,6 +3,9 @@
 
 namespace CmdSenderRoles {
 
+// The role is the one the peer names in its hello. The pipe admits only this user's processes, and those
+// could act as any program of the suite anyway (they may start or debug it): the check keeps honest peers
+// from commands that are not theirs, it is no boundary against a hostile one.
 bool mayCommandComeFrom(EnumQZCmdMsg kind, int senderRole)
 {
     if (senderRole < 0)

@@ -58,8 +58,9 @@ MyApp& wxGetApp()
     return *static_cast<MyApp*>(wxApp::GetInstance());
 }
 
-MyApp::MyApp() : m_cmdPumpTimer(this, CmdPumpTimerId), m_memoryCleanupTimer(this)
+MyApp::MyApp() : m_cmdPumpTimer(this, CmdPumpTimerId), m_memoryCleanupTimer(this), m_delayQueue(this)
 {
+    connectEvents();
 }
 
 MyApp::~MyApp()
@@ -76,7 +77,6 @@ bool MyApp::OnInit()
     m_crashReporterInstalled = true;
     m_instanceMutex = nullptr;
     m_instanceTakeCount = 0;
-    m_delayQueue.reset(new qzDelayEventQueue(this));
     if (!acquireInstanceLock()) {
         // Another manager runs: end silently, leaving nothing installed behind.
         releaseInstanceLock();
@@ -110,7 +110,6 @@ bool MyApp::OnInit()
     else
         QZ_MANAGER_LOG("no main channel: commands cannot arrive");
     m_cmdPumpTimer.Start(CmdPumpPeriodMs, wxTIMER_CONTINUOUS);
-    connectEvents();
     m_memoryCleanupTimer.Start(MemoryCleanupPeriodMs, wxTIMER_CONTINUOUS);
     return true;
 }
@@ -227,7 +226,7 @@ void MyApp::checkOnlineState()
 
 bool MyApp::canHandleNow() const
 {
-    return !m_delayQueue || m_delayQueue->isBusy();
+    return m_delayQueue.isBusy();
 }
 
 bool MyApp::onViewChanged(qzIView* view, int position)
@@ -353,7 +352,7 @@ bool MyApp::isViewBusy()
 void MyApp::onIdle(wxIdleEvent& event)
 {
     event.Skip();
-    if (m_delayQueue && m_delayQueue->replayOnIdle(isViewBusy()))
+    if (m_delayQueue.replayOnIdle(isViewBusy()))
         event.RequestMore();
 }
 
@@ -369,15 +368,15 @@ bool MyApp::deferIfBusy(qzCmdMsg* msg)
     qzDelayHandleCmdEvent deferred(qzEVT_DELAY_HANDLE_CMD, -1);
     deferred.setCmdMsg(msg);
     deferred.setCmdProcess(this);
-    m_delayQueue->push(deferred);
+    m_delayQueue.push(deferred);
     return true;
 }
 
 bool MyApp::deferEventIfBusy(const wxEvent& event)
 {
-    if (canHandleNow() || !m_delayQueue)
+    if (canHandleNow())
         return false;
-    m_delayQueue->push(event);
+    m_delayQueue.push(event);
     return true;
 }
 

@@ -122,7 +122,7 @@ private:
     HANDLE m_instanceMutex = nullptr;
     int m_instanceTakeCount = 0;
     wxTimer m_memoryCleanupTimer;
-    std::unique_ptr<qzDelayEventQueue> m_delayQueue;
+    qzDelayEventQueue m_delayQueue;
     bool m_crashReporterInstalled = false;
     bool m_quitting = false;
 };

@@ -50,27 +50,33 @@ void qzResultHandlers::onPictureDownloaded(qzShowWidgetListEvent& event)
         return;
     }
     const std::string oldPath = widget->isDefaultThumbnail() ? std::string() : widget->getThumbnailPath().str();
-    widget->setThumbnail(event.getFileName().c_str());
-    widget->setDownloadedThumbnail(true);
-    bool loaded = false;
+    bool loads;
     {
         wxLogNull quiet;
-        m_images.getThumbnail(widget->getDatabaseID(), widget.get(), true, true, ThumbnailBox, true, &loaded);
+        loads = qzImageManager::load(newPath, true, ThumbnailBox, true).IsOk();
     }
-    if (!loaded) {
+    if (!loads) {
         QZ_MANAGER_LOG("the downloaded thumbnail does not load: " + newPath);
         deleteFile(newPath);
-        widget->reload();
         m_library.commitDatabase();
         return;
     }
+    widget->setThumbnail(event.getFileName().c_str());
+    widget->setDownloadedThumbnail(true);
     AutoCleanComInterface<qzIWidget> previous;
     const bool saved = widget->save(previous, false);
-    m_library.commitDatabase();
+    if (!m_library.commitDatabase() || !saved) {
+        // The record still names the old picture: memory follows it, and the new file is not kept.
+        QZ_MANAGER_LOG("the downloaded thumbnail could not be recorded: " + newPath);
+        widget->reload();
+        deleteFile(newPath);
+        return;
+    }
     // The old picture goes only once the new one is loaded and recorded.
-    if (saved && oldPath != newPath)
+    m_images.getThumbnail(widget->getDatabaseID(), widget.get(), true, true, ThumbnailBox, true);
+    if (oldPath != newPath)
         deleteFile(oldPath);
-    if (saved && previous)
+    if (previous)
         tellChanged(widget.get(), previous.get());
 }
 
@@ -78,17 +84,20 @@ void qzResultHandlers::onWidgetInfoRefreshed(qzWidgetPackDownloadedEvent& event)
 {
     if (!event.isSuccess() || event.getWidgetDatabaseID() == 0)
         return;
-    AutoCleanComInterface<qzWidget> widget(m_library.searchWidgetByID(event.getWidgetDatabaseID()));
-    if (!widget)
-        return;
-    AutoCleanComInterface<qzIWidget> beforeReload = widget->reload();
     const qzRecommandWidgetDataPtr record = event.getWidgetData();
-    if (!record)
+    AutoCleanComInterface<qzWidget> widget(m_library.searchWidgetByID(event.getWidgetDatabaseID()));
+    if (!widget || !record)
         return;
-    if (record->applyToWidget(widget.get(), false, false, false)) {
-        widget->save(false);
+    // Read and written under one write lock, so that another program's change in between is not overwritten.
+    m_library.beginDatabase();
+    AutoCleanComInterface<qzIWidget> beforeReload = widget->reload();
+    const bool changed = record->applyToWidget(widget.get(), false, false, false);
+    AutoCleanComInterface<qzIWidget> previous;
+    const bool saved = changed && widget->save(previous, false);
+    if (m_library.commitDatabase() && saved)
         tellChanged(widget.get(), beforeReload.get());
-    }
+    else if (changed)
+        widget->reload();
 }
 
 void qzResultHandlers::onRecommendList(qzShowWidgetListEvent& event)
@@ -110,7 +119,10 @@ void qzResultHandlers::onRecommendList(qzShowWidgetListEvent& event)
                         group->insertWidget(record.localWidget.get(), index++);
             }
         }
-        m_library.commitDatabase();
+        if (!m_library.commitDatabase()) {
+            QZ_MANAGER_LOG("the recommendation list could not be stored; the group stays as it was");
+            changed = false;
+        }
         event.getWidgetList()->clear();
         event.setReloadPicture(changed);
     }
@@ -125,6 +137,9 @@ bool qzResultHandlers::applyRecommendList(qzShowWidgetListEvent& event)
         AutoCleanComInterface<qzWidget> widget;
         if (record.localWidgetID > 0)
             widget.attach(m_library.searchWidgetByID(record.localWidgetID));
+        // The cached copy may be older than the file: another program may have changed the widget since.
+        if (widget && !widget->reload())
+            widget.reset();
         // A record whose widget is gone counts as new.
         const bool isNew = !widget;
         if (isNew)
@@ -154,7 +169,7 @@ bool qzResultHandlers::recommendedGroupDiffers(qzShowWidgetListEvent& event)
     if (group->getViewCount() != static_cast<int>(list.size()))
         return true;
     for (size_t i = 0; i < list.size(); ++i) {
-        qzIView* view = list[i].localWidget ? group->findView(list[i].localWidget.get()) : nullptr;
+        AutoCleanComInterface<qzIView> view(list[i].localWidget ? group->findView(list[i].localWidget.get()) : nullptr);
         if (!view || view->getPosition() != static_cast<long long>(i))
             return true;
     }
@@ -178,7 +193,10 @@ void qzResultHandlers::onTagList(qzShowTagListEvent& event)
                 tag.applyToTagWidget(widget.get());
                 widget->save(false);
             }
-            m_library.commitDatabase();
+            if (!m_library.commitDatabase()) {
+                QZ_MANAGER_LOG("the tag cloud could not be stored; the tag group stays as it was");
+                changed = false;
+            }
         }
     }
     event.setForwarded(changed);

@@ -27,7 +27,10 @@ public:
 
     // The size an image of this size gets inside the box; each side at least 1.
     static wxSize scaledSize(const wxSize& image, const wxSize& box);
-    // Null when the file is missing, too large or no picture.
+    // The width and height that a PNG, GIF, BMP or JPEG file's header gives, read without decoding it;
+    // false for any other content or a size of 0.
+    static bool sizeFromHeader(const std::string& bytes, wxSize& size);
+    // Null when the file is missing, too large, of too many pixels or no picture.
     static wxBitmap load(const std::string& utf8Path, bool scale, const wxSize& maxSize, bool save);
 
 private:

@@ -332,19 +332,23 @@ bool qzAddWidgetWindow::addWidget(const wxString& name, const wxString& code, in
         return false;
     }
     qzLibrary& library = m_owner.getLibrary();
+    std::vector<AutoCleanComInterface<qzIView>> views;
     library.beginDatabase();
     AutoCleanComInterface<qzWidget> widget;
     if (kind == EWCK_EMBED_CODE)
         widget.attach(createEmbedWidget(name, code));
     else
         widget.attach(createWebWidget(name, address, kind == EWCK_WEB_CLIP ? &clip : nullptr));
-    if (widget)
-        putIntoCheckedGroups(widget.get());
-    library.commitDatabase();
-    if (!widget) {
+    if (!widget || !putIntoCheckedGroups(widget.get(), views))
+        library.abandonDatabase();
+    if (!library.commitDatabase() || !widget) {
+        // Nothing of it was stored: the window keeps what the user typed for another try.
         showAddError(NotSavedText, m_codeBox);
         return false;
     }
+    // Only views that reached the file go to the main window.
+    for (AutoCleanComInterface<qzIView>& view : views)
+        m_owner.onViewAdded(view.detach());
     if (kind == EWCK_EMBED_CODE && !m_serverRecord) {
         _qzEmbedCommentData keys;
         parseEmbedComment(keys, code);
@@ -417,19 +421,23 @@ bool qzAddWidgetWindow::saved(qzWidget* widget)
     return false;
 }
 
-void qzAddWidgetWindow::putIntoCheckedGroups(qzWidget* widget)
+bool qzAddWidgetWindow::putIntoCheckedGroups(qzWidget* widget, std::vector<AutoCleanComInterface<qzIView>>& views)
 {
     std::vector<qzCategoryItem*> rows;
     m_groupList->getCheckedGroups(&rows, nullptr);
+    bool filed = true;
     for (qzCategoryItem* row : rows) {
         qzIGroup* group = row->getGroup();
         if (!group)
             continue;
         AutoCleanComInterface<qzIView> view;
         if (group->appendWidget(view, widget) && view)
-            m_owner.onViewAdded(view.detach());
-        group->save(false);
+            views.push_back(view);
+        else
+            filed = false;
+        filed = group->save(false) && filed;
     }
+    return filed;
 }
 
 void qzAddWidgetWindow::queueDescriptionDownload(int widgetDatabaseId, unsigned serverWidgetId)

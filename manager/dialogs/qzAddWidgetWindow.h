@@ -9,6 +9,7 @@
 #include "toolkit/qzIBusyAction.h"
 #include <map>
 #include <string>
+#include <vector>
 
 class qzAWWCategorySelectionList;
 class qzBitmapButton;
@@ -16,6 +17,7 @@ class qzBitmapLabelButton;
 class qzBusyWindow;
 class qzIAddWidgetWindowOwner;
 class qzIGroup;
+class qzIView;
 class qzPaintActionEvent;
 class qzStaticBitmap;
 class qzStaticText;
@@ -78,7 +80,8 @@ private:
     qzWidget* createWebWidget(const wxString& name, const std::string& address, const _qzWebClipData* clip);
     void nameNewWidget(qzWidget* widget, const wxString& name);
     bool saved(qzWidget* widget);
-    void putIntoCheckedGroups(qzWidget* widget);
+    // False when the widget could not be put into one of the ticked groups.
+    bool putIntoCheckedGroups(qzWidget* widget, std::vector<AutoCleanComInterface<qzIView>>& views);
     void queueDescriptionDownload(int widgetDatabaseId, unsigned serverWidgetId);
     void clearAfterAdd();
     void showAddError(const wchar_t* text, qzTextCtrl* focus);

@@ -4,6 +4,7 @@
 #include "manager/data/WebAddress.h"
 #include "manager/data/qzShowWidgetListEvent.h"
 #include "share/qzNetwork.h"
+#include <windows.h>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -30,14 +31,14 @@ bool qzDownloadPictureTask::isSameAs(qzIDownloadTask* other)
 
 std::string qzDownloadPictureTask::extensionOf(const std::string& url)
 {
+    // Only picture types: the server does not choose what kind of file lands in the thumbnail folder.
+    static const char* const PictureExtensions[] = {".png", ".jpg", ".gif", ".bmp"};
     const size_t dot = url.rfind('.');
-    if (dot == std::string::npos)
-        return ".png";
-    const std::string extension = url.substr(dot);
-    const bool plain = extension.size() >= 2 && extension.size() <= 4 &&
-                       std::all_of(extension.begin() + 1, extension.end(),
-                                   [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-    return plain ? extension : ".png";
+    const std::string extension = dot == std::string::npos ? std::string() : url.substr(dot);
+    for (const char* allowed : PictureExtensions)
+        if (lstrcmpiA(extension.c_str(), allowed) == 0)
+            return extension;
+    return ".png";
 }
 
 std::string qzDownloadPictureTask::fileNameFor(long long seconds, const void* widget, const std::string& url)

@@ -1,3 +1,4 @@
+#include "crashrpt/CrashReportAddress.h"
 #include "crashrpt/CrashRpt.h"
 #include "share/CErrLog.h"
 #include "share/Utf8StringRet.h"
@@ -12,6 +13,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,6 +116,83 @@ TEST_F(CrashReportTest, ReportAskedForWritesFolderWithDescriptionDumpAndAttached
     EXPECT_NE(info.find("Modules:"), std::string::npos);
     EXPECT_EQ(qztest::readFile(folders[0] + L"\\log.txt").value_or(""), "the log of this run\r\n");
     EXPECT_EQ(server.requestCount(), 0u) << "no server set: the report stays local";
+}
+
+TEST_F(CrashReportTest, AtMostEightReportsWaitWhileOneIsBeingMade)
+{
+    g_releaseCallback = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_EQ(install(L""), 0) << lastError();
+    ASSERT_EQ(askForReport(), 0) << lastError();
+    // The first is written and its callback holds the report thread: the next ones wait.
+    ASSERT_TRUE(qztest::waitFor([] { return g_callbackCalls == 1; }, 20000));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(askForReport(), 0) << i << " " << convertWstringToUtf8(lastError());
+    EXPECT_NE(askForReport(), 0);
+    EXPECT_NE(lastError().find(L"8 reports are still waiting"), std::wstring::npos) << convertWstringToUtf8(lastError());
+
+    SetEvent(g_releaseCallback);
+    ASSERT_TRUE(qztest::waitFor([] { return g_callbackCalls == 9; }, 90000));
+    crUninstall();
+    EXPECT_EQ(reportFolders(reports).size(), 9u);
+}
+
+// The report thread holds up the program's end no longer than the bound; what it was writing is kept
+// complete and it starts nothing more.
+TEST_F(CrashReportTest, UninstallWaitsForTheReportThreadOnlyUpToItsBound)
+{
+    g_releaseCallback = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_EQ(install(serverUrl()), 0) << lastError();
+    server.route("POST", "/CR/", qztest::HttpReply::text(200, "ok"));
+    ASSERT_EQ(askForReport(), 0) << lastError();
+    ASSERT_TRUE(qztest::waitFor([] { return g_callbackCalls == 1; }, 20000));
+    const DWORD begin = GetTickCount();
+    crUninstall();
+    const DWORD waited = GetTickCount() - begin;
+    EXPECT_GE(waited, 19000u);
+    EXPECT_LT(waited, 28000u);
+
+    SetEvent(g_releaseCallback);
+    ASSERT_TRUE(qztest::waitFor([] { return g_callbackReturned == 1; }, 10000));
+    Sleep(1000);
+    EXPECT_EQ(server.requestCount(), 0u) << "an abandoned report is sent at a later start";
+    std::vector<std::wstring> folders = reportFolders(reports);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_TRUE(qztest::fileExists(folders[0] + L"\\crashinfo.txt"));
+}
+
+// A process ended while writing a report leaves a folder without its description: the next install removes
+// it, and only it.
+TEST_F(CrashReportTest, AReportLeftHalfWrittenIsRemovedAtTheNextInstall)
+{
+    auto makeFolder = [&](const std::wstring& name, bool complete, bool old) {
+        const std::wstring folder = reports + L"\\" + name;
+        env.writeFile(L"ErrorReports\\" + name + L"\\crashdump.dmp", "half a dump");
+        if (complete)
+            env.writeFile(L"ErrorReports\\" + name + L"\\crashinfo.txt", "Application: x\r\n");
+        if (old) {
+            HANDLE handle = CreateFileW(folder.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                        FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+            FILETIME longAgo = {0xFDC30000, 0x01D91D73};  // 2023-01-01
+            SetFileTime(handle, nullptr, nullptr, &longAgo);
+            CloseHandle(handle);
+        }
+        return folder;
+    };
+    const std::wstring ended = makeFolder(L"app-20230101T000000Z-1", false, true);
+    const std::wstring complete = makeFolder(L"app-20230101T000000Z-2", true, true);
+    const std::wstring justBegun = makeFolder(L"app-20230101T000000Z-3", false, false);
+    const std::wstring beingWritten = makeFolder(L"app-20230101T000000Z-4", false, true);
+    HANDLE writer = CreateFileW((beingWritten + L"\\writing.lock").c_str(), GENERIC_WRITE | DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE,
+                                nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    makeFolder(L"app-20230101T000000Z-4", false, true);  // the marker made it younger again
+
+    ASSERT_EQ(install(L""), 0) << lastError();
+    CloseHandle(writer);
+    std::vector<std::wstring> left = reportFolders(reports);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::wstring>{complete, justBegun, beingWritten}));
 }
 
 TEST_F(CrashReportTest, BadCallsFailWithAReason)
@@ -243,16 +322,36 @@ TEST_F(CrashReportTest, ReportNotTakenIsSentAtTheNextInstall)
     EXPECT_TRUE(qztest::waitFor([&] { return qztest::fileExists(folders[0] + L"\\uploaded.txt"); }, 5000));
 }
 
-TEST_F(CrashReportTest, OnlyPlainHttpAddressesWithAHostAreUsed)
+TEST_F(CrashReportTest, AddressesOfAnotherSchemeOrWithoutAHostKeepReportsLocal)
 {
     server.route("POST", "/CR/", qztest::HttpReply::text(200, "ok"));
-    for (const std::wstring& url : std::vector<std::wstring>{L"/CR/", L"https://" + serverUrl(), L"ftp://" + serverUrl()}) {
+    for (const std::wstring& url : std::vector<std::wstring>{L"/CR/", L"ftp://" + serverUrl()}) {
         SCOPED_TRACE(convertWstringToUtf8(url));
         ASSERT_EQ(install(url), 0);
         ASSERT_EQ(reportAndUninstall(), 0);
     }
     EXPECT_EQ(server.requestCount(), 0u);
-    EXPECT_EQ(reportFolders(reports).size(), 3u) << "the reports are still written";
+    EXPECT_EQ(reportFolders(reports).size(), 2u) << "the reports are still written";
+}
+
+TEST(CrashReportAddress, KeepsHttpAndHttpsAddressesWithAHost)
+{
+    const struct {
+        const wchar_t* given;
+        const wchar_t* used;
+    } cases[] = {
+        {L"example.org/CR/", L"http://example.org/CR/"},
+        {L"http://example.org/CR/", L"http://example.org/CR/"},
+        {L"https://example.org:8443/CR/", L"https://example.org:8443/CR/"},
+        {L"HTTPS://Example.org/CR/", L"HTTPS://Example.org/CR/"},
+        {L"ftp://example.org/CR/", L""},
+        {L"file:///C:/CR/", L""},
+        {L"https:///CR/", L""},
+        {L"https://", L""},
+        {L"/CR/", L""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.used, CrashReportAddress::normalise(c.given)) << convertWstringToUtf8(c.given);
 }
 
 TEST_F(CrashReportTest, KeepsTheNewestTwentyAndCutsLargeFilesToTheirEnd)

@@ -15,6 +15,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitFor.h"
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <algorithm>
 #include <optional>
 #include <thread>
@@ -226,15 +227,54 @@ TEST_F(ManagerProgram, FailedWidgetCommandsAreReportedAndTheManagerGoesOn)
     exitManager(desktop.get(), manager);
 }
 
+// Every row of the library as text, read on a connection of its own.
+std::string libraryRows(const std::wstring& path)
+{
+    sqlite3* raw = nullptr;
+    std::string rows;
+    if (sqlite3_open_v2(qztest::narrow(path).c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(raw, 5000);
+        for (const char* table : {"widget", "instance", "grp", "view", "setting"}) {
+            sqlite3_stmt* read = nullptr;
+            sqlite3_prepare_v2(raw, (std::string("SELECT * FROM ") + table + " ORDER BY 1").c_str(), -1, &read, nullptr);
+            while (read && sqlite3_step(read) == SQLITE_ROW) {
+                rows += table;
+                for (int i = 0; i < sqlite3_column_count(read); ++i) {
+                    const unsigned char* text = sqlite3_column_text(read, i);
+                    rows += std::string("|") + (text ? reinterpret_cast<const char*>(text) : "null");
+                }
+                rows += "\n";
+            }
+            sqlite3_finalize(read);
+        }
+    }
+    sqlite3_close(raw);
+    return rows;
+}
+
 TEST_F(ManagerProgram, OtherCommandsOnUnknownObjectsChangeNothingAndAreSurvived)
 {
+    {
+        qzLibrary library;
+        ASSERT_TRUE(library.initialize(ELR_DESKTOP));
+        AutoCleanComInterface<qzEmbedWidget> widget(library.createNewEmbedWidget());
+        widget->setName("kept");
+        AutoCleanComInterface<qzIWidget> previous;
+        ASSERT_TRUE(widget->save(previous, false));
+        AutoCleanComInterface<qzIGroup> favourites(library.getSystemWidgetGroup(ESWGT_FAVORITES));
+        AutoCleanComInterface<qzIView>(favourites->addWidget(widget));
+    }
     qztest::ChildProcess manager;
     ChannelPtr desktop = startServing(manager);
     ASSERT_TRUE(desktop);
+    const std::wstring libraryFile = env.path(L"qzLibrary.db");
+    const std::string before = libraryRows(libraryFile);
+    ASSERT_NE(std::string::npos, before.find("kept"));
     for (int kind : {4, 5, 7, 8, 9, 10, 11, 14, 15, 16, 18, 22})
         ASSERT_TRUE(send(desktop.get(), kind, 987654)) << kind;
     expectStillServing(desktop.get(), "after-others");
     EXPECT_EQ("", recordedUi());
+    EXPECT_EQ(before, libraryRows(libraryFile));
     exitManager(desktop.get(), manager);
 }
 

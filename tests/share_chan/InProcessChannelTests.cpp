@@ -1,6 +1,7 @@
 // Both ends of a channel in this process: hello, delivery rules, handlers, closing, names in use.
 #include "share/qzCmdMsgDuplexChannel.h"
 #include "tests/share_chan/ChannelTestSupport.h"
+#include "tests/share_chan/ServedPipe.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -178,71 +179,6 @@ TEST(ChannelSetup, WithoutAPeerASendFailsAtOnceAndIsNotDeliveredLater)
 
 namespace {
 
-// A pipe served under the channel's name by a plain server thread that speaks the hello correctly, with
-// the owner given: what another local user who took the name first would look like.
-class SquattedPipe
-{
-public:
-    SquattedPipe(const char* name, PSID owner)
-    {
-        std::vector<BYTE> acl(1024);
-        PACL list = reinterpret_cast<PACL>(acl.data());
-        SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-        PSID everyone = nullptr;
-        AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
-        SECURITY_DESCRIPTOR descriptor;
-        InitializeAcl(list, static_cast<DWORD>(acl.size()), ACL_REVISION);
-        AddAccessAllowedAce(list, ACL_REVISION, GENERIC_ALL, everyone);
-        InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
-        SetSecurityDescriptorDacl(&descriptor, TRUE, list, FALSE);
-        SetSecurityDescriptorOwner(&descriptor, owner, FALSE);
-        SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
-        m_pipe = CreateNamedPipeW(qzCmdMsgDuplexChannel::pipePathForName(name).c_str(), PIPE_ACCESS_DUPLEX,
-                                  PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 65536, 65536, 0,
-                                  &attributes);
-        m_error = GetLastError();
-        FreeSid(everyone);
-        if (m_pipe != INVALID_HANDLE_VALUE)
-            m_thread = std::thread([this] { serve(); });
-    }
-    ~SquattedPipe()
-    {
-        if (m_pipe == INVALID_HANDLE_VALUE)
-            return;
-        // Unblocks a waiting ConnectNamedPipe; a connected client has closed its end already.
-        m_stop = true;
-        HANDLE poke = CreateFileW(m_path().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (poke != INVALID_HANDLE_VALUE)
-            CloseHandle(poke);
-        m_thread.join();
-        CloseHandle(m_pipe);
-    }
-    bool made() const { return m_pipe != INVALID_HANDLE_VALUE; }
-    DWORD error() const { return m_error; }
-
-private:
-    std::wstring m_path() const { return qzCmdMsgDuplexChannel::pipePathForName(HostChannelName); }
-    void serve()
-    {
-        if (!ConnectNamedPipe(m_pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED)
-            return;
-        if (m_stop)
-            return;
-        std::string hello = qzCmdFrame::makeHello(QZCR_DESKTOP, GetCurrentProcessId()).encode();
-        DWORD written = 0;
-        WriteFile(m_pipe, hello.data(), static_cast<DWORD>(hello.size()), &written, nullptr);
-        char buffer[70000];
-        DWORD read = 0;
-        while (!m_stop && ReadFile(m_pipe, buffer, sizeof buffer, &read, nullptr)) {
-        }
-    }
-
-    HANDLE m_pipe;
-    DWORD m_error = 0;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
 std::vector<BYTE> currentUserSid()
 {
     std::vector<BYTE> user;
@@ -279,7 +215,7 @@ TEST(ChannelSetup, AClientAcceptsOnlyAPipeOwnedByItsOwnUser)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SquattedPipe squatter(HostChannelName, c.owner);
+        ServedPipe squatter(qzCmdMsgDuplexChannel::pipePathForName(HostChannelName), c.owner, true);
         ASSERT_TRUE(squatter.made()) << squatter.error();
         ChannelPtr client(qzCmdMsgDuplexChannel::createClient(HostChannelName, QZCR_HOST, QZCR_DESKTOP));
         ASSERT_TRUE(client);
@@ -308,7 +244,7 @@ TEST(ChannelSetup, AHubLinkThatNeverSaysHelloIsDropped)
         return !PeekNamedPipe(silent, nullptr, 0, nullptr, &available, nullptr);
     };
     EXPECT_TRUE(pollUntil({hub, desktop}, dropped,
-                          static_cast<int>(qzCmdMsgDuplexChannel::HubHelloWaitMs) * 4));
+                          static_cast<int>(qzCmdMsgDuplexChannel::HelloWaitMs) * 4));
     EXPECT_TRUE(pollUntil({hub, desktop}, [&] { return hub->isConnected() && desktop->isConnected(); }, 5000));
     CloseHandle(silent);
 }

@@ -108,6 +108,36 @@ TEST_F(LogFileTest, LinesFromManyThreadsStayWhole)
     EXPECT_EQ(whole, threads * lines);
 }
 
+TEST_F(LogFileTest, ControlCharactersOfAnySourceBecomeQuestionMarks)
+{
+    struct Case
+    {
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"url http://a/\r\n2026-01-01 00:00:00.000 [1:1] forged", "url http://a/??2026-01-01 00:00:00.000 [1:1] forged"},
+        {"lf\nonly", "lf?only"},
+        {"tab\tesc\x1b[2Jbell\x07" "del\x7f", "tab?esc?[2Jbell?del?"},
+        {"next line \xC2\x85 csi \xC2\x9B kept \xC2\xA0\xC2\xA9", "next line ? csi ? kept \xC2\xA0\xC2\xA9"},
+        {"trailing break\r\n", "trailing break"},
+    };
+    for (const Case& c : cases)
+        CErrLog::Write(c.text);
+    CErrLog::Write(L"wide\x0085\r\x001b end");
+    CErrLog::Write(L"page", 3, std::wstring(L"title\n\x009b" L" forged"));
+
+    std::string text = contents();
+    for (const Case& c : cases)
+        EXPECT_NE(text.find("] " + c.expected + "\r\n"), std::string::npos) << c.expected;
+    EXPECT_NE(text.find("] wide??? end\r\n"), std::string::npos);
+    EXPECT_NE(text.find("line: 3 - title?? forged\r\n"), std::string::npos);
+    size_t lines = 0;
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        ++lines;
+    EXPECT_EQ(lines, std::size(cases) + 2) << "no text starts a line of its own";
+}
+
 TEST_F(LogFileTest, StopsAtTheSizeCapWithOneFullLine)
 {
     std::string chunk(4000, 'x');

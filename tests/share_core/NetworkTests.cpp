@@ -3,6 +3,7 @@
 #include "share/qzStreamNetwork.h"
 #include "share/Utf8StringRet.h"
 
+#include "tests/share_core/SlowReadingServer.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -256,6 +257,24 @@ TEST(NetworkHelpers, LoopbackServerCountsAsConnectedAndBuffersInflate)
 
 // Each byte comes well within the receive time-out, yet the whole transfer has a deadline:
 // in memory and to a file (which is then removed).
+// The bound before the answer is for the server, not for the line: a large body sent slowly goes through
+// while it keeps moving (a crash report of several MiB on a slow uplink), even though sending takes far
+// longer than the bound.
+TEST(NetworkUpload, ALargeBodyOnASlowLineGoesThroughWhileItKeepsMoving)
+{
+    qztest::TestEnvironment env;
+    sharetest::SlowReadingServer server(64 * 1024, 50);
+    ASSERT_TRUE(server.started());
+    qzNetwork net;
+    net.init(false);
+    net.setTimeouts(1000, 3000);
+    const std::string body(8 * 1024 * 1024, 'r');
+    const DWORD begin = GetTickCount();
+    EXPECT_EQ(200, net.httpPost(server.url("/CR/").c_str(), body, "application/octet-stream")) << net.getLastError();
+    EXPECT_EQ(body.size(), server.bodyBytes());
+    EXPECT_GT(GetTickCount() - begin, 4500u) << "sending took no longer than the bound";
+}
+
 TEST_F(StreamNetworkTest, AServerThatDripsItsReplyMeetsTheOverallDeadline)
 {
     qztest::HttpReply drip = qztest::HttpReply::text(200, std::string(400, 'd'));

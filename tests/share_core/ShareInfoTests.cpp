@@ -103,6 +103,20 @@ TEST_F(ErrMsgRecordTest, InProcessHookTakesPrecedence)
     EXPECT_FALSE(qztest::fileExists(env.path(L"ui.txt")));
 }
 
+TEST_F(ErrMsgRecordTest, TheEnvironmentAnswersOnlyUnderATestDataRoot)
+{
+    qztest::ScopedEnvVar mode(L"QZSHARE_UI", L"record:" + env.path(L"ui.txt"));
+    qztest::ScopedEnvVar answer(L"QZSHARE_UI_ANSWER", L"yes");
+    int given = 0;
+    {
+        qztest::ScopedEnvVar noRoot(L"QZSHARE_ROOT", std::nullopt);
+        EXPECT_FALSE(CShareInfo::AnswerForTest(L"MessageBox", 0, 0, L"install?", given));
+    }
+    EXPECT_FALSE(qztest::fileExists(env.path(L"ui.txt")));
+    EXPECT_TRUE(CShareInfo::AnswerForTest(L"MessageBox", 0, 0, L"install?", given));
+    EXPECT_EQ(given, IDYES);
+}
+
 TEST(ShareInfoTexts, NumberedTextsExistForEveryCallerAndUnknownIsEmpty)
 {
     for (int id : {102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 113, 115, 117, 118, 123, 124, 126, 127, 134, 135,

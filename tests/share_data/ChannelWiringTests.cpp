@@ -143,21 +143,23 @@ TEST(LibraryChannels, UpdatesAreForwardedToTheOtherHosts)
     desktop.freeExistingChannel(toSecond);
 }
 
-TEST_F(LibraryTest, ADispatchCommitsABracketLeftOpenByAnException)
+TEST_F(LibraryTest, ADispatchRollsBackABracketLeftOpenByAnException)
 {
+    AutoCleanComInterface<qzEmbedWidget> halfMade;
     try {
         library->beginDatabase();
-        AutoCleanComInterface<qzEmbedWidget>(savedEmbed("inside"));
+        halfMade.attach(savedEmbed("inside"));
         throw std::runtime_error("a refusal between begin and commit");
     } catch (const std::exception&) {
     }
     EXPECT_EQ(committed("SELECT count(*) FROM widget"), 0);
     library->dispatchCmdMsgs(true);
-    EXPECT_EQ(committed("SELECT count(*) FROM widget WHERE name = 'inside'"), 1);
+    EXPECT_EQ(committed("SELECT count(*) FROM widget"), 0);
+    EXPECT_EQ(halfMade->getDatabaseID(), 0) << "memory must follow the rolled-back file";
     // The next bracket is a transaction of its own again.
     library->beginDatabase();
     AutoCleanComInterface<qzEmbedWidget>(savedEmbed("second"));
-    EXPECT_EQ(committed("SELECT count(*) FROM widget"), 1);
-    library->commitDatabase();
-    EXPECT_EQ(committed("SELECT count(*) FROM widget"), 2);
+    EXPECT_EQ(committed("SELECT count(*) FROM widget"), 0);
+    EXPECT_TRUE(library->commitDatabase());
+    EXPECT_EQ(committed("SELECT count(*) FROM widget WHERE name = 'second'"), 1);
 }

@@ -4,7 +4,10 @@
 #include "share/CShareInfo.h"
 #include "share/qzDatabase.h"
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -31,11 +34,14 @@ void writeBytes(const std::wstring& path, const std::string& bytes)
 struct BoxRecorder
 {
     std::vector<std::wstring> texts;
+    std::mutex guard;  // programs on several threads
     BoxRecorder() { CShareInfo::SetUiHook(&record, this); }
     ~BoxRecorder() { CShareInfo::SetUiHook(nullptr); }
     static int record(int, int, const wchar_t* text, void* self)
     {
-        static_cast<BoxRecorder*>(self)->texts.push_back(text ? text : L"");
+        BoxRecorder& boxes = *static_cast<BoxRecorder*>(self);
+        std::lock_guard<std::mutex> lock(boxes.guard);
+        boxes.texts.push_back(text ? text : L"");
         return IDOK;
     }
 };
@@ -287,6 +293,36 @@ TEST(DatabaseFile, DamagedFilesAreMovedAsideAndANewLibraryMade)
     }
 }
 
+// Two programs find the library damaged at once while a third still has the file open: once it is free,
+// one moves it aside, the other waits and opens the new library; the user is told once.
+TEST(DatabaseFile, ADamagedLibraryFoundByTwoProgramsIsMovedAsideOnceAndBothOpenTheNewOne)
+{
+    qztest::TestEnvironment env;
+    std::wstring path = env.path(L"qzLibrary.db");
+    writeBytes(path, std::string(4096, 'x'));
+    HANDLE stillOpen = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(stillOpen, INVALID_HANDLE_VALUE);
+    BoxRecorder boxes;
+    std::atomic<int> opened{0};
+    auto program = [&] {
+        qzLibrary library;
+        if (library.initialize(ELR_HOST))
+            ++opened;
+    };
+    std::thread first(program), second(program);
+    Sleep(500);
+    CloseHandle(stillOpen);
+    first.join();
+    second.join();
+    EXPECT_EQ(opened.load(), 2);
+    std::vector<std::wstring> aside = filesStartingWith(env, L"qzLibrary.db.damaged-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(qztest::readFile(env.path(aside[0])).value_or(""), std::string(4096, 'x'));
+    EXPECT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(rawQueryInt(path, "SELECT count(*) FROM grp"), 4);
+}
+
 // A deferred check the file carries, met only at COMMIT: a widget of that name cannot be committed.
 void refuseAtCommit(const std::wstring& path, const char* name)
 {
@@ -338,6 +374,108 @@ TEST(DatabaseFile, AFailedCommitRollsMemoryBackWithTheFile)
     AutoCleanComInterface<qzIGroup> next(library.createNewWidgetGroup());
     ASSERT_TRUE(next);
     EXPECT_NE(next.get(), group.get()) << "the rolled-back group's id went to a new row";
+}
+
+void rawExec(const std::wstring& path, const std::string& sql)
+{
+    sqlite3* raw = nullptr;
+    sqlite3_open(qztest::narrow(path).c_str(), &raw);
+    ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+}
+
+// One step of a caller's bracket fails after another step was written: the whole bracket is rolled back,
+// so the caller never commits half a change.
+TEST_F(LibraryTest, OneFailedStepRollsTheCallersWholeBracketBack)
+{
+    AutoCleanComInterface<qzEmbedWidget> goneElsewhere(savedEmbed("deleted by another program"));
+    AutoCleanComInterface<qzIGroup> group(library->createNewWidgetGroup());
+    AutoCleanComInterface<qzIGroup> recommended(library->getSystemWidgetGroup(ESWGT_RECOMMENDED));
+    ASSERT_TRUE(group && recommended);
+    AutoCleanComInterface<qzEmbedWidget> member(savedEmbed("member"));
+    AutoCleanComInterface<qzIView>(recommended->addWidget(goneElsewhere));
+    AutoCleanComInterface<qzIView>(recommended->addWidget(member));
+    const std::string goneId = std::to_string(goneElsewhere->getDatabaseID());
+    rawExec(dbPath(), "CREATE TRIGGER refuse_group BEFORE UPDATE ON grp WHEN NEW.name = 'refused'"
+                      " BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                      "CREATE TRIGGER refuse_emptying BEFORE DELETE ON view WHEN OLD.group_id = -3"
+                      " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    struct Case
+    {
+        const char* step;
+        std::string otherProgramFirst;
+        std::function<bool()> failingStep;
+    } cases[] = {
+        {"a widget save whose row another program deleted",
+         "DROP TRIGGER refuse_emptying; DELETE FROM view WHERE widget_id = " + goneId +
+             "; DELETE FROM widget WHERE id = " + goneId + ";"
+             "CREATE TRIGGER refuse_emptying BEFORE DELETE ON view WHEN OLD.group_id = -3"
+             " BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+         [&] {
+             goneElsewhere->setName("written back");
+             return saved(goneElsewhere);
+         }},
+        {"a group save the file refuses", "", [&] {
+             group->setName("refused");
+             return group->save(false);
+         }},
+        {"emptying a group the file refuses", "", [&] { return recommended->removeAll(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        if (!c.otherProgramFirst.empty())
+            rawExec(dbPath(), c.otherProgramFirst);
+        ASSERT_TRUE(library->beginDatabase());
+        AutoCleanComInterface<qzEmbedWidget> first(savedEmbed("written first"));
+        EXPECT_NE(first->getDatabaseID(), 0);
+        EXPECT_FALSE(c.failingStep());
+        EXPECT_FALSE(library->commitDatabase());
+        EXPECT_EQ(first->getDatabaseID(), 0);
+        EXPECT_EQ(committed("SELECT count(*) FROM widget WHERE name = 'written first'"), 0);
+    }
+    // The library is sound afterwards: a bracket of good steps commits.
+    ASSERT_TRUE(library->beginDatabase());
+    AutoCleanComInterface<qzEmbedWidget> later(savedEmbed("later"));
+    EXPECT_TRUE(library->commitDatabase());
+    EXPECT_EQ(committed("SELECT count(*) FROM widget WHERE name = 'later'"), 1);
+}
+
+// While another program holds the write lock, a thread other than the GUI thread never sleeps on the
+// library's shared connection: it would sleep under the lock that every read of the GUI thread takes.
+// Its look-ups wait on a connection of their own instead and see the rows once the lock is free.
+TEST(DatabaseFile, OnlyTheGuiThreadWaitsOnTheSharedConnection)
+{
+    qztest::TestEnvironment env;
+    std::wstring path = env.path(L"qzLibrary.db");
+    qzDatabase shared;
+    ASSERT_EQ(shared.open(path), EDOR_OK);
+    {
+        qzSqlStatement insert(shared, "INSERT INTO widget(kind, name, server_id) VALUES(1, 'w', 42)");
+        ASSERT_TRUE(insert.run());
+    }
+    OtherProgramLock writer(path, "BEGIN IMMEDIATE");
+    std::atomic<long long> workerMs{-1};
+    std::atomic<bool> workerWrote{true};
+    std::thread worker([&] {
+        auto started = std::chrono::steady_clock::now();
+        qzSqlStatement write(shared, "INSERT INTO setting(key, value) VALUES('k', 1)");
+        workerWrote = write.run();
+        workerMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                       .count();
+    });
+    worker.join();
+    EXPECT_FALSE(workerWrote.load());
+    EXPECT_LT(workerMs.load(), 1000) << "a worker slept on the shared connection";
+
+    qzDatabase lookups;
+    ASSERT_TRUE(lookups.openForLookups(path));
+    std::atomic<int> found{-1};
+    std::thread reader([&] {
+        qzSqlStatement read(lookups, "SELECT id FROM widget WHERE server_id = 42");
+        found = read.step() ? read.columnInt(0) : 0;
+    });
+    reader.join();
+    EXPECT_EQ(found.load(), 1);
 }
 
 // Another program holding the write lock makes a save on this thread fail soon, not after a minute;

@@ -1,7 +1,10 @@
 // Groups and views: system groups, display order, membership, positions and removal.
 #include "LibraryFixture.h"
 
+#include "share/Utf8StringRet.h"
 #include "share/qzAttachedWindowData.h"
+
+#include <fstream>
 
 namespace {
 
@@ -235,6 +238,38 @@ TEST_F(LibraryTest, RemoveAllEmptiesAndOptionallyDeletes)
     EXPECT_EQ(committed("SELECT count(*) FROM widget"), 1);
     openLibrary(ELR_MANAGER);  // the manager's start sweeps widgets in no group and without instances
     EXPECT_EQ(committed("SELECT count(*) FROM widget"), 0);
+}
+
+// The sweep at the manager's start takes the thumbnails of the widgets it removes with them; a picture that
+// a remaining widget shows, and the default picture, stay.
+TEST_F(LibraryTest, SweptWidgetsTakeTheirThumbnailsWithThem)
+{
+    AutoCleanComInterface<qzIGroup> favourites(library->getSystemWidgetGroup(ESWGT_FAVORITES));
+    AutoCleanComInterface<qzEmbedWidget> own(savedEmbed("own picture")), shared(savedEmbed("shared picture")),
+        kept(savedEmbed("kept")), plain(savedEmbed("default picture"));
+    ASSERT_TRUE(own->setThumbnail("own.png"));
+    ASSERT_TRUE(shared->setThumbnail("shared.png"));
+    ASSERT_TRUE(kept->setThumbnail("shared.png"));
+    std::vector<std::string> pictures;
+    for (qzEmbedWidget* widget : {own.get(), shared.get(), kept.get(), plain.get()}) {
+        widget->save(false);
+        pictures.push_back(widget->getThumbnailPath().str());
+        std::ofstream(convertUtf8ToWstring(pictures.back()).c_str(), std::ios::binary) << "picture";
+    }
+    AutoCleanComInterface<qzIView>(favourites->addWidget(kept));
+    own.reset();
+    shared.reset();
+    kept.reset();
+    plain.reset();
+    favourites.reset();
+    openLibrary(ELR_MANAGER);
+    auto exists = [](const std::string& path) {
+        return GetFileAttributesW(convertUtf8ToWstring(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    };
+    EXPECT_EQ(committed("SELECT count(*) FROM widget"), 1);
+    EXPECT_FALSE(exists(pictures[0])) << "own.png";
+    EXPECT_TRUE(exists(pictures[1])) << "shared.png is still shown by the kept widget";
+    EXPECT_TRUE(exists(pictures[3])) << "the default picture";
 }
 
 TEST_F(LibraryTest, RefreshFollowsMembershipChangedByAnotherProcess)

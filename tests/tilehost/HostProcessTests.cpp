@@ -81,7 +81,8 @@ TEST(HostProcess, BadCommandLinesEndTheHostWithALogLineAndNoChange)
         std::optional<DWORD> code = host.waitForExit(30000);
         ASSERT_TRUE(code);
         EXPECT_NE(*code, 0u);
-        EXPECT_NE(desk.allLogText().find(std::string("The number of running arguments are not valid, Please restart! \n Arguments: ") +
+        // The log layer turns the message's line break into '?', as it does every control character.
+        EXPECT_NE(desk.allLogText().find(std::string("The number of running arguments are not valid, Please restart! ? Arguments: ") +
                                          (c.logged + 11)),
                   std::string::npos);
     }

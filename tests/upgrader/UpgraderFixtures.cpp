@@ -21,6 +21,16 @@ std::wstring unsignedInstaller()
     return qztest::binPath(L"upgrader_standin_installer.exe");
 }
 
+std::wstring oldInstaller()
+{
+    return qztest::binPath(L"upgrader_test_installer_old.exe");
+}
+
+std::wstring bareInstaller()
+{
+    return qztest::binPath(L"upgrader_test_installer_bare.exe");
+}
+
 std::wstring publisherThumbprint()
 {
     const auto text = qztest::readFile(qztest::binPath(L"upgrader_test_publisher.txt"));

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -225,7 +226,8 @@ protected:
         options.extraEnv = {{L"QZUPGRADER_UPTIME_MS", L"3600000"},
                             {L"QZSHARE_UI", L"record:" + uiRecord()},
                             {L"QZSHARE_UI_ANSWER", qztest::widen(answer)},
-                            {L"QZTEST_STANDIN_RECORD", startRecord()}};
+                            {L"QZTEST_STANDIN_RECORD", startRecord()},
+                            {L"QZTEST_STANDIN_PROBE", probeRecord()}};
         options.extraEnv.insert(options.extraEnv.end(), extra.begin(), extra.end());
         return child.start(appDir + L"\\upgrader.exe", {}, options);
     }
@@ -242,6 +244,7 @@ protected:
 
     std::wstring uiRecord() const { return env.path(L"ui-record.txt"); }
     std::wstring startRecord() const { return env.path(L"start-record.txt"); }
+    std::wstring probeRecord() const { return env.path(L"probe-record.txt"); }
     std::wstring packFolder() const { return env.path(L"UpdatePacks"); }
     std::wstring downloadFolder() const { return env.path(L"Download"); }
 
@@ -263,6 +266,7 @@ protected:
     {
         DeleteFileW(uiRecord().c_str());
         DeleteFileW(startRecord().c_str());
+        DeleteFileW(probeRecord().c_str());
         qztest::removeTree(env.path(L"Logs"));
     }
     std::vector<std::string> starts(const std::string& program) const
@@ -630,30 +634,163 @@ TEST_F(UpgraderProgramTest, WithoutTheMachineWidePinNothingIsDownloaded)
     EXPECT_TRUE(starts("0.9.6.1800.exe").empty());
 }
 
-// Failed runs keep their logs, but an unreachable server must not fill the folder: the newest few stay.
-TEST_F(UpgraderProgramTest, FailedRunsKeepOnlyTheNewestLogs)
+// Failed runs keep their logs, but an unreachable server must not fill the folder: the newest few of the
+// updater's own stay. The logs of other programs share the folder and the prefix: a live one is never
+// pruned, and an old one only when nobody holds it open.
+TEST_F(UpgraderProgramTest, FailedRunsKeepOnlyTheNewestOfTheirOwnLogsAndSpareOtherPrograms)
 {
     forgetRuns();
-    FILETIME old = {};
-    for (int i = 0; i < 14; ++i) {
-        const std::wstring name = L"Logs\\qzlog_2026010" + std::to_wstring(i % 9 + 1) + L"_1_" + std::to_wstring(i) + L".log";
-        const std::wstring path = env.writeFile(name, "an old run\n");
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER nowValue;
+    nowValue.LowPart = now.dwLowDateTime;
+    nowValue.HighPart = now.dwHighDateTime;
+    const ULONGLONG day = 24ull * 3600ull * 10000000ull;
+    auto writeLog = [&](const std::wstring& name, ULONGLONG age) {
+        const std::wstring path = env.writeFile(L"Logs\\" + name, "an earlier run\n");
         HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         ULARGE_INTEGER when;
-        when.QuadPart = 132000000000000000ull + static_cast<ULONGLONG>(i) * 10000000ull;
-        old.dwLowDateTime = when.LowPart;
-        old.dwHighDateTime = when.HighPart;
-        SetFileTime(file, nullptr, nullptr, &old);
+        when.QuadPart = nowValue.QuadPart - age;
+        FILETIME written = {when.LowPart, when.HighPart};
+        SetFileTime(file, nullptr, nullptr, &written);
         CloseHandle(file);
-    }
+        return path;
+    };
+    for (int i = 0; i < 14; ++i)
+        writeLog(L"qzlog_upgrader_20260101_1_" + std::to_wstring(i) + L".log", (14 - i) * day / 24);
+    writeLog(L"qzlog_20260101_2_desk.log", 20 * day);         // a quiet deskhub that still runs
+    writeLog(L"qzlog_20250101_3_gone.log", 400 * day);        // a run long over
+    const std::wstring held = writeLog(L"qzlog_20250101_4_held.log", 400 * day);
+    HANDLE holder = CreateFileW(held.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+
     server.route("POST", "/updates/", HttpReply::text(500, "down"));
     ASSERT_EQ(0, run());
-    const auto kept = filesIn(env.path(L"Logs"));
-    EXPECT_EQ(10u, kept.size());
+    CloseHandle(holder);
+    std::vector<std::wstring> own, others;
+    for (const std::wstring& name : filesIn(env.path(L"Logs")))
+        (name.rfind(L"qzlog_upgrader_", 0) == 0 ? own : others).push_back(name);
+    EXPECT_EQ(10u, own.size());
     EXPECT_NE(std::string::npos, logs().find("Start init of auto-update program"));
-    // The oldest went first.
-    for (const std::wstring& name : kept)
-        EXPECT_EQ(std::wstring::npos, name.find(L"_1_0.log")) << qztest::narrow(name);
+    for (const std::wstring& name : own)  // the oldest went first
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(std::wstring::npos, name.find(L"_1_" + std::to_wstring(i) + L".log")) << qztest::narrow(name);
+    std::sort(others.begin(), others.end());
+    EXPECT_EQ((std::vector<std::wstring>{L"qzlog_20250101_4_held.log", L"qzlog_20260101_2_desk.log"}), others);
+}
+
+// A genuinely signed installer offered under another version than its own would install that other, older
+// version, and stored under a higher name it would make every real update look older.
+TEST_F(UpgraderProgramTest, RefusesAPackWhoseOwnVersionIsNotTheOneOffered)
+{
+    const std::string oldBytes = qztest::readFile(upgradertest::oldInstaller()).value_or("");
+    const std::string bareBytes = qztest::readFile(upgradertest::bareInstaller()).value_or("");
+    ASSERT_FALSE(oldBytes.empty());
+    ASSERT_FALSE(bareBytes.empty());
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* offered;
+        const char* reason;
+    } cases[] = {
+        {"an older installer offered as a higher version", oldBytes, "99.0.0.0", "declares version 0.9.5.1000"},
+        {"an installer without a version resource", bareBytes, "0.9.7.5", "no version resource"},
+        {"an installer offered as another version", installerBytes, "0.9.7.1", "declares version 0.9.6.1800"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetRuns();
+        HttpReply pack = packReply();
+        pack.body = c.bytes;
+        offerUpdate(c.offered, pack);
+        ASSERT_EQ(0, run("yes"));
+        EXPECT_TRUE(offers().empty());
+        EXPECT_TRUE(starts(std::string(c.offered) + ".exe").empty());
+        EXPECT_TRUE(filesIn(packFolder()).empty());
+        EXPECT_NE(std::string::npos, logs().find(c.reason)) << logs();
+    }
+
+    // Planted in the pack folder under a higher name, the old installer is refused and gone, and updates
+    // are not frozen: the next real one is offered.
+    forgetRuns();
+    storePack(L"99.0.0.0.exe", oldBytes);
+    server.route("POST", "/updates/", HttpReply::text(500, "down"));
+    ASSERT_EQ(0, run("yes"));
+    EXPECT_TRUE(offers().empty());
+    EXPECT_TRUE(filesIn(packFolder()).empty());
+    EXPECT_NE(std::string::npos, logs().find("declares version 0.9.5.1000")) << logs();
+    forgetRuns();
+    offerUpdate("0.9.6.1800", packReply());
+    ASSERT_EQ(0, run("yes"));
+    EXPECT_EQ(1u, offers().size());
+    EXPECT_TRUE(installerStarted("0.9.6.1800.exe"));
+}
+
+TEST_F(UpgraderProgramTest, APackRefusedOnceIsNotDownloadedAgain)
+{
+    HttpReply stranger = packReply();
+    stranger.body = qztest::readFile(upgradertest::strangerInstaller()).value_or("");
+    offerUpdate("0.9.6.1800", stranger);
+    ASSERT_EQ(0, run("yes"));
+    EXPECT_EQ(1u, packDownloads());
+    EXPECT_NE(std::string::npos, logs().find("signed by another publisher")) << logs();
+
+    forgetRuns();
+    ASSERT_EQ(0, run("yes"));
+    EXPECT_EQ(1u, packDownloads());
+    EXPECT_TRUE(offers().empty());
+    EXPECT_NE(std::string::npos, logs().find("was refused before")) << logs();
+
+    // A newer version is fetched as usual.
+    forgetRuns();
+    server.route("POST", "/updates/", HttpReply::text(200, updateYaml("0.9.6.1900", server.url("/packs/p"))));
+    ASSERT_EQ(0, run("yes"));
+    EXPECT_EQ(2u, packDownloads());
+}
+
+// A server that drips the pack holds the updater no longer than the bound of the whole check, whatever
+// is left of each try's own.
+TEST_F(UpgraderProgramTest, GivesUpOnASlowServerAfterTheBoundOfTheWholeCheck)
+{
+    HttpReply drip = packReply();
+    drip.chunkBytes = 16;
+    drip.chunkDelayMs = 400;
+    offerUpdate("0.9.6.1800", drip);
+    const DWORD begin = GetTickCount();
+    ASSERT_EQ(0, run("yes", {{L"QZUPGRADER_CHECK_BOUND_MS", L"4000"}}));
+    EXPECT_LT(GetTickCount() - begin, 30000u);
+    EXPECT_EQ(1u, packDownloads());
+    EXPECT_TRUE(offers().empty());
+    EXPECT_NE(std::string::npos, logs().find("within the bound of the whole check")) << logs();
+}
+
+// What runs is the verified file, by its path, from a folder holding nothing else, and still locked while
+// it starts: not a program the user's own file association names, nor a library planted beside the pack.
+TEST_F(UpgraderProgramTest, StartsTheVerifiedInstallerFromAFolderOfItsOwnWhileItIsLocked)
+{
+    struct UserAssociation {
+        explicit UserAssociation(const std::wstring& command)
+        {
+            SHSetValueW(HKEY_CURRENT_USER, kCommandKey, nullptr, REG_SZ, command.c_str(),
+                        static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+        }
+        ~UserAssociation() { SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Classes\\exefile"); }
+        const wchar_t* kCommandKey = L"Software\\Classes\\exefile\\shell\\open\\command";
+    } association(L"\"" + appDir + L"\\deskhub.exe\" hijacked \"%1\"");
+    setServerHost(L"");
+    storePack(L"0.9.6.1800.exe", installerBytes);
+    storePack(L"version.dll", "planted beside the pack");
+    ASSERT_EQ(0, run("yes"));
+    ASSERT_TRUE(installerStarted("0.9.6.1800.exe"));
+    EXPECT_EQ("0.9.6.1800.exe|/u", starts("0.9.6.1800.exe")[0]);
+    for (const std::string& line : starts("deskhub.exe"))
+        EXPECT_EQ(std::string::npos, line.find("hijacked")) << line;
+    std::vector<std::string> probes;
+    for (const std::string& line : lines(probeRecord()))
+        if (line.rfind("0.9.6.1800.exe ", 0) == 0)
+            probes.push_back(line);
+    EXPECT_EQ(std::vector<std::string>{"0.9.6.1800.exe files=1 delete=denied"}, probes);
 }
 
 }  // namespace

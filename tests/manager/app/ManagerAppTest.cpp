@@ -18,6 +18,7 @@
 #include <wx/init.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
 #include <memory>
 #include <optional>
 
@@ -42,6 +43,13 @@ public:
 MyApp& app()
 {
     return *static_cast<MyApp*>(wxApp::GetInstance());
+}
+
+// Replays what the application deferred, as its idle time does.
+void replayDeferred()
+{
+    for (int i = 0; i < 100 && wxTheApp->ProcessIdle(); ++i) {
+    }
 }
 
 qzCmdMsg* command(int kind, int number = 0)
@@ -131,7 +139,7 @@ TEST(ManagerCommands, UnknownKindsAndMissingObjectsDoNothing)
     qztest::TestEnvironment env;
     for (int kind : {0, 1, 3, 7, 9, 12, 14, 15, 18, 99, -1})
         EXPECT_NO_THROW(app().process(command(kind, 123456))) << kind;
-    EXPECT_TRUE(app().canHandleNow());  // without a deferred queue everything is handled at once
+    EXPECT_NO_THROW(replayDeferred());
 }
 
 // Stands for the open manager window: what reaches it, by instance id.
@@ -142,7 +150,7 @@ public:
     void onViewInserted(qzIView* view, int) override { record("inserted", AutoCleanComInterface<qzIView>(view).get()); }
     void onViewRemoved(RawPtr<qzIView> view) override { record("removed", view); }
     void onWidgetChanged(RawPtr<qzIWidget>, RawPtr<qzIWidget>) override { calls.push_back("changed"); }
-    bool isBrowserBusy() override { return false; }
+    bool isBrowserBusy() override { return busy; }
 
     void record(const char* what, qzIView* view)
     {
@@ -150,6 +158,7 @@ public:
         calls.push_back(std::string(what) + " " + std::to_string(instance ? instance->getDatabaseID() : 0));
     }
     std::vector<std::string> calls;
+    bool busy = false;
 };
 
 // The desktop program's side of showing: the instance is made, nothing is drawn.
@@ -193,6 +202,7 @@ TEST(ManagerCommands, InstanceCommandsAndClosedWidgetsReachTheOpenManagerWindowO
     for (int kind : {QZCMD_WIDGET_WINDOW_OPENED, QZCMD_WIDGET_CLOSED, QZCMD_WIDGET_WINDOW_CLOSED})
         EXPECT_NO_THROW(app().process(command(kind, instance))) << kind;
     closedEvent(0);
+    replayDeferred();
 
     RecordingViews views;
     app().setManagerViewsForTest(&views);
@@ -200,21 +210,45 @@ TEST(ManagerCommands, InstanceCommandsAndClosedWidgetsReachTheOpenManagerWindowO
         app().process(command(kind, 987654));  // an instance the library does not know
     for (int kind : {QZCMD_WIDGET_WINDOW_OPENED, QZCMD_WIDGET_CLOSED, QZCMD_WIDGET_WINDOW_CLOSED})
         app().process(command(kind, instance));
+    replayDeferred();
     closedEvent(1);  // closed where the window already knows it
     closedEvent(0);
-    app().setManagerViewsForTest(nullptr);
-    library.setShowWidgetCallbacks(nullptr);
     const std::string id = std::to_string(instance);
     EXPECT_EQ(std::vector<std::string>({"added " + id, "removed " + id, "removed " + id, "removed " + id}),
               views.calls);
+
+    // While the window's browser is busy the commands wait, and then come in their order.
+    views.calls.clear();
+    views.busy = true;
+    app().process(command(QZCMD_WIDGET_WINDOW_OPENED, instance));
+    app().process(command(QZCMD_WIDGET_WINDOW_CLOSED, instance));
+    replayDeferred();
+    EXPECT_TRUE(views.calls.empty());
+    views.busy = false;
+    replayDeferred();
+    EXPECT_EQ(std::vector<std::string>({"added " + id, "removed " + id}), views.calls);
+    app().setManagerViewsForTest(nullptr);
+    library.setShowWidgetCallbacks(nullptr);
 }
 
-TEST(ManagerCommands, QuittingTwiceIsHarmless)
+// The last window going ends the main loop; the quits that follow change nothing.
+TEST(ManagerCommands, TheLastWindowGoingEndsTheMainLoopAndQuittingAgainIsHarmless)
 {
-    app().onManagerWindowDestroyed();
-    app().onAddWidgetWindowDestroyed();
-    app().quit();
-    SUCCEED();
+    bool endedByQuit = true;
+    wxTimer fallback;
+    fallback.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        endedByQuit = false;
+        wxTheApp->ExitMainLoop();
+    });
+    fallback.StartOnce(5000);
+    app().CallAfter([] {
+        app().onManagerWindowDestroyed();  // no add-widget window either: the program ends
+        app().onAddWidgetWindowDestroyed();
+        app().quit();
+    });
+    app().MainLoop();
+    fallback.Stop();
+    EXPECT_TRUE(endedByQuit) << "the main loop did not end when the last window went";
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitFor.h"
 #include <gtest/gtest.h>
+#include <winsock2.h>
+#include <windows.h>
+#include <iphlpapi.h>
 #include <vector>
 
 namespace {
@@ -209,8 +212,12 @@ TEST(OnlineState, TheTestSwitchDecidesAndTheRoutingTableIsReadWithoutIt)
         qztest::ScopedEnvVar on(L"QZMANAGER_ONLINE", std::wstring(L"1"));
         EXPECT_TRUE(OnlineState::hasDefaultRoute());
     }
+    // Without the switch the answer is this machine's: a default route is the best route to an address
+    // outside every local network.
     qztest::ScopedEnvVar unset(L"QZMANAGER_ONLINE", std::nullopt);
-    OnlineState::hasDefaultRoute();  // whatever this machine's table holds, it is read without failing
+    MIB_IPFORWARDROW best{};
+    const bool defaultRoute = GetBestRoute(inet_addr("203.0.113.7"), 0, &best) == NO_ERROR && best.dwForwardDest == 0;
+    EXPECT_EQ(defaultRoute, OnlineState::hasDefaultRoute());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The server's results written into the library: thumbnails, descriptions, recommendations and tags.
+#include "tests/manager/LibraryCommitRefusal.h"
 #include "manager/data/qzImageManager.h"
 #include "manager/app/qzResultHandlers.h"
 #include "manager/data/qzShowTagListEvent.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <wx/image.h>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -50,6 +52,15 @@ protected:
     void writeBytes(const std::string& path, const std::string& bytes)
     {
         std::ofstream(convertUtf8ToWstring(path).c_str(), std::ios::binary) << bytes;
+    }
+    // A statement on a connection of its own, as another program of the suite would run it.
+    bool runElsewhere(const std::string& sql)
+    {
+        sqlite3* raw = nullptr;
+        bool ok = sqlite3_open(qztest::narrow(env.path(L"qzLibrary.db")).c_str(), &raw) == SQLITE_OK &&
+                  sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(raw);
+        return ok;
     }
     bool exists(const std::string& path)
     {
@@ -139,6 +150,47 @@ TEST_F(ResultHandlers, APictureThatDoesNotLoadLeavesTheRecordAndTheOldFile)
     EXPECT_FALSE(exists(fileIn(widget.get(), "broken.png")));
 }
 
+// The library does not record the new picture (the commit is refused, or another program deleted the
+// widget): the old file and the old cached picture stay, the new file goes, memory names the old one.
+TEST_F(ResultHandlers, APictureTheLibraryDoesNotRecordLeavesTheOldFileAndDropsTheNewOne)
+{
+    struct Case
+    {
+        const char* fault;
+        std::function<std::string(int widgetId)> otherProgramSql;
+        std::string trigger;
+    } cases[] = {
+        {"the commit is refused", nullptr, "AFTER UPDATE ON widget WHEN NEW.thumbnail = 'refused.png'"},
+        {"the widget was deleted", [](int id) {
+             return "DELETE FROM view WHERE widget_id = " + std::to_string(id) + "; DELETE FROM widget WHERE id = " +
+                    std::to_string(id);
+         }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        AutoCleanComInterface<qzEmbedWidget> widget = newWidget("w");
+        ASSERT_TRUE(widget->setThumbnail("old.png"));
+        widget->save(false);
+        writePng(fileIn(widget.get(), "old.png"), 30, 30);
+        writePng(fileIn(widget.get(), "refused.png"), 60, 60);
+        bool loaded = false;
+        images.getThumbnail(widget->getDatabaseID(), widget.get(), true, true, wxSize(89, 89), true, &loaded);
+        ASSERT_TRUE(loaded);
+        if (!c.trigger.empty())
+            ASSERT_TRUE(refuseCommitsWhen(env.path(L"qzLibrary.db"), c.trigger));
+        if (c.otherProgramSql)
+            ASSERT_TRUE(runElsewhere(c.otherProgramSql(widget->getDatabaseID())));
+        qzShowWidgetListEvent event = pictureEvent(widget.get(), "refused.png");
+        handlers.onPictureDownloaded(event);
+        EXPECT_TRUE(exists(fileIn(widget.get(), "old.png")));
+        EXPECT_FALSE(exists(fileIn(widget.get(), "refused.png")));
+        if (!c.otherProgramSql)
+            EXPECT_EQ("old.png", widget->getThumbnail().str());
+        EXPECT_EQ(wxSize(30, 30), images.findThumbnail(widget->getDatabaseID()).GetSize());
+        EXPECT_TRUE(changes.empty());
+    }
+}
+
 TEST_F(ResultHandlers, APictureForAWidgetWithAServerPictureIsDropped)
 {
     AutoCleanComInterface<qzEmbedWidget> widget = newWidget("w");
@@ -219,6 +271,49 @@ TEST_F(ResultHandlers, RecommendationsRebuildTheGroupAlsoWhenTheListGotShorter)
     handlers.onRecommendList(failed);
     EXPECT_EQ(7u, forwardedTo.size());
     EXPECT_EQ((std::vector<unsigned>{9}), recommended());
+}
+
+// Applying an unchanged list again hands back every view it looked at: nothing keeps the old members alive.
+TEST_F(ResultHandlers, AnUnchangedRecommendationListKeepsNoViewReference)
+{
+    qzShowWidgetListEvent first = recommendEvent(true, {{1, 0}, {2, 0}});
+    handlers.onRecommendList(first);
+    AutoCleanComInterface<qzIGroup> group(library.getSystemWidgetGroup(ESWGT_RECOMMENDED));
+    const int one = group->findWidgetIDByServerID(1), two = group->findWidgetIDByServerID(2);
+    AutoCleanComInterface<qzWidget> widget(library.searchWidgetByID(one));
+    AutoCleanComInterface<qzIView> view(group->findView(widget.get()));
+    ASSERT_TRUE(view);
+    const long before = view->AddRef();
+    view->Release();
+    for (int i = 0; i < 3; ++i) {
+        qzShowWidgetListEvent same = recommendEvent(true, {{1, one}, {2, two}});
+        handlers.onRecommendList(same);
+        ASSERT_FALSE(same.isReloadPicture());
+    }
+    const long after = view->AddRef();
+    view->Release();
+    EXPECT_EQ(before, after);
+}
+
+// Another program changed a recommended widget after this one cached it: applying the list writes the
+// server's fields without putting back the cached copy of the other program's.
+TEST_F(ResultHandlers, ARecommendationListKeepsAnotherProgramsNewerChange)
+{
+    qzShowWidgetListEvent first = recommendEvent(true, {{1, 0}});
+    handlers.onRecommendList(first);
+    AutoCleanComInterface<qzIGroup> group(library.getSystemWidgetGroup(ESWGT_RECOMMENDED));
+    const int id = group->findWidgetIDByServerID(1);
+    AutoCleanComInterface<qzWidget> cached(library.searchWidgetByID(id));
+    ASSERT_TRUE(cached);
+    ASSERT_TRUE(runElsewhere("UPDATE widget SET thumbnail = 'host.png', thumbnail_downloaded = 1 WHERE id = " +
+                             std::to_string(id)));
+    qzShowWidgetListEvent renamed = recommendEvent(true, {{1, id}});
+    (*renamed.getWidgetList())[0].description = "new words";
+    handlers.onRecommendList(renamed);
+    cached->reload();
+    EXPECT_EQ("new words", cached->getDescription().str());
+    EXPECT_EQ("host.png", cached->getThumbnail().str());
+    EXPECT_TRUE(cached->isDownloadedThumbnail());
 }
 
 TEST_F(ResultHandlers, TagCloudRebuildsTheTagGroupOnlyWhenItChanged)

@@ -1,6 +1,7 @@
 // The add-widget window in-process, on a real library: what each kind of code becomes, the group rows,
 // the favourites box, a link's description, drops and the clipboard, and a picture of the window.
 #include "tests/toolkit_controls/ControlTestSupport.h"
+#include "tests/manager/LibraryCommitRefusal.h"
 #include "manager/dialogs/DnDWidgetCode.h"
 #include "manager/dialogs/qzAWWCategorySelectionList.h"
 #include "manager/dialogs/qzAddWidgetWindow.h"
@@ -263,6 +264,36 @@ TEST_F(AddWidgetWindow, CodeThatCannotBecomeAWidgetGivesItsMessageAndStoresNothi
     EXPECT_EQ(0, owner.destroyed);
     EXPECT_TRUE(owner.views.empty());
     EXPECT_EQ(0, favourites->getViewCount());
+}
+
+// The file refuses the add at COMMIT: the user is told, the window stays with what was typed, and nothing
+// of the widget is stored, handed to the main window or downloaded; the next try can succeed.
+TEST_F(AddWidgetWindow, AnAddTheLibraryRefusesKeepsTheWindowAndStoresNothing)
+{
+    ASSERT_TRUE(refuseCommitsWhen(env.path(L"qzLibrary.db"), "AFTER INSERT ON widget WHEN NEW.name = 'refused'"));
+    AutoCleanComInterface<qzIGroup> favourites(owner.library.getSystemWidgetGroup(ESWGT_FAVORITES));
+    const wxString code = wxT("<b>bold</b><!--QZ qzid=77 -->");
+    open();
+    add(wxT("refused"), code);
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(std::wstring(L"添加widget错误，widget没有保存，请稍候再试。"), boxes[0]);
+    EXPECT_EQ(0, owner.destroyed);
+    EXPECT_EQ(wxT("refused"), text(window->getNameBox()));
+    EXPECT_EQ(code, text(window->getCodeBox()));
+    EXPECT_TRUE(owner.views.empty()) << "a view of a widget that was never stored reached the main window";
+    EXPECT_EQ(0, favourites->getViewCount());
+    EXPECT_EQ(0u, owner.downloads->getPendingCount() + owner.downloads->getRunningCount())
+        << "a description was asked for a widget that does not exist";
+
+    boxes.clear();
+    add(wxT("accepted"), code);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(1, owner.destroyed);
+    const std::vector<Widget> added = addedWidgets();
+    ASSERT_EQ(1u, added.size());
+    EXPECT_EQ("accepted", added[0].name);
+    EXPECT_EQ(1, favourites->getViewCount());
+    EXPECT_TRUE(server.waitForRequests(1, WaitMs));
 }
 
 TEST_F(AddWidgetWindow, ServerIdInTheCommentQueuesTheDescriptionUnlessALinkBroughtItAlready)

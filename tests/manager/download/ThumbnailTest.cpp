@@ -1,4 +1,5 @@
 // Thumbnails: the 89x89 box, loading, writing back and the cache, and the download of a server picture.
+#define PSAPI_VERSION 2  // the process's memory figures from kernel32
 #include "manager/data/ManagerEventSink.h"
 #include "manager/download/qzDownloadManager.h"
 #include "manager/download/qzDownloadPictureTask.h"
@@ -14,6 +15,9 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/image.h>
+#include <windows.h>
+#include <psapi.h>
+#include <zlib.h>
 #include <fstream>
 #include <vector>
 
@@ -40,8 +44,11 @@ TEST(Thumbnail, FileNamesStayPlainNamesInTheFolder)
     const std::vector<Case> cases = {
         {"http://s/a.jpg", ".jpg"}, {"http://s/a.GIF", ".GIF"}, {"http://s/a.jpeg", ".png"},
         {"http://s/a", ".png"},     {"http://s/a.", ".png"},    {"http://s/a.a:b", ".png"},
-        {"http://s/a.p/\\", ".png"}, {"http://s/a.png?x=1", ".png"}, {"http://s/x.exe", ".exe"},
+        {"http://s/a.p/\\", ".png"}, {"http://s/a.png?x=1", ".png"}, {"http://s/b.Bmp", ".Bmp"},
         {"http://s/a.b c", ".png"}, {"http://s/a.\xC3\xA9", ".png"},
+        // Kinds of file that are not pictures never come from the server's name.
+        {"http://s/x.exe", ".png"}, {"http://s/x.bat", ".png"}, {"http://s/x.lnk", ".png"}, {"http://s/x.scr", ".png"},
+        {"http://s/x.hta", ".png"}, {"http://s/x.js", ".png"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.extension, qzDownloadPictureTask::extensionOf(c.url)) << c.url;
@@ -131,6 +138,91 @@ TEST_F(ThumbnailFiles, BrokenOrOversizedFilesGiveNoPictureAndTheCacheKeepsItsOld
     }
     widget->setThumbnail("missing.png");
     EXPECT_FALSE(qzImageManager::load(widget->getThumbnailPath().str(), true, Box, true).IsOk());
+}
+
+std::string bigEndian32(unsigned value)
+{
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+            static_cast<char>(value)};
+}
+
+std::string pngChunk(const char* type, const std::string& data)
+{
+    const std::string typed = type + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+    return bigEndian32(static_cast<unsigned>(data.size())) + typed + bigEndian32(static_cast<unsigned>(crc));
+}
+
+// A grey PNG whose pixels are all black: a small file that unpacks into width x height pixels.
+std::string blankPng(unsigned width, unsigned height)
+{
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    std::string row(width + 1, '\0');  // the filter byte, then the pixels
+    std::string packed;
+    char out[65536];
+    for (unsigned y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        z.next_in = reinterpret_cast<Bytef*>(last ? nullptr : &row[0]);
+        z.avail_in = last ? 0 : static_cast<uInt>(row.size());
+        int result;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out);
+            z.avail_out = sizeof out;
+            result = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            packed.append(out, sizeof out - z.avail_out);
+        } while (z.avail_out == 0 || (last && result != Z_STREAM_END));
+    }
+    deflateEnd(&z);
+    const std::string header = bigEndian32(width) + bigEndian32(height) + std::string("\x08\0\0\0\0", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", packed) +
+           pngChunk("IEND", "");
+}
+
+size_t peakMemoryBytes()
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PeakWorkingSetSize;
+}
+
+// A small file whose header asks for more pixels than a thumbnail may have is refused before it is
+// decoded: the process never takes the memory that the picture would unpack into.
+TEST_F(ThumbnailFiles, APictureOfTooManyPixelsIsRefusedFromItsHeaderWithoutDecoding)
+{
+    const std::string png = blankPng(5000, 5000);
+    ASSERT_LT(png.size(), static_cast<size_t>(qzImageManager::MaxFileBytes));
+    const std::string path = writeBytes("many.png", png);
+    const size_t before = peakMemoryBytes();
+    EXPECT_FALSE(qzImageManager::load(path, true, Box, true).IsOk());
+    EXPECT_LT(peakMemoryBytes() - before, 40u * 1024 * 1024) << "the picture was decoded";
+    EXPECT_EQ(png, bytes(path));
+}
+
+TEST(Thumbnail, TheHeaderGivesThePictureSizeOfEachKnownType)
+{
+    std::string jpeg = std::string("\xFF\xD8\xFF\xE0\x00\x04..", 8) +  // an application segment first
+                       std::string("\xFF\xC0\x00\x11\x08\x01\x2C\x02\x58\x03", 10);
+    struct Case { const char* kind; std::string bytes; wxSize size; bool known; };
+    const std::vector<Case> cases = {
+        {"png", blankPng(321, 123), {321, 123}, true},
+        {"gif", std::string("GIF89a\x40\x01\xF0\x00\x00\x00\x00", 13), {320, 240}, true},
+        {"bottom-up bmp", std::string("BM") + std::string(16, '\0') + std::string("\x10\0\0\0\xF8\xFF\xFF\xFF", 8),
+         {16, 8}, true},
+        {"jpeg", jpeg, {600, 300}, true},
+        {"jpeg without a frame", jpeg.substr(0, 8), {}, false},
+        {"png cut in its header", blankPng(9, 9).substr(0, 20), {}, false},
+        {"png of width 0", blankPng(0, 9), {}, false},
+        {"text", "<html>not found</html>", {}, false},
+        {"nothing", "", {}, false},
+    };
+    for (const Case& c : cases) {
+        wxSize size;
+        EXPECT_EQ(c.known, qzImageManager::sizeFromHeader(c.bytes, size)) << c.kind;
+        if (c.known)
+            EXPECT_EQ(c.size, size) << c.kind;
+    }
 }
 
 TEST_F(ThumbnailFiles, CleanupDropsWhatOnlyTheCacheHolds)
