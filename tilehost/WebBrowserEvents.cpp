@@ -26,13 +26,12 @@ void logCode(int line, DWORD code, const wchar_t* text)
     WebBrowser::logEntry(line, code, text);
 }
 
-// A refused address as it goes into the log: a page's text must not forge log lines.
+// A refused address as it goes into the log, cut short: a page chooses its length. (The log writes its
+// control characters as question marks, so it cannot forge lines.)
 void logRefused(int line, const wchar_t* what, const std::wstring& url)
 {
-    std::wstring text(what);
     const size_t kMaxLogged = 512;
-    for (size_t i = 0; i < url.size() && i < kMaxLogged; ++i)
-        text += url[i] < L' ' ? L'?' : url[i];
+    std::wstring text = what + url.substr(0, kMaxLogged);
     if (url.size() > kMaxLogged)
         text += L"...";
     logCode(line, 0, text.c_str());

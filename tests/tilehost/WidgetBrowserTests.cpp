@@ -18,11 +18,13 @@
 #include "tests/support/HttpServer.h"
 #include "tests/support/WaitFor.h"
 
+#include "share/CErrLog.h"
 #include "share/CShareInfo.h"
 #include "share/qzCmdMsg.h"
 #include "share/qzCmdMsgDuplexChannel.h"
 #include "share/qzWebWidget.h"
 
+#include <exdispid.h>
 #include <gdiplus.h>
 #include <wx/bitmap.h>
 
@@ -493,6 +495,26 @@ TEST_F(EmbedWindowTest, NoScriptErrorBoxAndNoContextMenu)
     window->GetHostInfo(&info);
     EXPECT_EQ(info.dwFlags, 0x185002Eu) << "the local-machine access check among them: the code is someone else's";
     EXPECT_TRUE(info.dwFlags & DOCHOSTUIFLAG_LOCAL_MACHINE_ACCESS_CHECK);
+}
+
+TEST_F(EmbedWindowTest, WhatAPageNamesReachesTheLogWithoutControlCharacters)
+{
+    CErrLog::AutoGenRandomFileName(nullptr);
+    // A page chooses its frame names and addresses: with a line break it would write lines of its own.
+    TestBstr url(L"http://widgets.test/a\r\n2026-01-01 forged address line\x1b[2J");
+    TestBstr frame(L"top\r\n2026-01-01 forged frame line\x07");
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    VARIANT none;
+    VariantInit(&none);
+    EventArguments args({none, url.variant(), frame.variant(), variantOfInt(404), variantBoolByRef(&cancel)});
+    EXPECT_EQ(window->getEventSink()->Invoke(DISPID_NAVIGATEERROR, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
+                                             args.params(), nullptr, nullptr, nullptr),
+              S_OK);
+    const std::string log = qztest::readFile(CErrLog::GetLogFileName()).value_or("");
+    ASSERT_NE(log.find("Navigation error"), std::string::npos) << log;
+    EXPECT_NE(log.find("forged frame line"), std::string::npos) << "the text itself is kept";
+    for (const char* forged : {"\n2026-01-01 forged", "\r2026-01-01 forged", "\x1b", "\x07"})
+        EXPECT_EQ(log.find(forged), std::string::npos) << log;
 }
 
 // The web page's view, on a page element of the test's own ------------------------------------------
