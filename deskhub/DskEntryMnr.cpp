@@ -11,6 +11,7 @@
 #include "share/CCfgFile.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
+#include "share/DeskIconKey.h"
 #include "shelltap/DeskMessages.h"
 
 namespace {
@@ -126,9 +127,10 @@ bool desktopShows(const std::wstring& valueName, bool startPanel)
 bool _dskEntry::Launch() const
 {
     if (widget) {
+        // The widget's host may hang: the move is asked of its thread, not waited for.
         if (IsWindow(window))
             SetWindowPos(window, HWND_TOP, GetSystemMetrics(SM_CXSCREEN) / 3, GetSystemMetrics(SM_CYSCREEN) / 3, 0, 0,
-                         SWP_NOSIZE | SWP_NOACTIVATE);
+                         SWP_NOSIZE | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
         return true;
     }
     HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -256,8 +258,7 @@ int DskEntryMnr::getItemWorkstation(PCIDLIST_ABSOLUTE item, int current) const
         digit = 0;
     if (digit < 0)
         return current;
-    const std::wstring key = std::to_wstring(digit) + L"\\" + PathFindFileNameW(path);
-    const int stored = CCfgFile::GetIntValue(L"DSKICON", key.c_str());
+    const int stored = CCfgFile::GetIntValue(L"DSKICON", deskIconKey(digit, PathFindFileNameW(path)).c_str());
     return stored >= 0 ? stored : current;
 }
 
@@ -344,7 +345,15 @@ void DskEntryMnr::addFolderViewItems(int current)
     if (!view || logFailure(__LINE__, SHGetDesktopFolder(&desktop), L"SHGetDesktopFolder"))
         return;
     int count = 0;
-    if (!logFailure(__LINE__, view->ItemCount(SVGIO_ALLVIEW, &count), L"IFolderView::ItemCount") && desktopList) {
+    HRESULT counted = view->ItemCount(SVGIO_ALLVIEW, &count);
+    if (FAILED(counted)) {
+        // The view of a shell that has ended (restarted since): looked up again, once, in the shell running now.
+        logFailure(__LINE__, counted, L"IFolderView::ItemCount");
+        release(desktopFolderView);
+        view = findDesktopFolderView();
+        counted = view ? view->ItemCount(SVGIO_ALLVIEW, &count) : E_FAIL;
+    }
+    if (!logFailure(__LINE__, counted, L"IFolderView::ItemCount") && desktopList) {
         for (int i = 0; i < count; ++i) {
             ITEMIDLIST* child = nullptr;
             if (FAILED(view->Item(i, &child)) || !child)

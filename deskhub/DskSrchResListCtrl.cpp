@@ -129,8 +129,12 @@ RECT CDskSrchResListCtrl::itemRect(int row) const
 
 void CDskSrchResListCtrl::Rebuild()
 {
+    // The rows point into the table, which is made anew: none may be drawn meanwhile, and the shell's calls of
+    // the refresh let paint messages through.
+    results.clear();
+    if (listView)
+        SendMessageW(listView, LVM_DELETEALLITEMS, 0, 0);
     table.Refresh();
-    // The rows pointed into the table as it was.
     RunQuery(query);
 }
 

@@ -185,19 +185,50 @@ void ShellChecks::switchOffShellFlag(DWORD mask)
     PostMessageW(listView, WM_KEYUP, VK_F5, static_cast<LPARAM>(0x80000000u));
 }
 
-bool ShellChecks::allowPrivateMessages()
+std::vector<ShellChecks::MessageReceiver> ShellChecks::receiversOf(HWND strip, HWND buttonBar, HWND switchingManager)
 {
-    const HMODULE user32 = LoadLibraryW(L"user32.dll");
-    if (!user32) {
-        CErrLog::Write(AppLogSource, __LINE__, GetLastError(), L"LoadLibraryW");
-        return false;
-    }
-    const auto changeMessageFilter =
-        reinterpret_cast<ChangeMessageFilterFn>(reinterpret_cast<void*>(GetProcAddress(user32, "ChangeWindowMessageFilter")));
-    return allowPrivateMessages(changeMessageFilter);
+    return {
+        {strip,
+         {WM_DESK_STEP_WORKSTATION, WM_DESK_ARRANGE_ICONS, WM_DESK_SWITCH_WORKSTATION, WM_DESK_QUIT, WM_DESK_SWITCH_DONE,
+          WM_DESK_QUERY_STATE, WM_DESK_TOGGLE_SEARCH, WM_DESK_SHOW_STRIP, WM_DESK_SHOW_TIP, WM_DESK_SLIDESHOW_WARNING,
+          WM_DROPFILES}},
+        {buttonBar, {WM_DESK_SHOW_BUTTON_BAR}},
+        {switchingManager, {WM_DESK_RESTORE_WINDOW}},
+    };
 }
 
-bool ShellChecks::allowPrivateMessages(ChangeMessageFilterFn changeMessageFilter)
+bool ShellChecks::allowPrivateMessages(const std::vector<MessageReceiver>& receivers)
+{
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    if (!user32) {
+        CErrLog::Write(AppLogSource, __LINE__, GetLastError(), L"GetModuleHandleW");
+        return false;
+    }
+    const auto perWindow = reinterpret_cast<ChangeWindowMessageFilterExFn>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "ChangeWindowMessageFilterEx")));
+    const auto processWide = reinterpret_cast<ChangeMessageFilterFn>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "ChangeWindowMessageFilter")));
+    return allowPrivateMessages(receivers, perWindow, processWide);
+}
+
+bool ShellChecks::allowPrivateMessages(const std::vector<MessageReceiver>& receivers,
+                                       ChangeWindowMessageFilterExFn perWindow, ChangeMessageFilterFn processWide)
+{
+    if (!perWindow)
+        return allowForProcess(processWide);
+    constexpr DWORD Allow = 1;  // MSGFLT_ALLOW
+    for (const MessageReceiver& receiver : receivers) {
+        for (const UINT message : receiver.messages) {
+            if (!receiver.window || !perWindow(receiver.window, message, Allow, nullptr)) {
+                CErrLog::Write(AppLogSource, __LINE__, GetLastError(), L"ChangeWindowMessageFilterEx");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool ShellChecks::allowForProcess(ChangeMessageFilterFn changeMessageFilter)
 {
     if (!changeMessageFilter)
         return true;  // no filter on this system

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 class ShellActions;
 
@@ -12,6 +13,14 @@ class ShellChecks
 {
 public:
     using ChangeMessageFilterFn = BOOL(WINAPI*)(UINT message, DWORD flag);
+    using ChangeWindowMessageFilterExFn = BOOL(WINAPI*)(HWND window, UINT message, DWORD action, void* status);
+    // A window of the program and the messages other processes (the shell side, a second start) send it.
+    struct MessageReceiver
+    {
+        HWND window;
+        std::vector<UINT> messages;
+    };
+    static std::vector<MessageReceiver> receiversOf(HWND strip, HWND buttonBar, HWND switchingManager);
     // Bounds the waits for the restarted shell, which could otherwise hang the start-up for ever.
     static constexpr DWORD RestartWaitLimitMs = 60000;
 
@@ -22,10 +31,13 @@ public:
     // False with exitCode 115 (not 32-bit) or 106 (unsupported version).
     bool checkSystem(int& exitCode);
 
-    // Opens the message filter through user32's ChangeWindowMessageFilter when it exists; the start-up calls it
-    // before any private message can arrive, on every system but Windows XP. False: the start-up ends (code 103).
-    static bool allowPrivateMessages();
-    static bool allowPrivateMessages(ChangeMessageFilterFn changeMessageFilter);
+    // Opens the message filter for the receivers; the start-up calls it once its windows exist, on every system
+    // but Windows XP. Where user32 has ChangeWindowMessageFilterEx (Windows 7) each window is opened for its own
+    // messages alone; Vista has only the process-wide ChangeWindowMessageFilter, opened for the private range and
+    // dropped files. False: the start-up ends (code 103).
+    static bool allowPrivateMessages(const std::vector<MessageReceiver>& receivers);
+    static bool allowPrivateMessages(const std::vector<MessageReceiver>& receivers,
+                                     ChangeWindowMessageFilterExFn perWindow, ChangeMessageFilterFn processWide);
 
     // "NoSlideshow_" + the theme's file name, beside it.
     static std::wstring slideshowFreeCopyPath(const std::wstring& themePath);
@@ -39,6 +51,7 @@ private:
     template <typename Condition>
     void waitUntil(Condition condition, DWORD limitMs);
     void switchOffShellFlag(DWORD mask);
+    static bool allowForProcess(ChangeMessageFilterFn changeMessageFilter);
 
     ShellActions& actions_;
 };

@@ -1,6 +1,7 @@
 #include "deskhub/ShellHooks.h"
 
 #include "deskhub/AppLogSource.h"
+#include "deskhub/SentMessageWait.h"
 
 #include "share/CErrLog.h"
 #include "shelltap/DeskMessages.h"
@@ -110,24 +111,6 @@ bool ShellHooks::runHandshake(HWND desktopListView, const Handshake& handshake)
             return true;
     }
     return false;
-}
-
-// The keyboard hook runs on this thread: while it waits, calls into the hook are served so that the system does
-// not drop a hook that seems to hang. Posted messages stay queued for the message loop.
-bool ShellHooks::waitServingSentMessages(HANDLE event, DWORD waitMs)
-{
-    const DWORD start = GetTickCount();
-    for (;;) {
-        const DWORD elapsed = GetTickCount() - start;
-        const DWORD remaining = elapsed >= waitMs ? 0 : waitMs - elapsed;
-        const DWORD result = MsgWaitForMultipleObjects(1, &event, FALSE, remaining, QS_SENDMESSAGE);
-        if (result == WAIT_OBJECT_0)
-            return true;
-        if (result != WAIT_OBJECT_0 + 1 || remaining == 0)
-            return WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
-        MSG message;
-        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
 }
 
 bool ShellHooks::installAltTabHookIfMissing()

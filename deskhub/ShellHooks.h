@@ -47,7 +47,6 @@ private:
 
     bool load();
     bool runHandshake(HWND desktopListView, const Handshake& handshake);
-    static bool waitServingSentMessages(HANDLE event, DWORD waitMs);
 
     std::wstring libraryPath_;
     HMODULE module_ = nullptr;

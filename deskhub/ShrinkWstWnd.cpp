@@ -451,6 +451,7 @@ void CShrinkWstWnd::OnLButtonUp(WPARAM, LPARAM lParam)
     if (grab.x != -1 || grab.y != -1) {
         ReleaseCapture();
         grab = POINT{-1, -1};
+        endOfMove();
     }
     if (inMoveArea(point))
         return;
@@ -478,8 +479,18 @@ void CShrinkWstWnd::parkStrip()
     GetWindowRect(hwnd, &window);
     const int width = window.right - window.left;
     const int height = window.bottom - window.top;
-    SetWindowPos(hwnd, nullptr, GetSystemMetrics(SM_CXSCREEN) - width, -height, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int x = GetSystemMetrics(SM_CXSCREEN) - width;
+    SetWindowPos(hwnd, nullptr, x, -height, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Docked hidden at the top edge, where the cursor brings it back.
+    if (autoHide)
+        autoHide->attachedEdge(hwnd, qzAutoHideStatusHelper::EAE_TOP, false, POINT{x, 0}, true, true, true);
+}
+
+void CShrinkWstWnd::endOfMove()
+{
+    // The strip moves itself, so the system never sends the end of a move: the auto-hide object docks on it.
+    if (autoHide)
+        autoHide->autoHideWndProcImp(hwnd, WM_EXITSIZEMOVE, 0, 0, nullptr);
 }
 
 void CShrinkWstWnd::OnRButtonUp(WPARAM, LPARAM lParam)

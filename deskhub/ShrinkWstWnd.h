@@ -91,6 +91,8 @@ public:
     int TileCount() const { return static_cast<int>(tiles.size()); }
     const _wstTileData& Tile(int index) const { return *tiles[index]; }
     bool SwitchEnabled() const { return switchEnabled; }
+    // Closed while no shell side answers yet: a switch asked then would wait for an answer that never comes.
+    void EnableSwitching(bool enabled) { switchEnabled = enabled; }
     int IconSortType() const { return iconSortType; }
     bool IconAutoArrange() const { return iconAutoArrange; }
     bool MenuOpen() const { return menuOpen; }
@@ -107,6 +109,8 @@ private:
     int leftWidth() const;
     void layTiles();
     bool inMoveArea(POINT point);
+    // After the user's drag: the strip docks where it now is.
+    void endOfMove();
     int tileAt(POINT point, bool nameBand) const;
     void openMenu(POINT client);
     void arrangeIcons(int sortType, bool autoArrange);

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "deskhub/DeskFolders.h"
@@ -26,6 +27,19 @@ namespace {
 
 const wchar_t* const Source = L".\\ShrinkWstWnd";
 const wchar_t* const Section = L"WORKSTATION";
+
+// The desktop list view lives in the shell's process: a hung shell must not hang this thread.
+constexpr UINT ShellSendTimeoutMs = 5000;
+
+// The list view's answer, or nothing (logged) when the shell did not answer in time.
+std::optional<LRESULT> sendToShell(HWND listView, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    DWORD_PTR answer = 0;
+    if (SendMessageTimeoutW(listView, message, wParam, lParam, SMTO_ABORTIFHUNG, ShellSendTimeoutMs, &answer))
+        return static_cast<LRESULT>(answer);
+    CErrLog::Write(Source, __LINE__, GetLastError(), L"SendMessageTimeoutW");
+    return std::nullopt;
+}
 
 std::wstring nameKey(int index) { return std::to_wstring(index) + L"WorkstationName"; }
 
@@ -109,7 +123,8 @@ void CShrinkWstWnd::SwitchTo(int index, int carry)
 
 void CShrinkWstWnd::OnSwitchRequest(WPARAM wParam, LPARAM lParam)
 {
-    const int carry = HIWORD(wParam);
+    // Only 1 asks for a carry; any other value from a foreign sender is a plain switch.
+    const int carry = HIWORD(wParam) == 1 ? 1 : 0;
     if (carry == 1) {
         HWND foreground = GetForegroundWindow();
         if (!foreground || !CShareInfo::IsTopLevelWindow(foreground))
@@ -186,7 +201,10 @@ void CShrinkWstWnd::DeleteCurrentWorkstation()
     HWND listView = findDesktopListView();
     if (!listView)
         return;
-    if (SendMessageW(listView, WM_DESK_QUERY_WORKSTATION_EMPTY, static_cast<WPARAM>(current), 0) == 0) {
+    const std::optional<LRESULT> empty = sendToShell(listView, WM_DESK_QUERY_WORKSTATION_EMPTY, static_cast<WPARAM>(current), 0);
+    if (!empty)
+        return;
+    if (*empty == 0) {
         CShareInfo::ErrMsg(139, 140);
         return;
     }
@@ -225,6 +243,9 @@ void CShrinkWstWnd::RenameWorkstation(int index)
         return;
     CNameWstDlg::SharedName() = tiles[index]->name;
     CNameWstDlg::Run(hwnd);
+    // The dialog's loop may have run a quit that destroyed the strip and its tiles.
+    if (!hwnd || index >= TileCount())
+        return;
     const std::wstring& name = CNameWstDlg::SharedName();
     if (name == tiles[index]->name)
         return;
@@ -325,9 +346,11 @@ void CShrinkWstWnd::OnDropFiles(HDROP drop)
     switch (dropAction(isInDesktopFolder(first), count, first, dragDropMode, controlDown)) {
     case DropAction::MoveIcons: {
         HWND listView = findDesktopListView();
-        if (listView && SendMessageW(listView, LVM_GETSELECTEDCOUNT, 0, 0) != 0)
+        const std::optional<LRESULT> selected =
+            listView ? sendToShell(listView, LVM_GETSELECTEDCOUNT, 0, 0) : std::optional<LRESULT>(0);
+        if (selected && *selected != 0)
             postToDesktopListView(WM_DESK_MOVE_ICONS, static_cast<WPARAM>(target), 1);
-        else
+        else if (selected)
             CShareInfo::ErrMsg(108, 105);
         break;
     }
@@ -342,18 +365,18 @@ void CShrinkWstWnd::OnDropFiles(HDROP drop)
 
 void CShrinkWstWnd::OnQuit(WPARAM wParam, LPARAM lParam)
 {
-    if (switchingManager && switchingManager->GetHwnd()) {
-        PostMessageW(switchingManager->GetHwnd(), WM_DESK_SHOW_ALL, 1, 0);
-        switchingManager->QuitAndWait(INFINITE);
+    if (switchingManager && switchingManager->Window()) {
+        PostMessageW(switchingManager->Window(), WM_DESK_SHOW_ALL, 1, 0);
+        if (!switchingManager->QuitAndWait(CSwitchingWndMnr::QuitWaitMs))
+            CErrLog::Write(Source, __LINE__, L"The switching-window manager's thread did not end in time.");
     }
     if (HWND listView = findDesktopListView()) {
         if (wParam == 0)
-            SendMessageW(listView, WM_DESK_QUIT, 0, 0);
+            sendToShell(listView, WM_DESK_QUIT, 0, 0);
         InvalidateRect(listView, nullptr, TRUE);
-        UpdateWindow(listView);
     }
-    if (wParam == 1)
-        setExitErrorCode(static_cast<unsigned int>(lParam));
+    // The code names why the program ends: none for a normal quit, whatever failed earlier at run time.
+    setExitErrorCode(wParam == 1 ? static_cast<unsigned int>(lParam) : 0);
     if (quitRoutine)
         quitRoutine();
     else

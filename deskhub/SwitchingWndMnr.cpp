@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "deskhub/DeskExceptionGuard.h"
+#include "deskhub/SentMessageWait.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
 #include "shelltap/DeskMessages.h"
@@ -59,8 +60,6 @@ CSwitchingWndMnr::~CSwitchingWndMnr()
         CloseHandle(thread);
     if (created)
         CloseHandle(created);
-    if (hwnd && IsWindow(hwnd))
-        DeregisterShellHookWindow(hwnd);
 }
 
 bool CSwitchingWndMnr::WaitUntilCreated(DWORD timeoutMs)
@@ -68,7 +67,7 @@ bool CSwitchingWndMnr::WaitUntilCreated(DWORD timeoutMs)
     if (!thread || !created)
         return false;
     HANDLE handles[2] = {created, thread};
-    return WaitForMultipleObjects(2, handles, FALSE, timeoutMs) == WAIT_OBJECT_0 && hwnd;
+    return WaitForMultipleObjects(2, handles, FALSE, timeoutMs) == WAIT_OBJECT_0 && Window();
 }
 
 bool CSwitchingWndMnr::QuitAndWait(DWORD timeoutMs)
@@ -77,9 +76,9 @@ bool CSwitchingWndMnr::QuitAndWait(DWORD timeoutMs)
         return true;
     if (WaitForSingleObject(thread, 0) == WAIT_OBJECT_0)
         return true;
-    if (hwnd)
-        PostMessageW(hwnd, WM_DESK_QUIT, 0, 0);
-    return WaitForSingleObject(thread, timeoutMs) == WAIT_OBJECT_0;
+    if (const HWND window = Window())
+        PostMessageW(window, WM_DESK_QUIT, 0, 0);
+    return waitServingSentMessages(thread, timeoutMs);
 }
 
 unsigned __stdcall CSwitchingWndMnr::ThreadProc(void* self)
@@ -94,11 +93,14 @@ void CSwitchingWndMnr::runThread()
 {
     const RECT rect = {0, 0, 10, 10};
     const bool made = Create(nullptr, L"", WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, WS_POPUP | WS_CLIPSIBLINGS, rect, 0, 0);
+    if (made)
+        published.store(hwnd);
     SetEvent(created);
     if (!made)
         return;
     ShowWindow(hwnd, SW_HIDE);
-    if (!RegisterShellHookWindow(hwnd))
+    const bool shellHooked = RegisterShellHookWindow(hwnd) != FALSE;
+    if (!shellHooked)
         CErrLog::Write(Source, __LINE__, GetLastError(), L"RegisterShellHookWindow");
     HACCEL accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(AcceleratorTable));
     MSG message;
@@ -108,6 +110,10 @@ void CSwitchingWndMnr::runThread()
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    published.store(nullptr);
+    // The window ends with its thread; the shell must not go on sending to it.
+    if (shellHooked && IsWindow(hwnd))
+        DeregisterShellHookWindow(hwnd);
 }
 
 LRESULT CSwitchingWndMnr::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

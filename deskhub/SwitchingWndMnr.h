@@ -4,6 +4,8 @@
 // messages it posts to itself; at quit it ends its thread once no window is in flight.
 #include <windows.h>
 
+#include <atomic>
+
 #include "deskhub/BaseWnd.h"
 
 class CSwitchingWndMnr : public CBaseWnd
@@ -24,10 +26,16 @@ public:
 
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // The only bound on the quit: the windows in flight get this long to arrive.
+    static constexpr DWORD QuitWaitMs = 5000;
+
     HANDLE GetThread() const { return thread; }
+    // The window as other threads see it: published once it exists, cleared before the thread ends.
+    HWND Window() const { return published.load(); }
     // Waits for the window to exist (it is made on the thread); false when the thread ended first or time ran out.
     bool WaitUntilCreated(DWORD timeoutMs);
-    // Asks the thread to end once no window is in flight and waits for it; false when it did not end in time.
+    // Asks the thread to end once no window is in flight and waits for it, serving sent messages meanwhile; false
+    // when it did not end in time.
     bool QuitAndWait(DWORD timeoutMs);
 
     // Less than a quarter of the window's width inside [0, W], or its bottom above 0.
@@ -68,6 +76,7 @@ private:
 
     HANDLE thread = nullptr;
     HANDLE created = nullptr;
+    std::atomic<HWND> published{nullptr};
     bool altTabArmed = false;
     bool quitRequested = false;
     Slot slots[SlotCount] = {};

@@ -3,6 +3,7 @@
 #include "deskhub/AppLogSource.h"
 
 #include <exception>
+#include <initializer_list>
 
 #include "crashrpt/CrashRpt.h"
 #include "crashrpt/crInstallForProgram.h"
@@ -59,13 +60,17 @@ std::wstring TLXApp::skinFolder() { return programFolder() + L"\\Image\\"; }
 
 bool TLXApp::checkSingleInstance(bool show)
 {
+    const bool locked = instanceLock_.Acquire();
     HWND strip = findShrinkWindow();
-    if (!strip)
+    if (locked && !strip)
         return false;
     if (show) {
+        // The running program may be starting still, or hung: it is not waited for.
+        DWORD_PTR ignored = 0;
         if (HWND bar = findButtonBar())
-            SendMessageW(bar, WM_DESK_SHOW_BUTTON_BAR, 0, 0);
-        PostMessageW(strip, WM_DESK_SHOW_STRIP, 0, 0);
+            SendMessageTimeoutW(bar, WM_DESK_SHOW_BUTTON_BAR, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+        if (strip)
+            PostMessageW(strip, WM_DESK_SHOW_STRIP, 0, 0);
         setExitErrorCode(104);
     }
     return true;
@@ -102,9 +107,12 @@ bool TLXApp::Initialize()
         return failStartup();
     if (!CreateStrip())
         return failStartup();
+    strip_->EnableSwitching(false);
     if (!CreateSwitchingManager())
         return failStartup();
-    if (getCachedWinOSVer() != 1 && !ShellChecks::allowPrivateMessages())
+    if (getCachedWinOSVer() != 1 &&
+        !ShellChecks::allowPrivateMessages(
+            ShellChecks::receiversOf(strip_->GetHwnd(), bar_->GetHwnd(), switching_->Window())))
         return failStartup();
     if (supervision_)
         supervision_->showFirstWorkstation(*library_);
@@ -113,6 +121,7 @@ bool TLXApp::Initialize()
     startCleanupIfDue(_time64(nullptr));
     if (!InstallShellHooks())
         return failStartup();
+    strip_->EnableSwitching(true);
 
     if (previousCursor)
         SetCursor(previousCursor);
@@ -305,8 +314,18 @@ void TLXApp::removeHooks()
         hooks_->uninstall();
 }
 
+void TLXApp::stopTimers()
+{
+    for (UINT_PTR* timer : {&dispatchTimer_, &usageTimer_, &hourlyTimer_}) {
+        if (*timer)
+            KillTimer(nullptr, *timer);
+        *timer = 0;
+    }
+}
+
 void TLXApp::Quit()
 {
+    stopTimers();
     destroyWindows();
     removeHooks();
     PostQuitMessage(0);
@@ -363,19 +382,12 @@ void TLXApp::Cleanup()
     strip_.reset();
     CWstTileComposer::Instance().Release();
     COperTipWnd::DeleteInstance();
-    if (dispatchTimer_) {
-        KillTimer(nullptr, dispatchTimer_);
-        dispatchTimer_ = 0;
-    }
+    stopTimers();
     if (supervision_ && library_)
         supervision_->saveShownInstances(*library_);
     hooks_.reset();
     delete library_;
     library_ = nullptr;
-    if (usageTimer_) {
-        KillTimer(nullptr, usageTimer_);
-        usageTimer_ = 0;
-    }
     delete statistic_;
     statistic_ = nullptr;
 }
@@ -414,7 +426,12 @@ void CALLBACK TLXApp::onHourlyTimer(HWND, UINT, UINT_PTR, DWORD)
     });
 }
 
-void TLXApp::SetHourlyTimer() { SetTimer(nullptr, 0, HourlyIntervalMs, &TLXApp::onHourlyTimer); }
+void TLXApp::SetHourlyTimer()
+{
+    TLXApp& app = Instance();
+    if (!app.hourlyTimer_)
+        app.hourlyTimer_ = SetTimer(nullptr, 0, HourlyIntervalMs, &TLXApp::onHourlyTimer);
+}
 
 BOOL CALLBACK TLXApp::crashCallback(LPVOID)
 {

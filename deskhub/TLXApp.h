@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "deskhub/InstanceLock.h"
+
 class CButtonBar;
 class CDesktopSearchWnd;
 class CShrinkWstWnd;
@@ -40,11 +42,12 @@ public:
     void Quit();
     void Cleanup();
 
-    // True when another desktop program runs; with show, its button bar and strip are shown and the code is 104.
+    // True when another desktop program runs (it holds the instance lock, or its strip exists); with show, its
+    // button bar and strip are shown and the code is 104. The first call takes the lock, for the whole process.
     bool checkSingleInstance(bool show);
     // Starts the clean-up program when it is due at `now` and records the time of this clean-up.
     bool startCleanupIfDue(__time64_t now);
-    // Once at load: the hourly start of the updater.
+    // Once at start: the hourly start of the updater.
     static void SetHourlyTimer();
 
     static void CALLBACK onDispatchTimer(HWND, UINT, UINT_PTR, DWORD);
@@ -88,6 +91,8 @@ private:
     void removeHooks();
     void stopSwitchingThread();
     void runOneMessage(MSG& message, HACCEL accelerators);
+    // Once the quit begins nothing may start again: no command dispatch, no updater start, no usage count.
+    void stopTimers();
 
     qzLibrary* library_ = nullptr;
     qzStatistic* statistic_ = nullptr;
@@ -98,6 +103,8 @@ private:
     std::unique_ptr<CSwitchingWndMnr> switching_;
     UINT_PTR dispatchTimer_ = 0;
     UINT_PTR usageTimer_ = 0;
+    UINT_PTR hourlyTimer_ = 0;
+    CInstanceLock instanceLock_;
     DWORD usageStartTick_ = 0;
     IWidgetHostSupervision* supervision_ = nullptr;
 };

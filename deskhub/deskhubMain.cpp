@@ -23,7 +23,7 @@ namespace {
 const wchar_t* const Source = L".\\deskhubMain";
 
 // Hands the link to the manager. True when another desktop program runs and this one ends.
-bool forwardLink(const std::string& link)
+bool forwardLink(const std::string& link, bool anotherRuns)
 {
     SetCurrentDirectoryW(programFolder().c_str());
     TLXApp& app = TLXApp::Instance();
@@ -44,7 +44,7 @@ bool forwardLink(const std::string& link)
             CErrLog::Write(Source, __LINE__, L"The link could not be handed to the manager.");
         channel->Release();
     }
-    if (findShrinkWindow()) {
+    if (anotherRuns) {
         if (channel)
             library->freeExistingChannel(channel);
         msg->Release();
@@ -69,14 +69,21 @@ void showExitError()
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
 {
-    TLXApp::SetHourlyTimer();
     static WidgetHostSupervision widgetHosts;
     TLXApp::SetWidgetHostSupervision(&widgetHosts);
     TLXApp& app = TLXApp::Instance();
     app.instance = instance;
+    // Before anything else: a second program must end whatever the first is doing (starting, quitting).
+    const bool anotherRuns = app.checkSingleInstance(false);
     const DeskCommandLine options = DeskCommandLine::parse(DeskCommandLine::processArguments());
-    if (options.hasLink() && forwardLink(options.link()))
+    if (options.hasLink() && forwardLink(options.link(), anotherRuns))
         return 0;
+    if (anotherRuns) {
+        app.checkSingleInstance(true);
+        showExitError();
+        return 0;
+    }
+    TLXApp::SetHourlyTimer();
 
     CoInitialize(nullptr);
     Gdiplus::GdiplusStartupInput input;

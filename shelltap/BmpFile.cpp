@@ -8,7 +8,8 @@
 namespace {
 const wchar_t* const Source = L"dllmain";
 constexpr LONG MaxSide = 32767;
-constexpr ULONGLONG MaxImageBytes = 256ull * 1024 * 1024;
+constexpr ULONGLONG ScreensPerWallpaper = 4;
+constexpr ULONGLONG BytesPerPixel = 4;
 constexpr DWORD FileHeaderBytes = sizeof(BITMAPFILEHEADER);
 constexpr DWORD InfoHeaderBytes = sizeof(BITMAPINFOHEADER);
 constexpr DWORD MaskBytes = 3 * sizeof(DWORD);
@@ -69,7 +70,7 @@ bool hasStandardMasks(const DWORD (&masks)[3])
 
 // Checks the headers against the file's size; gives the offset and size of the pixels.
 bool checkLayout(HANDLE file, const BITMAPFILEHEADER& fileHeader, const BITMAPINFOHEADER& info, ULONGLONG fileSize,
-                 DWORD& imageBytes)
+                 ULONGLONG& imageBytes)
 {
     if (fileHeader.bfType != 0x4D42)
         return refuse(__LINE__, L"wallpaper is no bitmap file");
@@ -95,11 +96,9 @@ bool checkLayout(HANDLE file, const BITMAPFILEHEADER& fileHeader, const BITMAPIN
         return refuse(__LINE__, L"wallpaper compression");
     }
     const ULONGLONG image = ULONGLONG(bmpRowBytes(info.biWidth, info.biBitCount)) * ULONGLONG(info.biHeight);
-    if (image > MaxImageBytes)
-        return refuse(__LINE__, L"wallpaper dimensions");
     if (fileHeader.bfOffBits < headerEnd || ULONGLONG(fileHeader.bfOffBits) + image > fileSize)
         return refuse(__LINE__, L"wallpaper pixel offset or size past the end of the file");
-    imageBytes = static_cast<DWORD>(image);
+    imageBytes = image;
     return true;
 }
 }  // namespace
@@ -111,7 +110,16 @@ DWORD bmpRowBytes(LONG width, WORD bitCount)
     return ((DWORD(width) * bitCount / 8) + 3) / 4 * 4;
 }
 
-int loadBmpFile(const std::wstring& path, BmpImage& image)
+ULONGLONG wallpaperByteCap()
+{
+    const ULONGLONG width = static_cast<ULONGLONG>(GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    const ULONGLONG height = static_cast<ULONGLONG>(GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    const ULONGLONG primary = ULONGLONG(GetSystemMetrics(SM_CXSCREEN)) * ULONGLONG(GetSystemMetrics(SM_CYSCREEN));
+    const ULONGLONG area = width * height > primary ? width * height : primary;
+    return area * BytesPerPixel * ScreensPerWallpaper;
+}
+
+int loadBmpFile(const std::wstring& path, BmpImage& image, ULONGLONG maxImageBytes)
 {
     FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -126,18 +134,23 @@ int loadBmpFile(const std::wstring& path, BmpImage& image)
     }
     BITMAPFILEHEADER fileHeader{};
     BITMAPINFOHEADER info{};
-    DWORD imageBytes = 0;
+    ULONGLONG imageBytes = 0;
     if (!readExactly(file.get(), &fileHeader, FileHeaderBytes) || !readExactly(file.get(), &info, InfoHeaderBytes)
-        || !checkLayout(file.get(), fileHeader, info, static_cast<ULONGLONG>(size.QuadPart), imageBytes)
-        || !seekTo(file.get(), fileHeader.bfOffBits))
+        || !checkLayout(file.get(), fileHeader, info, static_cast<ULONGLONG>(size.QuadPart), imageBytes))
+        return DESK_ERR_WALLPAPER_FILE;
+    if (imageBytes > maxImageBytes) {
+        CErrLog::Write(Source, __LINE__, ERROR_NOT_ENOUGH_MEMORY, L"wallpaper larger than the shell may hold");
+        return DESK_ERR_OUT_OF_MEMORY;
+    }
+    if (!seekTo(file.get(), fileHeader.bfOffBits))
         return DESK_ERR_WALLPAPER_FILE;
     std::vector<BYTE> pixels;
     try {
-        pixels.resize(imageBytes);
+        pixels.resize(static_cast<size_t>(imageBytes));
     } catch (const std::bad_alloc&) {
         return DESK_ERR_OUT_OF_MEMORY;
     }
-    if (!readExactly(file.get(), pixels.data(), imageBytes))
+    if (!readExactly(file.get(), pixels.data(), static_cast<DWORD>(imageBytes)))
         return DESK_ERR_WALLPAPER_FILE;
     image.header = BITMAPINFOHEADER{};
     image.header.biSize = InfoHeaderBytes;
@@ -146,7 +159,7 @@ int loadBmpFile(const std::wstring& path, BmpImage& image)
     image.header.biPlanes = 1;
     image.header.biBitCount = info.biBitCount;
     image.header.biCompression = BI_RGB;
-    image.header.biSizeImage = imageBytes;
+    image.header.biSizeImage = static_cast<DWORD>(imageBytes);
     image.pixels = std::move(pixels);
     return 0;
 }

@@ -14,8 +14,12 @@ struct BmpImage
 };
 
 // 0 on success; DESK_ERR_WALLPAPER_FILE for a file that cannot be read or is not such a bitmap;
-// DESK_ERR_OUT_OF_MEMORY when the pixels cannot be held.
-int loadBmpFile(const std::wstring& path, BmpImage& image);
+// DESK_ERR_OUT_OF_MEMORY when the pixels cannot be held: more than maxImageBytes, or no memory for them.
+int loadBmpFile(const std::wstring& path, BmpImage& image, ULONGLONG maxImageBytes);
+
+// What a wallpaper may take inside the 32-bit shell: only a screen-sized part of it is ever shown, so a few
+// screens' worth at 32 bits per pixel, which leaves room for a change of resolution.
+ULONGLONG wallpaperByteCap();
 
 // Padded bytes of one row, 0 when the width or bit count is out of range.
 DWORD bmpRowBytes(LONG width, WORD bitCount);

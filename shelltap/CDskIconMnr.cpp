@@ -210,19 +210,27 @@ int CDskIconMnr::ListXP(HWND listView, int* startupCode)
         return 0;
     }
     changed_ = false;
+    complete_ = false;
     bool walked = true;
     LPITEMIDLIST child = nullptr;
-    while (walked && count_ < MaxItems && items->Next(1, &child, nullptr) == S_OK) {
+    HRESULT next = S_OK;
+    while (walked && (next = items->Next(1, &child, nullptr)) == S_OK) {
+        // One more child than there is room for: the desktop goes on past the cap.
+        if (count_ >= MaxItems) {
+            CoTaskMemFree(child);
+            return 1;
+        }
         walked = listChild(desktop, child, documents, settings, startupCode);
         CoTaskMemFree(child);
         child = nullptr;
     }
-    if (!walked)
+    if (!walked || FAILED(next))
         return 1;  // what was listed so far stands
+    complete_ = true;
     if (listView && SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0) != count_ && desktopIdList())
         SHChangeNotify(SHCNE_UPDATEITEM, SHCNF_IDLIST, desktopIdList_, nullptr);
     if (count_ == 0 || CountLeadingVirtual() == count_)
-        WritePrivateProfileStringW(L"DSKICON", nullptr, nullptr, CCfgFile::GetCfgFileFullName().c_str());
+        CCfgFile::DeleteSection(L"DSKICON");
     return 1;
 }
 
@@ -339,10 +347,13 @@ int CDskIconMnr::ListVista(int* startupCode)
     }
     // Items past the inventory's room are left where the shell puts them.
     setCount(total);
+    complete_ = total <= MaxItems;
     for (int i = 0; i < count_; ++i) {
         LPITEMIDLIST child = nullptr;
-        if (FAILED(folderView_->Item(i, &child)) || !child)
+        if (FAILED(folderView_->Item(i, &child)) || !child) {
+            complete_ = false;  // record i keeps what it held
             continue;
+        }
         SHFILEINFOW info{};
         SHGetFileInfoW(reinterpret_cast<LPCWSTR>(child), 0, &info, sizeof info,
                        SHGFI_PIDL | SHGFI_DISPLAYNAME | SHGFI_TYPENAME);

@@ -33,6 +33,10 @@ public:
     int indexOf(const _DskIconItem* item) const;
     bool changed() const { return changed_; }
     void setChanged(bool changed) { changed_ = changed; }
+    // False when the last listing stopped before the desktop's end (the cap, or a shell call that failed on the
+    // way): items it did not reach still exist, so nothing may be forgotten about them.
+    bool complete() const { return complete_; }
+    void setComplete(bool complete) { complete_ = complete; }
     // Sets record `index` (below MaxItems) and the count to at least index + 1: the listings' one way in.
     void setItem(int index, int folder, const wchar_t* name, const wchar_t* typeName, unsigned long long lastWrite);
     void setCount(int count);
@@ -55,6 +59,7 @@ private:
     std::vector<_DskIconItem> items_;
     int count_ = 0;
     bool changed_ = true;
+    bool complete_ = true;
     bool startPanel_ = false;
     bool pathsRead_ = false;
     std::wstring userDesktop_;

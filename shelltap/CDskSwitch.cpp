@@ -33,9 +33,9 @@ bool CDskSwitch::begin(int current, int target, int width)
     return true;
 }
 
-void CDskSwitch::beginDeletion(int oldCurrent, int newCurrent, int width)
+void CDskSwitch::beginDeletion(int deleted, int oldCurrent, int newCurrent, int width)
 {
-    if (oldCurrent != 0) {
+    if (deleted != 0) {
         mode_ = Mode::Deletion;
         travel(oldCurrent, newCurrent, width);
         return;

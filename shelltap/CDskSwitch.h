@@ -23,8 +23,9 @@ public:
     // A switch from current to target with the list view `width` wide; false (nothing changes) when target is
     // current.
     bool begin(int current, int target, int width);
-    // A deletion that leaves newCurrent current; deleting while workstation 0 was current never animates.
-    void beginDeletion(int oldCurrent, int newCurrent, int width);
+    // A deletion of `deleted` that leaves newCurrent current; deleting workstation 0 never animates. deskhub
+    // deletes only the current one, but the request may come from anywhere.
+    void beginDeletion(int deleted, int oldCurrent, int newCurrent, int width);
     // The number of steps to show, 0 when the switch jumps to its end.
     int stepsToShow();
     void setStep(int step) { stepCounter_ = step; }

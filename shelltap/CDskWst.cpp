@@ -74,7 +74,9 @@ int CDskWst::LoadWallpaper(HWND listView, const std::wstring& fallbackPath)
     if (!listView)
         return DESK_ERR_NO_LIST_VIEW;
     const int code = loadFile(listView, wallpaperPath_);
-    if (code != DESK_ERR_WALLPAPER_FILE || fallbackPath.empty() || fallbackPath == wallpaperPath_)
+    // A file too large to hold is as unusable as a broken one; only the default's own failure ends the start.
+    const bool unusable = code == DESK_ERR_WALLPAPER_FILE || code == DESK_ERR_OUT_OF_MEMORY;
+    if (!unusable || fallbackPath.empty() || fallbackPath == wallpaperPath_)
         return code;
     CErrLog::Write(Source, __LINE__, code, (L"unreadable wallpaper, the default one is shown: " + wallpaperPath_).c_str());
     return loadFile(listView, fallbackPath);
@@ -83,7 +85,7 @@ int CDskWst::LoadWallpaper(HWND listView, const std::wstring& fallbackPath)
 int CDskWst::loadFile(HWND listView, const std::wstring& path)
 {
     BmpImage image;
-    const int code = loadBmpFile(path, image);
+    const int code = loadBmpFile(path, image, wallpaperByteCap());
     if (code != 0)
         return code;
     BITMAPINFO info{};

@@ -7,7 +7,8 @@
 #include "share/CCfgFile.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
-#include "shelltap/DeskIconKey.h"
+#include "share/DeskIconKey.h"
+#include "shelltap/WorkstationOffset.h"
 #include "shelltap/DeskMessages.h"
 
 namespace {
@@ -38,6 +39,8 @@ CDskWstMnr::Seams withDefaults(CDskWstMnr::Seams seams)
         seams.clock = [] { return GetTickCount(); };
     if (!seams.sleep)
         seams.sleep = [](DWORD ms) { Sleep(ms); };
+    if (!seams.quit)
+        seams.quit = [](int) {};
     return seams;
 }
 
@@ -97,6 +100,12 @@ SIZE CDskWstMnr::workAreaSize()
 
 int CDskWstMnr::listItems()
 {
+    struct Listing
+    {
+        explicit Listing(int& depth) : depth_(depth) { ++depth_; }
+        ~Listing() { --depth_; }
+        int& depth_;
+    } listing(listing_);
     int code = 0;
     int listed = 0;
     if (seams_.listItems)
@@ -112,10 +121,12 @@ int CDskWstMnr::Initialize()
 {
     current_ = 0;
     failureCode_ = 0;
-    if (!listItems())
-        return 0;
-    PruneIconKeys();
     try {
+        if (!listItems())
+            return 0;
+        // Keys of items a short listing did not reach still belong to items on the desktop.
+        if (inventory_.complete())
+            PruneIconKeys();
         if (!CreateWallpaperStrip())
             return 0;
         workstations_.clear();
@@ -171,7 +182,14 @@ int CDskWstMnr::AddWorkstation(int index)
     if (count() >= MaxWorkstations || index != count())
         return fail(DESK_ERR_STARTUP_STEP);
     workstations_.push_back(std::make_unique<CDskWst>(sortTypeSetting()));
-    if (!loadWallpaperOf(count() - 1)) {
+    int loaded = 0;
+    try {
+        loaded = loadWallpaperOf(count() - 1);
+    } catch (...) {
+        workstations_.pop_back();
+        throw;
+    }
+    if (!loaded) {
         workstations_.pop_back();
         return 0;
     }
@@ -276,12 +294,64 @@ POINT CDskWstMnr::gridOrigin()
     return origin_.x != NotMeasured && origin_.y != NotMeasured ? origin_ : POINT{0, 0};
 }
 
-POINT CDskWstMnr::GetSlotPosition(int slot, int station)
+void CDskWstMnr::updateGrid(HWND view)
 {
-    const HWND view = listView();
     const DWORD spacing = view ? static_cast<DWORD>(SendMessageW(view, LVM_GETITEMSPACING, FALSE, 0)) : 0;
     grid_.update(workAreaSize(), SIZE{LOWORD(spacing), HIWORD(spacing)}, gridOrigin());
+}
+
+POINT CDskWstMnr::GetSlotPosition(int slot, int station)
+{
+    updateGrid(listView());
     return grid_.position(slot, station, current_);
+}
+
+template <typename Moves>
+void CDskWstMnr::moveItems(HWND view, Moves moves, Shown shown)
+{
+    // Each position message would repaint on its own; the whole batch is shown at once instead.
+    positioning_ = true;
+    SendMessageW(view, WM_SETREDRAW, FALSE, 0);
+    try {
+        moves();
+    } catch (...) {
+        SendMessageW(view, WM_SETREDRAW, TRUE, 0);
+        positioning_ = false;
+        throw;
+    }
+    // The list view marks itself for a whole repaint when redrawing comes back; a step shows its move by
+    // scrolling instead, so only what was waiting to be painted before stays marked.
+    HRGN pending = shown == Shown::ByScrolling ? CreateRectRgn(0, 0, 0, 0) : nullptr;
+    if (pending && GetUpdateRgn(view, pending, FALSE) == ERROR) {
+        DeleteObject(pending);
+        pending = nullptr;
+    }
+    SendMessageW(view, WM_SETREDRAW, TRUE, 0);
+    if (pending) {
+        ValidateRect(view, nullptr);
+        InvalidateRgn(view, pending, FALSE);
+        DeleteObject(pending);
+    }
+    positioning_ = false;
+}
+
+// Every travelling item and the wallpaper behind them moved by the same distance: the picture is scrolled along,
+// and only the uncovered band and the items that stay (the virtual ones, in both places) are painted anew.
+void CDskWstMnr::scrollStep(HWND view, int distance)
+{
+    if (ScrollWindowEx(view, -distance, 0, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE) == ERROR) {
+        InvalidateRect(view, nullptr, FALSE);
+        return;
+    }
+    for (int index : standing_) {
+        RECT bounds{};
+        bounds.left = LVIR_BOUNDS;
+        if (!SendMessageW(view, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&bounds)))
+            continue;
+        InvalidateRect(view, &bounds, FALSE);
+        OffsetRect(&bounds, -distance, 0);
+        InvalidateRect(view, &bounds, FALSE);
+    }
 }
 
 void CDskWstMnr::placeItem(HWND view, int index, POINT position)
@@ -294,12 +364,12 @@ void CDskWstMnr::placeVirtualItems(HWND view)
     int slot = 0;
     if (isWindowsXP()) {
         for (; slot < inventory_.CountLeadingVirtual(); ++slot)
-            placeItem(view, slot, GetSlotPosition(slot, IconSlotGrid::VirtualWorkstation));
+            placeItem(view, slot, grid_.position(slot, IconSlotGrid::VirtualWorkstation, current_));
         return;
     }
     for (int i = 0; i < inventory_.count(); ++i) {
         if (inventory_.item(i).folder == _DskIconItem::Virtual)
-            placeItem(view, i, GetSlotPosition(slot++, IconSlotGrid::VirtualWorkstation));
+            placeItem(view, i, grid_.position(slot++, IconSlotGrid::VirtualWorkstation, current_));
     }
 }
 
@@ -326,6 +396,17 @@ const _DskIconItem* CDskWstMnr::itemOfListViewIndex(HWND view, int index)
     return &inventory_.item(index);
 }
 
+std::unordered_map<const _DskIconItem*, POINT> CDskWstMnr::slotsOfItems() const
+{
+    std::unordered_map<const _DskIconItem*, POINT> slots;
+    for (int w = 0; w < count(); ++w) {
+        const auto& icons = workstations_[w]->icons();
+        for (size_t k = 0; k < icons.size(); ++k)
+            slots.emplace(icons[k], grid_.position(static_cast<int>(k), w, current_));
+    }
+    return slots;
+}
+
 void CDskWstMnr::PlaceIcons()
 {
     const HWND view = listView();
@@ -333,27 +414,23 @@ void CDskWstMnr::PlaceIcons()
         return;
     positioning_ = true;
     seams_.freePlacementStyle(view);
-    placeVirtualItems(view);
-    if (inventory_.changed())
-        AssignIcons();
-    if (isWindowsXP())
-        inventory_.setChanged(false);
-    // Each list-view item goes to the slot of its item's position in its workstation's list.
-    const int items = static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0));
-    const int first = isWindowsXP() ? inventory_.CountLeadingVirtual() : 0;
-    for (int i = first; i < items; ++i) {
-        const _DskIconItem* item = itemOfListViewIndex(view, i);
-        if (!item)
-            continue;
-        for (int w = 0; w < count(); ++w) {
-            const auto& icons = workstations_[w]->icons();
-            for (size_t k = 0; k < icons.size(); ++k) {
-                if (icons[k] == item)
-                    placeItem(view, i, GetSlotPosition(static_cast<int>(k), w));
-            }
+    updateGrid(view);  // once for all items: the work area and the spacing are asked only here
+    moveItems(view, [&] {
+        placeVirtualItems(view);
+        if (inventory_.changed())
+            AssignIcons();
+        if (isWindowsXP())
+            inventory_.setChanged(false);
+        // Each list-view item goes to the slot of its item's position in its workstation's list.
+        const std::unordered_map<const _DskIconItem*, POINT> slots = slotsOfItems();
+        const int items = static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0));
+        const int first = isWindowsXP() ? inventory_.CountLeadingVirtual() : 0;
+        for (int i = first; i < items; ++i) {
+            const auto slot = slots.find(itemOfListViewIndex(view, i));
+            if (slot != slots.end())
+                placeItem(view, i, slot->second);
         }
-    }
-    positioning_ = false;
+    }, Shown::Whole);
 }
 
 void CDskWstMnr::RefreshIcons()
@@ -364,6 +441,8 @@ void CDskWstMnr::RefreshIcons()
 
 int CDskWstMnr::MoveSelectedIcons(int target)
 {
+    // Items dropped on another workstation's tile must not be put back where their drag began.
+    dragged_.forget();
     const HWND view = listView();
     if (!view)
         return 0;
@@ -406,11 +485,18 @@ bool CDskWstMnr::IsFileListItem(int index)
     return view && index >= 0 && itemOfListViewIndex(view, index) != nullptr;
 }
 
-int CDskWstMnr::listViewWidth() const
+SIZE CDskWstMnr::listViewSize() const
 {
     RECT rect{};
     const HWND view = listView();
-    return view && GetWindowRect(view, &rect) ? rect.right - rect.left : 0;
+    if (!view || !GetWindowRect(view, &rect))
+        return SIZE{0, 0};
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+int CDskWstMnr::listViewWidth() const
+{
+    return listViewSize().cx;
 }
 
 void CDskWstMnr::SetScrollEffect(int pauseMs, int steps)
@@ -438,26 +524,43 @@ int CDskWstMnr::PrepareSteps(bool carry)
         seams_.freePlacementStyle(view);
     slider_.setCarry(carry);
     slider_.collectSlidWindows(switch_.mode(), -switch_.distance());
-    return switch_.stepsToShow();
+    const int steps = switch_.stepsToShow();
+    collectTravellingItems(steps > 0 ? listView() : nullptr);
+    return steps;
+}
+
+// Only the steps move the items from here on, so their places are read once and then kept.
+void CDskWstMnr::collectTravellingItems(HWND view)
+{
+    travelling_.clear();
+    standing_.clear();
+    if (!view)
+        return;
+    const int items = static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0));
+    const int leadingVirtual = inventory_.CountLeadingVirtual();
+    for (int i = 0; i < items && i < CDskIconMnr::MaxItems; ++i) {
+        POINT position{};
+        if (isVirtualListItem(i, leadingVirtual))
+            standing_.push_back(i);
+        else if (SendMessageW(view, LVM_GETITEMPOSITION, i, reinterpret_cast<LPARAM>(&position)))
+            travelling_.push_back(TravellingItem{i, position});
+    }
 }
 
 void CDskWstMnr::Step(int step)
 {
     switch_.setStep(step);
     const HWND view = listView();
-    if (view) {
-        positioning_ = true;
-        const int items = static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0));
-        const int leadingVirtual = inventory_.CountLeadingVirtual();
-        for (int i = 0; i < items && i < CDskIconMnr::MaxItems; ++i) {
-            POINT position{};
-            if (isVirtualListItem(i, leadingVirtual)
-                || !SendMessageW(view, LVM_GETITEMPOSITION, i, reinterpret_cast<LPARAM>(&position)))
-                continue;
-            position.x -= switch_.stepDistance();
-            placeItem(view, i, position);
-        }
-        positioning_ = false;
+    if (view && !travelling_.empty()) {
+        moveItems(view, [&] {
+            for (TravellingItem& item : travelling_) {
+                item.position.x -= switch_.stepDistance();
+                placeItem(view, item.index, item.position);
+            }
+        }, Shown::ByScrolling);
+        scrollStep(view, switch_.stepDistance());
+    } else if (view) {
+        InvalidateRect(view, nullptr, FALSE);
     }
     slider_.moveSlidWindows(switch_.stepDistance());
 }
@@ -465,7 +568,10 @@ void CDskWstMnr::Step(int step)
 void CDskWstMnr::FinishSwitch()
 {
     switch_.finish(current_, listViewWidth());
-    RefreshIcons();
+    travelling_.clear();
+    standing_.clear();
+    // The switch listed the desktop as it began; the desktop's thread has been ours since, so nothing changed.
+    PlaceIcons();
     slider_.placeSlidWindows();
 }
 
@@ -481,7 +587,8 @@ void CDskWstMnr::runSteps(int n, bool measured)
 {
     CDskSwitch::pace(n, pause_, measured, [this](int i) {
         Step(i);
-        repaint();
+        if (const HWND view = listView())
+            UpdateWindow(view);  // the step has marked what it changed
     }, seams_.clock, seams_.sleep);
     FinishSwitch();
     repaint();
@@ -500,10 +607,36 @@ bool CDskWstMnr::DeleteWorkstationAnimated(int deleted, int newCurrent)
     const int oldCurrent = current_;
     if (!DeleteWorkstation(deleted, newCurrent))
         return false;
-    switch_.beginDeletion(oldCurrent, newCurrent, listViewWidth());
+    switch_.beginDeletion(deleted, oldCurrent, newCurrent, listViewWidth());
+    listItems();  // the one listing of the deletion: its end places the items of the new current one
     AssignIcons();
     runSteps(PrepareSteps(false), false);
     return true;
+}
+
+template <typename Change>
+bool CDskWstMnr::changeOrQuit(const wchar_t* what, Change change)
+{
+    int code = DESK_ERR_EXCEPTION;
+    try {
+        if (change())
+            return true;
+        code = failureCode_ ? failureCode_ : DESK_ERR_STARTUP_STEP;
+    } catch (...) {
+    }
+    CErrLog::Write(L"ShellListView32", __LINE__, code, what);
+    seams_.quit(code);
+    return false;
+}
+
+bool CDskWstMnr::AddWorkstationOrQuit(int index)
+{
+    return changeOrQuit(L"Add workstation...", [&] { return AddWorkstation(index) != 0; });
+}
+
+bool CDskWstMnr::DeleteWorkstationOrQuit(int deleted, int newCurrent)
+{
+    return changeOrQuit(L"Delete workstation...", [&] { return DeleteWorkstationAnimated(deleted, newCurrent); });
 }
 
 void CDskWstMnr::repaint()
@@ -514,8 +647,39 @@ void CDskWstMnr::repaint()
     }
 }
 
+void CDskWstMnr::RememberDraggedPositions(HWND view)
+{
+    dragged_.forget();
+    if (autoArrange_)
+        dragged_.remember(view);
+}
+
+void CDskWstMnr::RestoreDraggedPositions()
+{
+    if (dragged_.restore(listView()) == DraggedPositions::Restored::TooMany)
+        RefreshIcons();  // too many to put back one by one
+}
+
+// A change of resolution or work area (which is what asks for a plain re-arrange) leaves the strip at the old
+// size: it is made again and every wallpaper painted into its new slot.
+void CDskWstMnr::fitWallpaperStrip()
+{
+    if (!stripDC_)
+        return;
+    const SIZE size = listViewSize();
+    const SIZE area = workAreaSize();
+    if (size.cx == stripSize_.cx && size.cy == stripSize_.cy && area.cx == stripWorkArea_.cx
+        && area.cy == stripWorkArea_.cy)
+        return;
+    if (!CreateWallpaperStrip())
+        return;
+    for (int i = 0; i < count(); ++i)
+        PaintWallpaperStrip(i);
+}
+
 void CDskWstMnr::ArrangeIcons(WPARAM wParam, LPARAM lParam)
 {
+    fitWallpaperStrip();
     if (static_cast<SHORT>(LOWORD(wParam)) != -1) {
         const bool autoArrange = HIWORD(wParam) != 0;
         if (autoArrange != autoArrange_) {
@@ -542,6 +706,25 @@ void CDskWstMnr::ShowAllIcons(LPARAM lParam)
     seams_.freePlacementStyle(view);
     PostMessageW(view, WM_KEYDOWN, VK_F5, 0);
     PostMessageW(view, WM_KEYUP, VK_F5, static_cast<LPARAM>(0x80000000u));
+}
+
+void CDskWstMnr::BringItemsOnScreen()
+{
+    const HWND view = listView();
+    const int width = listViewWidth();
+    if (!view || width <= 0)
+        return;
+    positioning_ = true;
+    const int items = static_cast<int>(SendMessageW(view, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < items; ++i) {
+        POINT position{};
+        if (!SendMessageW(view, LVM_GETITEMPOSITION, i, reinterpret_cast<LPARAM>(&position)))
+            continue;
+        if (position.x >= 0 && position.x < width)
+            continue;
+        placeItem(view, i, POINT{placeOnScreen(position.x, width), position.y});
+    }
+    positioning_ = false;
 }
 
 void CDskWstMnr::releaseStrip()
@@ -573,8 +756,10 @@ int CDskWstMnr::CreateWallpaperStrip()
     RECT rect{};
     if (!view || !GetWindowRect(view, &rect))
         return fail(DESK_ERR_WALLPAPER_STRIP);
+    stripSize_ = SIZE{rect.right - rect.left, rect.bottom - rect.top};
+    stripWorkArea_ = workAreaSize();
     const HDC windowDC = GetDC(view);
-    stripBitmap_ = CreateCompatibleBitmap(windowDC, MaxWorkstations * (rect.right - rect.left), rect.bottom - rect.top);
+    stripBitmap_ = CreateCompatibleBitmap(windowDC, MaxWorkstations * stripSize_.cx, stripSize_.cy);
     if (!stripBitmap_)
         CErrLog::Write(Source, __LINE__, GetLastError(), L"CreateCompatibleBitmap");
     stripDC_ = stripBitmap_ ? CreateCompatibleDC(windowDC) : nullptr;

@@ -8,12 +8,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "shelltap/CDskIconMnr.h"
 #include "shelltap/CDskSwitch.h"
 #include "shelltap/CDskWst.h"
 #include "shelltap/CWindowSlider.h"
+#include "shelltap/DraggedPositions.h"
 #include "shelltap/IconSlotGrid.h"
 
 class CDskWstMnr
@@ -31,6 +33,7 @@ public:
         std::function<void(HWND)> freePlacementStyle;
         std::function<DWORD()> clock;
         std::function<void(DWORD)> sleep;
+        std::function<void(int)> quit;  // ends deskhub with a failure code
         CWindowSlider::Seams slider;
     };
 
@@ -57,6 +60,10 @@ public:
     bool SwitchWorkstationAnimated(bool carry, int target);
     // Deletes `deleted` with newCurrent current afterwards, sliding towards it; false when the deletion failed.
     bool DeleteWorkstationAnimated(int deleted, int newCurrent);
+    // deskhub's add and delete requests: deskhub has changed its side already, so a failure or an exception ends
+    // it with the code, and the two programs never go on with different counts. True on success.
+    bool AddWorkstationOrQuit(int index);
+    bool DeleteWorkstationOrQuit(int deleted, int newCurrent);
     bool BeginSwitch(int target);
     int PrepareSteps(bool carry);
     void Step(int step);
@@ -70,8 +77,14 @@ public:
     bool IsFileListItem(int index);
     const CDskSwitch& switchState() const { return switch_; }
     CWindowSlider& slider() { return slider_; }
+    // A drag of selected items while auto-arrange is on is undone: their positions at its start, put back later.
+    void RememberDraggedPositions(HWND listView);
+    void RestoreDraggedPositions();
     void ArrangeIcons(WPARAM wParam, LPARAM lParam);
     void ShowAllIcons(LPARAM lParam);
+    // Every item of another workstation moved by whole list-view widths onto the screen, where the shell's own
+    // arranging takes them once the list view is given back; for when no deskhub will bring them back.
+    void BringItemsOnScreen();
 
     int CreateWallpaperStrip();
     int PaintWallpaperStrip(int index);
@@ -84,6 +97,9 @@ public:
     bool positioning() const { return positioning_; }
     const CDskWst* workstation(int index) const;
     CDskIconMnr& inventory() { return inventory_; }
+    // True while the desktop is being listed: the shell's calls may let a sent message in, whose handling must
+    // wait, as it could change the workstations the listing's caller goes on with.
+    bool listing() const { return listing_ > 0; }
     // The failure code of the last operation that failed, 0 when none did.
     int failureCode() const { return failureCode_; }
 
@@ -100,13 +116,27 @@ private:
     const _DskIconItem* itemFromIdList(HWND listView, int index);
     const _DskIconItem* itemOfListViewIndex(HWND listView, int index);
     void placeItem(HWND listView, int index, POINT position);
+    void updateGrid(HWND listView);
+    // Runs `moves` with our positioning mark set and the list view's redrawing held; afterwards the list view
+    // is marked for a whole repaint, or only for what it was waiting for already when the move is scrolled.
+    enum class Shown { Whole, ByScrolling };
+    template <typename Moves>
+    void moveItems(HWND listView, Moves moves, Shown shown);
+    void scrollStep(HWND listView, int distance);
+    // The slot of every item of a workstation's list, for the current workstation on the screen.
+    std::unordered_map<const _DskIconItem*, POINT> slotsOfItems() const;
     bool isVirtualListItem(int index, int leadingVirtual);
     int listViewWidth() const;
     void runSteps(int n, bool measured);
+    void collectTravellingItems(HWND listView);
     void placeVirtualItems(HWND listView);
     void writeKey(const _DskIconItem& item, int workstation);
     int loadWallpaperOf(int index);
     void releaseStrip();
+    void fitWallpaperStrip();
+    SIZE listViewSize() const;
+    template <typename Change>
+    bool changeOrQuit(const wchar_t* what, Change change);
 
     Seams seams_;
     std::vector<std::unique_ptr<CDskWst>> workstations_;
@@ -119,8 +149,19 @@ private:
     HDC stripDC_ = nullptr;
     HBITMAP stripBitmap_ = nullptr;
     HGDIOBJ stripPrevious_ = nullptr;
+    SIZE stripSize_{0, 0};      // the list view's size the strip was made for
+    SIZE stripWorkArea_{0, 0};  // and the work area its slots were painted with
     int failureCode_ = 0;
+    int listing_ = 0;
     CDskSwitch switch_;
     CWindowSlider slider_;
+    DraggedPositions dragged_;
+    struct TravellingItem
+    {
+        int index;
+        POINT position;
+    };
+    std::vector<TravellingItem> travelling_;  // the file items a switch moves, where they are now
+    std::vector<int> standing_;               // and the virtual ones it leaves in place
     int pause_ = 10;
 };

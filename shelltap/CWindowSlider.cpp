@@ -2,6 +2,7 @@
 
 #include "share/CShareInfo.h"
 #include "shelltap/DeskMessages.h"
+#include "shelltap/WorkstationOffset.h"
 
 namespace {
 // Position only, never activating or reordering, and without waiting for the window's thread.
@@ -11,9 +12,14 @@ constexpr int ParkedEdge = -30000;
 
 BOOL CALLBACK collectWindow(HWND window, LPARAM found)
 {
-    if (!IsIconic(window) && CShareInfo::IsTopLevelWindow(window))
-        reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
-    return TRUE;
+    // No exception may cross the system's frames: without memory for more, the windows found so far are slid.
+    try {
+        if (!IsIconic(window) && CShareInfo::IsTopLevelWindow(window))
+            reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+        return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
 }
 
 CWindowSlider::Seams withDefaults(CWindowSlider::Seams seams)
@@ -63,6 +69,7 @@ std::vector<HWND> CWindowSlider::enumerateCountingWindows()
 
 void CWindowSlider::clampWindowsToStrip(int right, int left)
 {
+    clamped_.clear();
     if (right == left)
         return;
     for (HWND window : seams_.countingWindows()) {
@@ -72,10 +79,38 @@ void CWindowSlider::clampWindowsToStrip(int right, int left)
         if (rect.left < ParkedEdge || rect.top < ParkedEdge || rect.right < ParkedEdge || rect.bottom < ParkedEdge)
             continue;
         // Back with one edge just inside the range, so the window keeps as much of its place as it can.
+        POINT to{rect.left, rect.top};
         if (rect.right <= left)
-            seams_.moveTo(window, left - (rect.right - rect.left) + 1, rect.top);
+            to.x = left - (rect.right - rect.left) + 1;
         else if (rect.left >= right)
-            seams_.moveTo(window, right - 1, rect.top);
+            to.x = right - 1;
+        if (to.x != rect.left && seams_.moveTo(window, to.x, to.y))
+            clamped_[window] = to;
+    }
+}
+
+bool CWindowSlider::placeOf(HWND window, RECT& rect) const
+{
+    if (!seams_.windowRect(window, rect))
+        return false;
+    const auto sent = clamped_.find(window);
+    if (sent != clamped_.end())
+        OffsetRect(&rect, sent->second.x - rect.left, sent->second.y - rect.top);
+    return true;
+}
+
+void CWindowSlider::bringWindowsOnScreen()
+{
+    const int screen = seams_.screenWidth();
+    if (screen <= 0)
+        return;
+    for (HWND window : seams_.countingWindows()) {
+        RECT rect{};
+        if (!seams_.windowRect(window, rect) || rect.left < ParkedEdge || rect.top < ParkedEdge)
+            continue;
+        if (rect.right > 0 && rect.left < screen)
+            continue;  // on the screen, if only in part
+        seams_.moveTo(window, placeOnScreen(rect.left, screen), rect.top);
     }
 }
 
@@ -103,8 +138,10 @@ void CWindowSlider::collectSlidWindows(Mode mode, int amount)
 {
     entries_.clear();
     const std::vector<HWND> windows = seams_.countingWindows();
-    if (windows.empty())
+    if (windows.empty()) {
+        clamped_.clear();
         return;
+    }
     if (carry_) {
         const HWND front = seams_.foreground();
         carried_ = front && seams_.isTopLevel(front) ? front : nullptr;
@@ -117,7 +154,7 @@ void CWindowSlider::collectSlidWindows(Mode mode, int amount)
         if (!seams_.isWindow(window) || (carry_ && window == carried_))
             continue;
         RECT rect{};
-        if (!seams_.windowRect(window, rect))
+        if (!placeOf(window, rect))
             continue;
         const int centre = rect.left + (rect.right - rect.left) / 2;
         if (mode == Mode::DeletionOfFirst && centre < screen)
@@ -130,6 +167,7 @@ void CWindowSlider::collectSlidWindows(Mode mode, int amount)
         if (loosen(entry, rect) || seams_.osVersion() == 1)
             entries_.push_back(entry);
     }
+    clamped_.clear();
 }
 
 void CWindowSlider::moveSlidWindows(int stepDistance)

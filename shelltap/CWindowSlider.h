@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 class CWindowSlider
@@ -45,6 +46,9 @@ public:
 
     // Brings windows lying wholly outside [left, right) back so that they overlap it; nothing when left == right.
     void clampWindowsToStrip(int right, int left);
+    // Brings every window that lies wholly on another workstation onto the screen, moved by whole screen widths so
+    // that it keeps its place within its workstation; for giving the windows back when no deskhub will.
+    void bringWindowsOnScreen();
     // Collects the windows to slide for one switch or deletion; amount is the switch's travel (-distance).
     void collectSlidWindows(Mode mode, int amount);
     void moveSlidWindows(int stepDistance);
@@ -61,9 +65,13 @@ public:
 private:
     // The first nudge that loosens a window for moving; false when the window refused it.
     bool loosen(Entry& entry, const RECT& rect);
+    // The window's place, or the one it was just asked to take: moves are asynchronous, so the window may not
+    // be there yet.
+    bool placeOf(HWND window, RECT& rect) const;
 
     Seams seams_;
     std::vector<Entry> entries_;
+    std::map<HWND, POINT> clamped_;  // where clampWindowsToStrip sent windows, until the next collection
     HWND carried_ = nullptr;
     bool carry_ = false;
 };

@@ -12,11 +12,13 @@ LONG as16Bits(LONG value)
 
 bool IconSlotGrid::update(SIZE workArea, SIZE spacing, POINT origin)
 {
+    // The origin too: a grid built before there was an item to measure it by must move once it is measured.
     if (workArea.cx == workArea_.cx && workArea.cy == workArea_.cy && spacing.cx == spacing_.cx
-        && spacing.cy == spacing_.cy)
+        && spacing.cy == spacing_.cy && origin.x == origin_.x && origin.y == origin_.y)
         return false;
     workArea_ = workArea;
     spacing_ = spacing;
+    origin_ = origin;
     const LONG cy = spacing.cy > 0 ? spacing.cy : 1;
     // At least one row, however small the work area: a column of none would divide by zero.
     rows_ = static_cast<int>(std::floor(double(workArea.cy) / double(cy)));

@@ -13,7 +13,7 @@ public:
     static constexpr int SlotCount = 1024;
     static constexpr int VirtualWorkstation = 7;  // stands for the virtual items: slots used as they are
 
-    // Rebuilds the slots when the work area or the item spacing changed; true when it did.
+    // Rebuilds the slots when the work area, the item spacing or the origin changed; true when it did.
     bool update(SIZE workArea, SIZE spacing, POINT origin);
     int rows() const { return rows_; }
     // Slot `slot` of `workstation` while `current` is on the screen. Slots past the grid share its last slot.
@@ -23,5 +23,6 @@ private:
     std::array<POINT, SlotCount> slots_{};
     SIZE workArea_{-1, -1};
     SIZE spacing_{-1, -1};
+    POINT origin_{0, 0};
     int rows_ = 1;
 };

@@ -22,23 +22,6 @@ constexpr int ReparentLimit = 6;
 constexpr int ReparentWarned = -1;
 int reparentCount = 0;
 
-// Item positions at the start of a drag while auto-arrange is on, so that the drag can be undone.
-struct RememberedPosition
-{
-    int index;
-    POINT position;
-};
-constexpr int MaxRemembered = 32;
-RememberedPosition remembered[MaxRemembered] = {};
-bool rememberedInitialised = false;
-
-void forgetPositions()
-{
-    for (RememberedPosition& entry : remembered)
-        entry.index = -1;
-    rememberedInitialised = true;
-}
-
 bool isDesktopListView(HWND window)
 {
     return window && window == getDesktopListView();
@@ -47,19 +30,6 @@ bool isDesktopListView(HWND window)
 int selectedItemAfter(HWND listView, int index)
 {
     return static_cast<int>(SendMessageW(listView, LVM_GETNEXTITEM, static_cast<WPARAM>(index), LVNI_SELECTED));
-}
-
-void rememberSelectedPositions(HWND listView)
-{
-    forgetPositions();
-    if (!workstations().autoArrange())
-        return;
-    int used = 0;
-    for (int i = selectedItemAfter(listView, -1); i >= 0 && used < MaxRemembered; i = selectedItemAfter(listView, i)) {
-        POINT position{};
-        if (SendMessageW(listView, LVM_GETITEMPOSITION, i, reinterpret_cast<LPARAM>(&position)))
-            remembered[used++] = RememberedPosition{i, position};
-    }
 }
 
 void onReparent(HWND view)
@@ -124,11 +94,11 @@ LRESULT handleDefViewNotify(LPARAM lParam)
     switch (header.code) {
     case LVN_HOTTRACK:
         if (dllApp().getCachedWinOSVer() == 3)
-            restoreRememberedPositions();
+            workstations().RestoreDraggedPositions();
         return PassOn;
     case LVN_BEGINDRAG:
         if (fromDesktop && dllApp().getCachedWinOSVer() != 1)
-            rememberSelectedPositions(header.hwndFrom);
+            workstations().RememberDraggedPositions(header.hwndFrom);
         return PassOn;
     case NM_CUSTOMDRAW:
         // Only the desktop's list view gets the wallpaper: the view has other children that draw themselves.
@@ -157,24 +127,6 @@ LRESULT handleDefViewMessage(HWND window, UINT message, LPARAM lParam)
 }
 }  // namespace
 
-void restoreRememberedPositions()
-{
-    if (!rememberedInitialised || remembered[0].index == -1)
-        return;
-    const HWND listView = getDesktopListView();
-    if (remembered[MaxRemembered - 1].index != -1) {
-        workstations().RefreshIcons();  // too many to put back one by one
-    } else if (listView) {
-        for (const RememberedPosition& entry : remembered) {
-            if (entry.index == -1)
-                break;
-            const LPARAM packed = MAKELPARAM(entry.position.x & 0xFFFF, entry.position.y & 0xFFFF);
-            SendMessageW(listView, LVM_SETITEMPOSITION, entry.index, packed);
-        }
-    }
-    forgetPositions();
-}
-
 int subclassDefView()
 {
     return defViewSubclass.install(CShareInfo::GetShellDllDefView(), defViewSubclassProc) ? 1 : 0;
@@ -193,8 +145,8 @@ bool isDefViewSubclassed()
 
 LRESULT CALLBACK defViewSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const LRESULT answer = guardedCall(Source, PassOn, [&] { return handleDefViewMessage(window, message, lParam); });
-    if (answer != PassOn)
-        return answer;
-    return defViewSubclass.callPrevious(window, message, wParam, lParam);
+    return defViewSubclass.handle(window, message, wParam, lParam, [&] {
+        const LRESULT answer = guardedCall(Source, PassOn, [&] { return handleDefViewMessage(window, message, lParam); });
+        return answer == PassOn ? std::nullopt : std::optional<LRESULT>(answer);
+    });
 }

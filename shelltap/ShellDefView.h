@@ -7,5 +7,3 @@ int subclassDefView();
 int unsubclassDefView();
 bool isDefViewSubclassed();
 LRESULT CALLBACK defViewSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// Puts back the items a drag moved while auto-arrange was on (from the list view on Vista, the view on 7).
-void restoreRememberedPositions();

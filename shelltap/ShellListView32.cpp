@@ -8,6 +8,7 @@
 #include "shelltap/CDskWstMnr.h"
 #include "shelltap/DeskMessageCheck.h"
 #include "shelltap/DeskMessages.h"
+#include "shelltap/DeskhubWatch.h"
 #include "shelltap/DllApp.h"
 #include "shelltap/DragGesture.h"
 #include "shelltap/ShellDefView.h"
@@ -46,18 +47,6 @@ void repaint(HWND listView)
 {
     InvalidateRect(listView, nullptr, FALSE);
     UpdateWindow(listView);
-}
-
-// Adding and deleting change the strip's picture of the workstations: a failure there ends deskhub.
-template <typename Change>
-void changeWorkstations(const wchar_t* what, Change change)
-{
-    try {
-        change();
-    } catch (...) {
-        CErrLog::Write(Source, __LINE__, 0, what);
-        dllApp().postToShrinkWindow(WM_DESK_QUIT, 1, DESK_ERR_EXCEPTION);
-    }
 }
 
 void switchDone()
@@ -99,8 +88,9 @@ std::optional<LRESULT> handleShellMessage(HWND listView, UINT message, WPARAM wP
     case WM_ERASEBKGND:
         return 0;  // the wallpaper comes from the view's custom drawing
     case WM_NOTIFY:
+        // Vista puts a drag done while auto-arrange is on back here, Windows 7 at the view's hot-tracking.
         if (lParam && dllApp().getCachedWinOSVer() == 2)
-            restoreRememberedPositions();
+            workstations().RestoreDraggedPositions();
         return std::nullopt;
     case LVM_SETITEMPOSITION:
     case LVM_SETITEMPOSITION32: {
@@ -133,13 +123,11 @@ LRESULT handleWorkstationMessage(HWND window, UINT message, WPARAM wParam, LPARA
         manager.ArrangeIcons(wParam, lParam);
         return 0;
     case WM_DESK_ADD_WORKSTATION:
-        changeWorkstations(L"Add workstation...", [&] { manager.AddWorkstation(index); });
+        manager.AddWorkstationOrQuit(index);
         return 0;
     case WM_DESK_DELETE_WORKSTATION:
-        changeWorkstations(L"Delete workstation...", [&] {
-            if (manager.DeleteWorkstationAnimated(index, static_cast<int>(lParam)))
-                switchDone();
-        });
+        if (manager.DeleteWorkstationOrQuit(index, static_cast<int>(lParam)))
+            switchDone();
         return 0;
     case WM_DESK_QUERY_WORKSTATION_EMPTY:
         return manager.IsCurrentWorkstationEmpty();
@@ -209,11 +197,11 @@ int unsubclassDesktopListView()
 {
     workstations().ReleaseWorkstations();
     const HWND listView = listViewSubclass.window();
-    if (!listViewSubclass.remove())
-        return 0;
+    const bool removed = listViewSubclass.remove();
+    // The items come back into view whatever the removal gave: a procedure left in a chain passes everything on.
     if (listView && IsWindow(listView))
         setArrangedStyle(listView);
-    return 1;
+    return removed ? 1 : 0;
 }
 
 bool isDesktopListViewSubclassed()
@@ -249,8 +237,18 @@ void setArrangedStyle(HWND listView)
 
 std::optional<LRESULT> handleListViewMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == DeskhubWatch::endedMessage()) {
+        stopAfterDeskhubEnded();
+        return 0;
+    }
     if (!isListViewMessage(message))
         return handleShellMessage(window, message, wParam, lParam);
+    // Let in by the shell's calls of a listing: handled once the work that listed is done. Only the emptiness
+    // query, which changes nothing and whose sender waits for the answer, is answered at once.
+    if (workstations().listing() && message != WM_DESK_QUERY_WORKSTATION_EMPTY) {
+        PostMessageW(window, message, wParam, lParam);
+        return 0;
+    }
     if (message == WM_DESK_QUIT) {
         stopInShell();
         return 0;
@@ -274,6 +272,7 @@ CDskWstMnr& workstations()
         seams.osVersion = [] { return dllApp().getCachedWinOSVer(); };
         seams.arrangedStyle = setArrangedStyle;
         seams.freePlacementStyle = setFreePlacementStyle;
+        seams.quit = [](int code) { dllApp().postToShrinkWindow(WM_DESK_QUIT, 1, code); };
         return seams;
     }());
     return manager;
@@ -281,9 +280,8 @@ CDskWstMnr& workstations()
 
 LRESULT CALLBACK listViewSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const std::optional<LRESULT> answer = guardedCall(L"ShellListView32", std::optional<LRESULT>(),
-        [&] { return handleListViewMessage(window, message, wParam, lParam); });
-    if (answer)
-        return *answer;
-    return listViewSubclass.callPrevious(window, message, wParam, lParam);
+    return listViewSubclass.handle(window, message, wParam, lParam, [&] {
+        return guardedCall(Source, std::optional<LRESULT>(),
+                           [&] { return handleListViewMessage(window, message, wParam, lParam); });
+    });
 }

@@ -178,14 +178,16 @@ LRESULT CALLBACK taskBandSubclassProc(HWND window, UINT message, WPARAM wParam, 
     }
     // The band's own procedure always runs first; only our watching is guarded.
     const LRESULT result = taskBandSubclass.callPrevious(window, message, wParam, lParam);
-    guardedCall(Source, 0, [&] { watchBand(message, wParam, lParam); return 0; });
+    if (taskBandSubclass.acting())
+        guardedCall(Source, 0, [&] { watchBand(message, wParam, lParam); return 0; });
     return result;
 }
 
 LRESULT CALLBACK taskButtonSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const LRESULT result = taskButtonSubclass.callPrevious(window, message, wParam, lParam);
-    guardedCall(Source, 0, [&] { watchButtons(window, message, wParam, lParam); return 0; });
+    if (taskButtonSubclass.acting())
+        guardedCall(Source, 0, [&] { watchButtons(window, message, wParam, lParam); return 0; });
     return result;
 }
 

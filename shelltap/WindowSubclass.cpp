@@ -9,8 +9,10 @@ WindowSubclass::WindowSubclass(const wchar_t* logSource, bool checkFramePos)
 
 bool WindowSubclass::install(HWND window, WNDPROC procedure)
 {
-    if (installed())
+    if (installed()) {
+        acting_ = true;  // still in a chain from an earlier start, and in use again
         return true;
+    }
     if (!window)
         return false;
     SetLastError(0);
@@ -22,11 +24,13 @@ bool WindowSubclass::install(HWND window, WNDPROC procedure)
     previous_ = reinterpret_cast<WNDPROC>(previous);
     procedure_ = procedure;
     window_ = window;
+    acting_ = true;
     return applyFrameChange(window) || !checkFramePos_;
 }
 
 bool WindowSubclass::remove()
 {
+    acting_ = false;
     if (!installed())
         return true;
     const HWND window = window_;

@@ -4,6 +4,8 @@
 // library stops, so every subclass of this library goes through here.
 #include <windows.h>
 
+#include <optional>
+
 class WindowSubclass
 {
 public:
@@ -17,6 +19,21 @@ public:
     bool remove();
 
     bool installed() const { return window_ != nullptr; }
+    // From install() until remove() was asked, whatever remove() gave: a procedure left in another module's chain
+    // after we stopped must pass everything on, as the state it would act on is gone.
+    bool acting() const { return acting_; }
+    // The window procedure's body: `answer` (giving an optional LRESULT) decides while acting; without an answer,
+    // or once stopped, the message goes on to the previous procedure.
+    template <typename Answer>
+    LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam, Answer answer) const
+    {
+        if (acting_) {
+            const std::optional<LRESULT> ours = answer();
+            if (ours)
+                return *ours;
+        }
+        return callPrevious(window, message, wParam, lParam);
+    }
     HWND window() const { return window_; }
     // Chains to the previous procedure. It stays known after remove(), for a message already on its way to us.
     LRESULT callPrevious(HWND window, UINT message, WPARAM wParam, LPARAM lParam) const;
@@ -27,6 +44,7 @@ private:
     const wchar_t* logSource_;
     bool checkFramePos_;
     HWND window_ = nullptr;
+    bool acting_ = false;
     WNDPROC previous_ = nullptr;
     WNDPROC procedure_ = nullptr;
 };

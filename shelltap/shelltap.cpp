@@ -2,7 +2,9 @@
 
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
+#include "shelltap/CDskWstMnr.h"
 #include "shelltap/DeskMessages.h"
+#include "shelltap/DeskhubWatch.h"
 #include "shelltap/DllApp.h"
 #include "shelltap/ExceptionGuard.h"
 #include "shelltap/HotKeys.h"
@@ -111,6 +113,26 @@ void reportLeftButtonUp(HWND listView)
     const LPARAM position = static_cast<LPARAM>(((cursor.y & 0xFFFF) << 16) | (cursor.x & 0xFFFF));
     PostMessageW(listView, WM_DESK_DESKTOP_LBUTTONUP, 0, position);
 }
+
+// True once the task-bar thread has been asked for its part; false with the start-up code set otherwise.
+bool startDesktopWork(DllApp& app)
+{
+    if (!app.pinModule() || !subclassDefView() || !subclassDesktopListView())
+        return false;
+    // The task-bar part must be reachable, or deskhub would wait for an answer that never comes.
+    const HWND taskButtons = getTaskButtonWindow();
+    if (!taskButtons)
+        return false;
+    app.setStartupCode(0);  // before the task-bar thread can look at it
+    if (PostThreadMessageW(threadOf(taskButtons), WM_DESK_HOOK_INIT, HOOK_INIT_START, 0)) {
+        PostMessageW(getDesktopListView(), WM_DESK_ARRANGE_ICONS, 0xFFFF, 1);
+        // The deskhub that asked for this start-up has its strip already.
+        deskhubWatch().start(FindWindowW(SHRINK_WINDOW_CLASS, L""), getDesktopListView());
+        return true;
+    }
+    app.setStartupCode(DESK_ERR_STARTUP_STEP);
+    return false;
+}
 }  // namespace
 
 extern "C" int __stdcall InstallShellLatch()
@@ -138,21 +160,18 @@ void startOnDesktopThread()
     DllApp& app = dllApp();
     app.markStartedHere();
     app.setStartupCode(DESK_ERR_STARTUP_STEP);
-    const bool started = app.pinModule() && subclassDefView() && subclassDesktopListView();
-    // The task-bar part must be reachable, or deskhub would wait for an answer that never comes.
-    const HWND taskButtons = started ? getTaskButtonWindow() : nullptr;
-    if (taskButtons) {
-        app.setStartupCode(0);  // before the task-bar thread can look at it
-        if (PostThreadMessageW(threadOf(taskButtons), WM_DESK_HOOK_INIT, HOOK_INIT_START, 0)) {
-            PostMessageW(getDesktopListView(), WM_DESK_ARRANGE_ICONS, 0xFFFF, 1);
+    // An exception ends the start-up as a failing step does: answered, undone and released.
+    try {
+        if (startDesktopWork(app))
             return;
-        }
-        app.setStartupCode(DESK_ERR_STARTUP_STEP);
+    } catch (...) {
+        logGuardedException(Source);
+        app.setStartupCode(DESK_ERR_EXCEPTION);
     }
     const int code = app.startupCode();
     app.signalWaitEvent();
     if (app.claimStop())
-        undoDesktopWork();
+        guardedCall(Source, 0, [] { undoDesktopWork(); return 0; });
     app.releaseStart();
     reportStartupFailure(code);
 }
@@ -190,12 +209,26 @@ void stopInShell()
     DllApp& app = dllApp();
     if (!app.claimStop())
         return;
+    deskhubWatch().stop();
     guardedCall(L"DllApp", 0, [] {
         askTaskbarThreadToUndo();
         undoDesktopWork();
         return 0;
     });
     app.releaseStart();
+}
+
+void stopAfterDeskhubEnded()
+{
+    if (!deskhubWatch().ended())
+        return;
+    CErrLog::Write(Source, __LINE__, 0, L"deskhub ended without its quit: the shell gets its items and windows back");
+    guardedCall(Source, 0, [] {
+        workstations().slider().bringWindowsOnScreen();
+        workstations().BringItemsOnScreen();
+        return 0;
+    });
+    stopInShell();
 }
 
 LRESULT CALLBACK desktopGetMessageHook(int code, WPARAM wParam, LPARAM lParam)
@@ -208,7 +241,11 @@ LRESULT CALLBACK desktopGetMessageHook(int code, WPARAM wParam, LPARAM lParam)
             reportLeftButtonUp(message->hwnd);
         if (message->message != WM_DESK_HOOK_INIT || wParam == PM_NOREMOVE)
             return false;
-        if (message->wParam == HOOK_INIT_START && dllApp().claimStart())
+        if (message->wParam != HOOK_INIT_START)
+            return true;
+        // A new deskhub may ask before the end of the last one has been dealt with.
+        stopAfterDeskhubEnded();
+        if (dllApp().claimStart())
             startOnDesktopThread();
         return true;
     });

@@ -21,5 +21,8 @@ bool startOnTaskbarThread();
 // own part when asked. Does nothing outside the process where the desktop start-up ran, and the second time; once
 // done, a new start-up may run.
 void stopInShell();
+// On the desktop thread, once the watched deskhub has ended without its quit: its windows and items of every
+// workstation back on the screen, then stopInShell(). Does nothing while that deskhub runs.
+void stopAfterDeskhubEnded();
 // The task-bar thread's part of the tear-down, on that thread.
 void undoTaskbarWork();

@@ -11,7 +11,7 @@
 
 #include "share/CCfgFile.h"
 #include "shelltap/CDskWstMnr.h"
-#include "shelltap/DeskIconKey.h"
+#include "share/DeskIconKey.h"
 
 namespace {
 constexpr int Items = 200;
@@ -89,8 +89,9 @@ int wmain()
     const int height = GetSystemMetrics(SM_CYSCREEN);
     const HWND frame = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
                                        nullptr, nullptr, nullptr, nullptr);
-    const HWND listView = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_ICON, 0, 0, width, height,
-                                          frame, nullptr, nullptr, nullptr);
+    // No scroll bars, as on the desktop's list view: the items of other workstations lie beside the screen.
+    const HWND listView = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_ICON | LVS_NOSCROLL, 0, 0,
+                                          width, height, frame, nullptr, nullptr, nullptr);
     std::vector<std::wstring> names;
     for (int i = 0; i < Items; ++i) {
         names.push_back(itemName(i));

@@ -101,7 +101,7 @@ bool MyApp::OnInit()
         m_library, m_images, [this](int id, wxEvent& event) { forwardToWindow(id, event); },
         [this](qzIWidget* widget, qzIWidget* previous) { tellWidgetChanged(widget, previous); }));
     ManagerEventSink::setTarget(this);
-    m_downloadManager.reset(new qzDownloadManager(downloadSettings()));
+    startDownloads();
     m_library.setManagerCallback(this);
     if (!m_library.initialize(ELR_MANAGER))
         QZ_MANAGER_LOG("the widget library could not be opened: " + m_library.getDatabaseError());
@@ -112,6 +112,12 @@ bool MyApp::OnInit()
     m_cmdPumpTimer.Start(CmdPumpPeriodMs, wxTIMER_CONTINUOUS);
     m_memoryCleanupTimer.Start(MemoryCleanupPeriodMs, wxTIMER_CONTINUOUS);
     return true;
+}
+
+void MyApp::startDownloads()
+{
+    if (!m_downloadManager)
+        m_downloadManager.reset(new qzDownloadManager(downloadSettings()));
 }
 
 qzDownloadSettings MyApp::downloadSettings()
@@ -240,8 +246,6 @@ bool MyApp::onViewChanged(qzIView* view, int position)
 
 qzIManagerViews* MyApp::getManagerViews()
 {
-    if (m_testViews)
-        return m_testViews;
     if (!m_managerWindow)
         return nullptr;
     m_windowViews.setWindow(m_managerWindow);

@@ -45,6 +45,8 @@ public:
 
     qzLibrary& getLibrary() override { return m_library; }
     qzDownloadManager* getDownloadManager() override { return m_downloadManager.get(); }
+    // The download workers, started by OnInit; a second call changes nothing.
+    void startDownloads();
     qzImageManager& getImageManager() override { return m_images; }
     bool isOnline() const override { return m_online; }
     void checkOnlineState() override;
@@ -68,8 +70,6 @@ public:
     qzAddWidgetWindow* getAddWidgetWindow() const { return m_addWidgetWindow; }
     // Where the views and widget changes go while the manager window is open; null when it is not.
     qzIManagerViews* getManagerViews();
-    // Tests: views go here, as if the manager window were open; null ends that.
-    void setManagerViewsForTest(qzIManagerViews* views) { m_testViews = views; }
     // The gallery closed an instance: the view in the client data (one reference) leaves the open window.
     void onWidgetClosed(wxCommandEvent& event);
     // Ends the main loop; safe to call more than once.
@@ -113,7 +113,6 @@ private:
     qzManagerWindow* m_managerWindow = nullptr;
     qzAddWidgetWindow* m_addWidgetWindow = nullptr;
     ManagerWindowViews m_windowViews;
-    qzIManagerViews* m_testViews = nullptr;
     qzAddToFolderWindow* m_addToFolderWindow = nullptr;
     bool m_online = false;
     std::unique_ptr<qzDownloadManager> m_downloadManager;

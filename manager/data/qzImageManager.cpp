@@ -1,4 +1,5 @@
 #include "manager/data/qzImageManager.h"
+#include "manager/data/Utf8Text.h"
 #include "manager/data/ManagerLog.h"
 #include "share/Utf8StringRet.h"
 #include "share/qzIWidget.h"
@@ -118,7 +119,7 @@ wxBitmap qzImageManager::load(const std::string& utf8Path, bool scale, const wxS
 {
     if (utf8Path.empty())
         return wxNullBitmap;
-    const wxString path = wxString::FromUTF8(utf8Path.c_str());
+    const wxString path = fromUtf8(utf8Path);
     const wxULongLong bytes = wxFileName::GetSize(path);
     if (bytes == wxInvalidSize || bytes.GetValue() > static_cast<unsigned long long>(MaxFileBytes)) {
         QZ_MANAGER_LOG("thumbnail missing or too large: " + utf8Path);

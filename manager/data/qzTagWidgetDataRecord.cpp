@@ -1,6 +1,7 @@
 #include "manager/data/qzTagWidgetDataRecord.h"
 #include "manager/data/ServerXml.h"
 #include "manager/data/WebAddress.h"
+#include "manager/data/Utf8Text.h"
 #include "share/CCfgFile.h"
 #include "share/qzTagWidget.h"
 #include <wx/xml/xml.h>
@@ -44,7 +45,7 @@ bool parseTagListReply(const std::string& body, const std::string& defaultBase, 
         return false;
     const wxXmlNode* root = document->GetRoot();
     const std::string given = root->GetAttribute("baseHref").utf8_string();
-    const wxString base = wxString::FromUTF8(WebAddress::isHttpOrHttps(given) ? given : defaultBase);
+    const wxString base = fromUtf8(WebAddress::isHttpOrHttps(given) ? given : defaultBase);
     for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext())
         if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "tag")
             tags.push_back(tagFromElement(child, base));

@@ -1,5 +1,6 @@
 #include "manager/dialogs/qzAWWCategorySelectionList.h"
 #include "manager/dialogs/qzCategoryItem.h"
+#include "manager/data/Utf8Text.h"
 #include "toolkit/qzGrpItemIdEquals.h"
 #include "toolkit/qzGrpItemOrderAbove.h"
 #include "toolkit/qzBitmapLabelButton.h"
@@ -110,7 +111,7 @@ int qzAWWCategorySelectionList::relabelGroupRow(qzIGroup* group)
     if (!row)
         return NoRow;
     // The label button itself: the full mark is not put back.
-    row->getLabelButton()->setLabelText(wxString::FromUTF8(group->getName().str().c_str()));
+    row->getLabelButton()->setLabelText(fromUtf8(group->getName()));
     row->getLabelButton()->Refresh();
     return index;
 }

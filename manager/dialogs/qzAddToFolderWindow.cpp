@@ -125,11 +125,10 @@ qzAddToFolderWindow::qzAddToFolderWindow(int mode, wxWindow* parent, int id)
 qzAddToFolderWindow::~qzAddToFolderWindow()
 {
     // Ended by any other way than an answer: the task must still hear of it, or the main window would stay
-    // disabled. Going with the main window, there is nothing to enable, and the task may be gone already.
+    // disabled. Going with the main window, the popup holds no task any more.
     if (m_mainWindow)
         m_mainWindow->Unbind(wxEVT_DESTROY, &qzAddToFolderWindow::onMainWindowDestroyed, this);
-    if (!m_mainWindowGone)
-        answer(nullptr);
+    answer(nullptr);
     GalleryApp* app = galleryApp();
     if (app && app->getAddToFolderWindow() == this)
         app->setAddToFolderWindow(nullptr);
@@ -260,7 +259,8 @@ void qzAddToFolderWindow::onMainWindowDestroyed(wxWindowDestroyEvent& event)
         return;  // one of its children
     m_mainWindow->Unbind(wxEVT_DESTROY, &qzAddToFolderWindow::onMainWindowDestroyed, this);
     m_mainWindow = nullptr;
-    m_mainWindowGone = true;
+    // The main window has freed its action bar, the task, already: its reference goes with it.
+    m_task.detach();
 }
 
 void qzAddToFolderWindow::onMinimizeButton(wxCommandEvent&)

@@ -50,7 +50,7 @@ private:
     void onMinimizeButton(wxCommandEvent& event);
     // Alt+F4 and the like end the popup as the close button does.
     void onCloseWindow(wxCloseEvent& event);
-    // Going with the main window, the popup leaves its task alone: the main window owns it.
+    // Going with the main window, the popup drops its task unreleased: the main window owned and freed it.
     void onMainWindowDestroyed(wxWindowDestroyEvent& event);
     // The task hears the answer once: the ticked groups, or that the user closed the popup.
     void answer(const std::vector<qzIGroup*>* groups);
@@ -64,5 +64,4 @@ private:
     AutoCleanComInterface<qzISelectGroupTask> m_task;
     bool m_answered = false;
     wxWindow* m_mainWindow = nullptr;
-    bool m_mainWindowGone = false;
 };

@@ -1,4 +1,5 @@
 #include "manager/dialogs/qzAddWidgetWindow.h"
+#include "manager/data/Utf8Text.h"
 #include "manager/dialogs/DnDWidgetCode.h"
 #include "manager/data/ManagerLog.h"
 #include "manager/data/WebAddress.h"
@@ -327,7 +328,7 @@ bool qzAddWidgetWindow::addWidget(const wxString& name, const wxString& code, in
         return false;
     }
     if ((kind == EWCK_WEB_ADDRESS && !webAddressFor(code, address)) ||
-        (kind == EWCK_WEB_CLIP && !(parseWebClip(code, clip) && webAddressFor(wxString::FromUTF8(clip.url), address)))) {
+        (kind == EWCK_WEB_CLIP && !(parseWebClip(code, clip) && webAddressFor(fromUtf8(clip.url), address)))) {
         showAddError(UnrecognisedText, m_codeBox);
         return false;
     }
@@ -575,7 +576,7 @@ void qzAddWidgetWindow::onGroupRenamed(qzIGroup* group)
     if (!row)
         return;
     // Through the row, which keeps the full mark of a full group.
-    row->setLabelText(wxString::FromUTF8(group->getName().str().c_str()));
+    row->setLabelText(fromUtf8(group->getName()));
     row->getLabelButton()->Refresh();
 }
 

@@ -1,4 +1,5 @@
 #include "manager/dialogs/qzCategoryItem.h"
+#include "manager/data/Utf8Text.h"
 #include "share/Utf8StringRet.h"
 #include "toolkit/qzBitmapLabelButton.h"
 #include "toolkit/qzRenderer.h"
@@ -56,7 +57,7 @@ qzCategoryItem::~qzCategoryItem()
 void qzCategoryItem::setGroup(qzIGroup* group)
 {
     m_group.attach(group);
-    setLabelText(group ? wxString::FromUTF8(group->getName().str().c_str()) : wxString());
+    setLabelText(group ? fromUtf8(group->getName()) : wxString());
 }
 
 void qzCategoryItem::setLabelText(const wxString& text)

@@ -10,6 +10,7 @@
 #include "manager/gallery/model/qzIPageView.h"
 #include "manager/gallery/qzManagerWindow.h"
 #include "manager/gallery/model/qzPageItemMatchSelected.h"
+#include "manager/data/Utf8Text.h"
 #include "share/CCfgFile.h"
 #include "share/qzIGroup.h"
 #include "share/qzIView.h"
@@ -24,6 +25,7 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -55,7 +57,8 @@ struct ButtonBitmaps
 {
     wxBitmap normal, hover, down;
 };
-ButtonBitmaps g_bitmaps[kButtonCount];
+// Indexed like kButtons. Never destroyed: static destructors run after wx has shut down its GDI objects.
+ButtonBitmaps* const g_bitmaps = new ButtonBitmaps[kButtonCount];
 
 int indexOfBit(int bit)
 {
@@ -74,25 +77,30 @@ wxString skinName(int index, const wchar_t* state)
     return wxString(kButtons[index].prefix) + suffix;
 }
 
-// One transaction around a group change, committed also when the change throws.
+// One transaction around a group change: committed when the change ends normally, rolled back when it throws.
 class DatabaseScope
 {
 public:
-    DatabaseScope(bool use) : m_library(use ? galleryLibrary() : nullptr)
+    explicit DatabaseScope(bool use)
+        : m_library(use ? galleryLibrary() : nullptr), m_exceptionsBefore(std::uncaught_exceptions())
     {
         if (m_library)
             m_library->beginDatabase();
     }
     ~DatabaseScope()
     {
-        if (m_library)
-            m_library->commitDatabase();
+        if (!m_library)
+            return;
+        if (std::uncaught_exceptions() > m_exceptionsBefore)
+            m_library->abandonDatabase();
+        m_library->commitDatabase();
     }
     DatabaseScope(const DatabaseScope&) = delete;
     DatabaseScope& operator=(const DatabaseScope&) = delete;
 
 private:
     qzLibrary* m_library;
+    int m_exceptionsBefore;
 };
 
 void releaseViews(std::vector<qzIView*>& views)
@@ -102,6 +110,18 @@ void releaseViews(std::vector<qzIView*>& views)
             view->Release();
     views.clear();
 }
+
+// Views with a reference each, given back however the action ends.
+class HeldViews
+{
+public:
+    HeldViews() = default;
+    ~HeldViews() { releaseViews(views); }
+    HeldViews(const HeldViews&) = delete;
+    HeldViews& operator=(const HeldViews&) = delete;
+
+    std::vector<qzIView*> views;
+};
 
 }  // namespace
 
@@ -354,14 +374,21 @@ void qzBrowserControlBtOption::selectPage(bool selected)
 
 void qzBrowserControlBtOption::openWithMode(int mode)
 {
+    int count = 0;
+    {
+        HeldViews selected;
+        collectSelectedViews(selected.views);
+        count = static_cast<int>(selected.views.size());
+    }
     m_mode = mode;
     if (m_parent)
         m_parent->Enable(false);
-    std::vector<qzIView*> views;
-    collectSelectedViews(views);
-    const int count = static_cast<int>(views.size());
-    releaseViews(views);
-    openGroupWindow(count);
+    try {
+        openGroupWindow(count);
+    } catch (...) {
+        onCancelled();
+        throw;
+    }
 }
 
 void qzBrowserControlBtOption::openGroupWindow(int selectedCount)
@@ -375,12 +402,11 @@ void qzBrowserControlBtOption::openGroupWindow(int selectedCount)
 
 void qzBrowserControlBtOption::deleteSelected()
 {
-    std::vector<qzIView*> views;
-    collectSelectedViews(views);
+    HeldViews selected;
+    collectSelectedViews(selected.views);
     qzINavMenuItem* item = getActiveMenuItem();
-    if (!views.empty() && item)
-        removeViewsFromItem(item, views, true);
-    releaseViews(views);
+    if (!selected.views.empty() && item)
+        removeViewsFromItem(item, selected.views, true);
 }
 
 void qzBrowserControlBtOption::deleteAll()
@@ -417,13 +443,12 @@ void qzBrowserControlBtOption::closeSelected()
     qzINavMenuItem* item = getActiveMenuItem();
     if (!item)
         return;
-    std::vector<qzIView*> views;
-    item->collectViews(views, true, false);
+    HeldViews selected;
+    item->collectViews(selected.views, true, false);
     DatabaseScope transaction(true);
-    for (qzIView* view : views)
+    for (qzIView* view : selected.views)
         if (view)
             closeWidgetInstance(view->getObjectIns(), false);
-    releaseViews(views);
 }
 
 void qzBrowserControlBtOption::viewAllTags()
@@ -433,7 +458,7 @@ void qzBrowserControlBtOption::viewAllTags()
         QZ_MANAGER_LOG("no usable server set: the tag page is not opened");
         return;
     }
-    wxLaunchDefaultBrowser(wxString::FromUTF8(url.c_str()));
+    wxLaunchDefaultBrowser(fromUtf8(url));
 }
 
 int qzBrowserControlBtOption::addRef()
@@ -457,22 +482,24 @@ void qzBrowserControlBtOption::getExcludedGroups(std::vector<qzIGroup*>& out)
 
 void qzBrowserControlBtOption::onGroupsSelected(const std::vector<qzIGroup*>& groups)
 {
-    if (!groups.empty()) {
-        std::vector<qzIView*> views;
-        collectSelectedViews(views);
-        std::vector<qzWidget*> widgets;
-        for (qzIView* view : views)
-            widgets.push_back(view ? view->getWidget() : nullptr);
-        {
-            DatabaseScope transaction(true);
-            for (qzIGroup* group : groups)
-                addWidgetsToGroup(group, widgets, -1, false);
-            if (m_mode == ESGM_MOVE)
-                removeViewsFromItem(getActiveMenuItem(), views, false);
-        }
-        releaseViews(views);
-    }
-    onCancelled();
+    // However the change ends, the task ends with it: the main window is usable again.
+    struct TaskEnd
+    {
+        qzBrowserControlBtOption& bar;
+        ~TaskEnd() { bar.onCancelled(); }
+    } end{*this};
+    if (groups.empty())
+        return;
+    HeldViews selected;
+    collectSelectedViews(selected.views);
+    std::vector<qzWidget*> widgets;
+    for (qzIView* view : selected.views)
+        widgets.push_back(view ? view->getWidget() : nullptr);
+    DatabaseScope transaction(true);
+    for (qzIGroup* group : groups)
+        addWidgetsToGroup(group, widgets, -1, false);
+    if (m_mode == ESGM_MOVE)
+        removeViewsFromItem(getActiveMenuItem(), selected.views, false);
 }
 
 void qzBrowserControlBtOption::onCancelled()

@@ -15,8 +15,9 @@ struct PagerSkins
 
 PagerSkins& skins()
 {
-    static PagerSkins loaded;
-    return loaded;
+    // Never destroyed: static destructors run after wx has shut down its GDI objects.
+    static PagerSkins* loaded = new PagerSkins;
+    return *loaded;
 }
 
 }  // namespace

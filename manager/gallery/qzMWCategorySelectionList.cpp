@@ -1,13 +1,14 @@
 #include "manager/gallery/qzMWCategorySelectionList.h"
 #include "manager/data/ManagerLog.h"
 #include "manager/gallery/model/GalleryApp.h"
-#include "manager/gallery/qzGalleryParts.h"
 #include "manager/gallery/model/qzIBrowserControlBtOption.h"
 #include "manager/gallery/model/qzIManagerBrowser.h"
 #include "manager/gallery/model/qzINavMenuItem.h"
 #include "manager/gallery/qzManagerCaption.h"
 #include "manager/gallery/qzManagerWindow.h"
 #include "manager/gallery/model/qzPageSet.h"
+#include "manager/data/Utf8Text.h"
+#include "manager/gallery/qzNavMenuToolbar.h"
 #include "share/qzIGroup.h"
 #include "toolkit/qzListEvent.h"
 #include <wx/msw/wrapwin.h>
@@ -197,14 +198,15 @@ int qzMWCategorySelectionList::toolbarTarget(int row)
 
 void qzMWCategorySelectionList::placeToolbar(int row)
 {
-    const qzGalleryParts& parts = qzGalleryParts::current();
-    if (!m_toolbar && parts.newMenuToolbar)
-        m_toolbar = parts.newMenuToolbar(*this);
-    if (!m_toolbar)
-        return;
+    if (!m_toolbar) {
+        m_toolbar = new qzNavMenuToolbar(getListTransObject(), true, getListWindow(), wxID_ANY, wxDefaultPosition,
+                                         wxSize(149, 19), 0, wxPanelNameStr,
+                                         ETOF_PAINT_SCHEDULER | ETOF_PAINT_CONVERTOR);
+        m_toolbar->setNavMenu(this);
+    }
     qzINavMenuItem* activated = itemAt(row);
-    wxWindow* window = m_toolbar->getWindow();
-    if (window && !window->IsShown())
+    wxWindow* window = m_toolbar;
+    if (!window->IsShown())
         window->Show();
     int target = toolbarTarget(row);
     if (m_toolbarRow < 0) {
@@ -217,9 +219,8 @@ void qzMWCategorySelectionList::placeToolbar(int row)
             qzCategorySelectionList::moveItem(m_toolbarRow, target, true);
         m_toolbarRow = target;
     }
-    if (parts.setToolbarItem)
-        parts.setToolbarItem(m_toolbar, activated, m_toolbarRow);
-    if (window && window->IsShownOnScreen() &&
+    m_toolbar->setItem(activated, m_toolbarRow);
+    if (window->IsShownOnScreen() &&
         window->GetPosition().y + window->GetSize().y <= getInnerList()->GetClientSize().y)
         return;
     scrollToItem(m_toolbarRow, true);
@@ -227,9 +228,8 @@ void qzMWCategorySelectionList::placeToolbar(int row)
 
 void qzMWCategorySelectionList::tellToolbar()
 {
-    const qzGalleryParts& parts = qzGalleryParts::current();
-    if (m_toolbar && m_toolbarRow >= 0 && parts.setToolbarItem)
-        parts.setToolbarItem(m_toolbar, m_active, m_toolbarRow);
+    if (m_toolbar && m_toolbarRow >= 0)
+        m_toolbar->setItem(m_active, m_toolbarRow);
 }
 
 void qzMWCategorySelectionList::deactivateActiveItem()
@@ -274,7 +274,7 @@ void qzMWCategorySelectionList::onItemActivated(qzListEvent& event)
         qzManagerWindow* window = galleryMainWindow();
         qzIGroup* group = item->getGroup();
         if (window && window->getCaption())
-            window->getCaption()->setGroupName(wxString::FromUTF8(nameOf(item).c_str()));
+            window->getCaption()->setGroupName(fromUtf8(nameOf(item)));
         if (window && window->getActionBar() && group)
             window->getActionBar()->showButtons(group->getOperationMask());
         m_active = item;

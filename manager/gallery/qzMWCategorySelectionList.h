@@ -8,6 +8,7 @@
 
 class qzIManagerBrowser;
 class qzListEvent;
+class qzNavMenuToolbar;
 
 class qzMWCategorySelectionList : public qzCategorySelectionList, public qzINavMenu
 {
@@ -39,7 +40,7 @@ public:
     static constexpr int NoRow = -2;
     // -2 while the toolbar is not in the list.
     int getToolbarRow() const { return m_toolbarRow; }
-    qzILayoutListItem* getToolbar() const { return m_toolbar; }
+    qzNavMenuToolbar* getToolbar() const { return m_toolbar; }
     qzINavMenuItem* getActiveItem() const { return m_active; }
     const qzNavMenuMemoryCleaner& cleaner() const { return m_cleaner; }
 
@@ -51,7 +52,7 @@ private:
     // The nearest group row above row, else below it; -1 when there is none.
     int neighbourOf(int row);
 
-    qzILayoutListItem* m_toolbar = nullptr;
+    qzNavMenuToolbar* m_toolbar = nullptr;
     int m_toolbarRow = NoRow;
     qzIManagerBrowser* m_browser = nullptr;
     qzINavMenuItem* m_active = nullptr;

@@ -2,11 +2,14 @@
 #include "manager/data/ManagerLog.h"
 #include "manager/gallery/model/GalleryApp.h"
 #include "share/qzLibrary.h"
-#include "manager/gallery/qzGalleryParts.h"
 #include "manager/gallery/model/qzINavMenu.h"
 #include "manager/gallery/model/qzINavMenuItem.h"
 #include "manager/gallery/qzManagerCaption.h"
 #include "manager/gallery/qzManagerWindow.h"
+#include "manager/gallery/qzDnDGroupDropTarget.h"
+#include "manager/gallery/qzNavMenuItem.h"
+#include "manager/gallery/qzRecommandMenuItem.h"
+#include "manager/gallery/qzSearchMenuItem.h"
 #include "share/qzIGroup.h"
 #include "toolkit/qzBitmapToggleButton.h"
 #include "toolkit/qzRenderer.h"
@@ -28,8 +31,9 @@ struct OptionSkins
 
 OptionSkins& skins()
 {
-    static OptionSkins loaded;
-    return loaded;
+    // Never destroyed: static destructors run after wx has shut down its GDI objects.
+    static OptionSkins* loaded = new OptionSkins;
+    return *loaded;
 }
 
 wxBitmap clearFace(const wxSize& size)
@@ -38,6 +42,11 @@ wxBitmap clearFace(const wxSize& size)
     blank.InitAlpha();
     memset(blank.GetAlpha(), 0, static_cast<size_t>(size.x) * size.y);
     return wxBitmap(blank, 32);
+}
+
+template <class Row> qzNavMenuItem* newRow(qzINavMenu& menu)
+{
+    return new Row(menu.getListTransObject(), true, menu.getListWindow(), wxID_ANY, wxNullBitmap);
 }
 
 }  // namespace
@@ -108,19 +117,15 @@ void qzManagerBtOptionGrp::fillMenu()
     std::vector<qzIGroup*> groups;
     groups.reserve(static_cast<size_t>(std::max(library->getWidgetGroupSize(true), 0)));
     library->getAllWidgetGrps(groups, true);
-    const qzGalleryParts& parts = qzGalleryParts::current();
     for (qzIGroup* group : groups) {
-        const EnumGroupRowKind kind = group == recommended.get() ? EGRK_RECOMMEND
-                                      : group == tags.get()      ? EGRK_SEARCH
-                                                                 : EGRK_PLAIN;
-        qzINavMenuItem* row = parts.newGroupRow ? parts.newGroupRow(*m_menu, group, kind) : nullptr;
-        if (!row) {
-            group->Release();
-            continue;
-        }
+        const bool plain = group != recommended.get() && group != tags.get();
+        qzNavMenuItem* row = group == recommended.get() ? newRow<qzRecommandMenuItem>(*m_menu)
+                             : group == tags.get()      ? newRow<qzSearchMenuItem>(*m_menu)
+                                                        : newRow<qzNavMenuItem>(*m_menu);
+        row->setGroup(group);
         m_menu->insertItem(row, -1, true);
         // Only stored groups take groups dropped on them.
-        if (kind == EGRK_PLAIN && group->getDatabaseID() > 0 && parts.newGroupDropTarget && row->getWindow())
-            row->getWindow()->SetDropTarget(parts.newGroupDropTarget(m_menu, row));
+        if (plain && group->getDatabaseID() > 0)
+            row->SetDropTarget(new qzDnDGroupDropTarget(m_menu, row));
     }
 }

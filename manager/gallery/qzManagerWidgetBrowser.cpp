@@ -1,9 +1,9 @@
 #include "manager/gallery/qzManagerWidgetBrowser.h"
-#include "manager/gallery/qzGalleryParts.h"
 #include "manager/gallery/model/qzIBrowserPageControl.h"
 #include "manager/gallery/model/qzIPageItemMatch.h"
 #include "manager/gallery/model/qzIPageItemView.h"
 #include "manager/gallery/model/qzIPageView.h"
+#include "manager/gallery/model/qzPageItemMatchAnyStr.h"
 #include <wx/msw/wrapwin.h>
 #include <algorithm>
 #include <cstdlib>
@@ -173,18 +173,23 @@ int qzManagerWidgetBrowser::addPage(qzILayoutListItem* page)
     return m_row.getItemCount() - 1;
 }
 
+int qzManagerWidgetBrowser::unfilteredPageCount() const
+{
+    return m_match ? static_cast<int>(m_saved.pages.size()) : m_row.getItemCount();
+}
+
 qzILayoutListItem* qzManagerWidgetBrowser::removePageAt(int index)
 {
+    const int count = unfilteredPageCount();
+    if (index == -1)
+        index = count - 1;
+    if (index < 0 || index >= count)
+        return nullptr;
     if (m_match) {
-        if (index < 0 || index >= static_cast<int>(m_saved.pages.size()))
-            return nullptr;
         qzILayoutListItem* page = m_saved.pages[index];
         m_saved.pages.erase(m_saved.pages.begin() + index);
         return page;
     }
-    const int count = m_row.getItemCount();
-    if (index < 0 || index >= count)
-        return nullptr;
     const bool currentAndLast = index == m_scroll.currentPage() && index == count - 1;
     qzILayoutListItem* page = dynamic_cast<qzILayoutListItem*>(m_row.removeItem(index, 1, nullptr));
     if (currentAndLast && index > 0) {
@@ -211,7 +216,7 @@ qzILayoutListItem* qzManagerWidgetBrowser::pageAt(int index)
 
 bool qzManagerWidgetBrowser::isPageAt(qzILayoutListItem* page, int index)
 {
-    const int count = m_match ? static_cast<int>(m_saved.pages.size()) : m_row.getItemCount();
+    const int count = unfilteredPageCount();
     if (index == -1)
         index = count - 1;
     if (index < 0 || index >= count)
@@ -279,9 +284,7 @@ void qzManagerWidgetBrowser::attachPages(_qzPageSet& in, bool destroyCurrent, bo
 
 void qzManagerWidgetBrowser::searchAnyString(const wxString& text)
 {
-    const qzGalleryParts& parts = qzGalleryParts::current();
-    if (parts.newNameMatch)
-        applyMatch(parts.newNameMatch(text));
+    applyMatch(new qzPageItemMatchAnyStr(text));
 }
 
 void qzManagerWidgetBrowser::applyMatch(qzIPageItemMatch* match)

@@ -80,6 +80,8 @@ private:
     unsigned long now() override;
 
     qzIPageView* displayedPage(int index) const;
+    // The group's pages: the saved set while a match is in force, else the row.
+    int unfilteredPageCount() const;
     void useOwnBuffer(qzILayoutListItem* page);
     void appendToRow(qzILayoutListItem* page);
     void emptyRow(bool destroyPages);

@@ -1,13 +1,13 @@
 #include "manager/gallery/qzManagerWindow.h"
 #include "manager/gallery/model/GalleryApp.h"
 #include "manager/gallery/qzBrowserPageControl.h"
-#include "manager/gallery/qzGalleryParts.h"
 #include "manager/gallery/model/qzIBrowserControlBtOption.h"
 #include "manager/gallery/model/qzINavMenuItem.h"
 #include "manager/gallery/qzMWCategorySelectionList.h"
 #include "manager/gallery/qzManagerBtOptionGrp.h"
 #include "manager/gallery/qzManagerCaption.h"
 #include "manager/gallery/qzManagerWidgetBrowser.h"
+#include "manager/gallery/qzBrowserControlBtOption.h"
 #include "share/qzIView.h"
 #include "toolkit/qzBitmapButton.h"
 #include "toolkit/qzBitmapLabelButton.h"
@@ -45,8 +45,9 @@ struct WindowSkins
 
 WindowSkins& skins()
 {
-    static WindowSkins loaded;
-    return loaded;
+    // Never destroyed: static destructors run after wx has shut down its GDI objects.
+    static WindowSkins* loaded = new WindowSkins;
+    return *loaded;
 }
 
 wxCursor loadCursor(const wxString& name, wxBitmapType type)
@@ -175,9 +176,7 @@ void qzManagerWindow::createChildren()
     m_pager->setBrowser(getBrowser());
     m_browser->setPageControl(getPageControl());
     enableDragBy(m_pager.get());
-    const qzGalleryParts& parts = qzGalleryParts::current();
-    if (parts.newActionBar)
-        m_actionBar.reset(parts.newActionBar(*this, wxPoint(BrowserSize.x + 164, 512), wxSize(200, 20)));
+    m_actionBar.reset(new qzBrowserControlBtOption(this, this, wxPoint(BrowserSize.x + 164, 512), wxSize(200, 20)));
 }
 
 void qzManagerWindow::createTopBar()

@@ -5,6 +5,7 @@
 #include "manager/gallery/qzManagerWindow.h"
 #include "manager/gallery/qzSingleWidgetView.h"
 #include "manager/gallery/qzWidgetPageView.h"
+#include "manager/data/Utf8Text.h"
 #include "share/qzIGroup.h"
 #include "share/qzIView.h"
 #include "share/qzIViewVector.h"
@@ -28,8 +29,9 @@ const wxColour kCyan(0, 255, 255, 255);
 
 wxFont& labelFont()
 {
-    static wxFont font;
-    return font;
+    // Never destroyed: static destructors run after wx has shut down its GDI objects.
+    static wxFont* font = new wxFont;
+    return *font;
 }
 
 }  // namespace
@@ -71,7 +73,7 @@ void qzNavMenuItem::setGroup(qzIGroup* group)
 {
     m_group.attach(group);
     if (group)
-        setLabelText(wxString::FromUTF8(group->getName().c_str()));
+        setLabelText(fromUtf8(group->getName()));
 }
 
 AutoCleanComInterface<qzIGroup>& qzNavMenuItem::getGroup(AutoCleanComInterface<qzIGroup>& out)

@@ -103,9 +103,6 @@ public:
 
     // Positions from..to (to -1: no bound) of the tiles' views move by delta.
     void shiftViewPositions(int from, int delta, int to);
-    // Takes the tile off the page, pulling the following tiles back one page; null when there is none.
-    // The caller destroys the tile.
-    qzIPageItemView* removeItemViewAt(int pageIndex, int index);
 
 protected:
     // Paints the button, then the drag frame and the drop line.

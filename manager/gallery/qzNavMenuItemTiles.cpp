@@ -139,8 +139,3 @@ void qzNavMenuItem::shiftViewPositions(int from, int delta, int to)
 {
     TileHost(*this).book().shiftViewPositions(from, delta, to);
 }
-
-qzIPageItemView* qzNavMenuItem::removeItemViewAt(int pageIndex, int index)
-{
-    return TileHost(*this).book().removeItemViewAt(pageIndex, index);
-}

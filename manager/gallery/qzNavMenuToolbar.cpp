@@ -6,7 +6,6 @@
 #include "manager/gallery/qzGroupDataSource.h"
 #include "manager/gallery/model/qzINavMenu.h"
 #include "manager/gallery/model/qzINavMenuItem.h"
-#include "manager/gallery/qzMWCategorySelectionList.h"
 #include "manager/gallery/qzNavMenuItem.h"
 #include "manager/data/Utf8Text.h"
 #include "share/CErrLog.h"
@@ -90,7 +89,7 @@ qzBitmapButton* qzNavMenuToolbar::makeButton(int kind, const wxPoint& position,
     return button;
 }
 
-void qzNavMenuToolbar::setNavMenu(qzMWCategorySelectionList* menu)
+void qzNavMenuToolbar::setNavMenu(qzINavMenu* menu)
 {
     m_menu = menu;
 }

@@ -10,7 +10,6 @@ class qzIGroup;
 class qzBitmapButton;
 class qzINavMenu;
 class qzINavMenuItem;
-class qzMWCategorySelectionList;
 class wxMouseEvent;
 
 class qzNavMenuToolbar : public qzTransPanel, public qzILayoutListItem
@@ -22,11 +21,11 @@ public:
                      int features = ETOF_PAINT_SCHEDULER | ETOF_PAINT_CONVERTOR);
     ~qzNavMenuToolbar() override;
 
-    void setNavMenu(qzMWCategorySelectionList* menu);
-    // The same through the menu's interface.
-    void setMenu(qzINavMenu* menu) { m_menu = menu; }
+    void setNavMenu(qzINavMenu* menu);
     // The row the buttons act on and the toolbar's own row in the menu.
     void setItem(qzINavMenuItem* item, int row);
+    qzINavMenuItem* getItem() const { return m_item; }
+    int getRow() const { return m_row; }
 
     wxPoint getPosition() override;
     wxSize getSize() override;

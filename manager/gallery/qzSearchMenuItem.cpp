@@ -8,6 +8,7 @@
 #include "manager/gallery/qzSearchTagView.h"
 #include "manager/gallery/qzSearchWidgetPageView.h"
 #include "manager/data/qzShowTagListEvent.h"
+#include "manager/data/Utf8Text.h"
 #include "share/CErrLog.h"
 #include "toolkit/ToBeImplementedException.h"
 #include "toolkit/qzBitmapLabelButton.h"
@@ -144,7 +145,7 @@ void qzSearchMenuItem::onSearchClicked(wxCommandEvent&)
     if (address.empty())
         CErrLog::Write("No server is set: the search page was not opened");
     else
-        qzBitmapLabelURLButton::openWebAddress(wxString::FromUTF8(address.c_str()));
+        qzBitmapLabelURLButton::openWebAddress(fromUtf8(address));
     text->SetValue(wxString());
     m_searchText->updateSnapshot();
 }

@@ -1,4 +1,5 @@
 #include "manager/gallery/qzSearchTagView.h"
+#include "manager/data/Utf8Text.h"
 #include "share/qzWidget.h"
 #include "toolkit/qzRenderer.h"
 
@@ -9,7 +10,7 @@ const int DefaultTagHeight = 10;
 
 wxString nameOf(qzWidget* widget)
 {
-    return wxString::FromUTF8(widget->getName().c_str());
+    return fromUtf8(widget->getName());
 }
 
 wxSize measure(const wxString& label, const wxFont& font)
@@ -48,7 +49,7 @@ void qzSearchTagView::attachView(qzIView* view)
     setLabelText(label);
     setTextFont(font);
     // Only web addresses are opened (the button checks): the address comes from the server's reply.
-    setURL(wxString::FromUTF8(widget->getWidgetURL().c_str()));
+    setURL(fromUtf8(widget->getWidgetURL()));
     SetSize(measure(label, font));
     m_view = std::move(held);
 }

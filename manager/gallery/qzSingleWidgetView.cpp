@@ -6,8 +6,8 @@
 #include "manager/download/qzDownloadPictureTask.h"
 #include "manager/download/qzDownloadWidgetInfoTask.h"
 #include "manager/gallery/qzWidgetViewToolbar.h"
-#include "manager/gallery/model/PointerOver.h"
 #include "manager/data/Utf8Text.h"
+#include "toolkit/qzCursorOver.h"
 #include "share/CCfgFile.h"
 #include "share/qzIView.h"
 #include "share/qzLibrary.h"
@@ -51,29 +51,43 @@ bool fileHasContent(const wxString& path)
 
 }  // namespace
 
+namespace {
+
+struct TileSkin
+{
+    wxBitmap defaultThumbnail;
+    wxFont nameFont;
+};
+
+const TileSkin& tileSkin()
+{
+    // Never destroyed: static destructors run after wx has shut down its GDI objects.
+    static const TileSkin* skin = [] {
+        TileSkin* loaded = new TileSkin;
+        loaded->defaultThumbnail =
+            wxBitmap(getImagePath(false, wxString(kDefaultThumbnailName)), wxBITMAP_TYPE_ANY);
+        loaded->nameFont = getDefaultFont();
+        loaded->nameFont.SetPointSize(9);
+        return loaded;
+    }();
+    return *skin;
+}
+
+}  // namespace
+
 const wxBitmap& qzSingleWidgetView::defaultThumbnail()
 {
-    static wxBitmap bitmap;
-    return bitmap;
+    return tileSkin().defaultThumbnail;
 }
 
 const wxFont& qzSingleWidgetView::nameFont()
 {
-    static wxFont font;
-    return font;
+    return tileSkin().nameFont;
 }
 
 void qzSingleWidgetView::createNameFont()
 {
-    static bool made = false;
-    if (made)
-        return;
-    const_cast<wxBitmap&>(defaultThumbnail()) =
-        wxBitmap(getImagePath(false, wxString::FromUTF8(kDefaultThumbnailName)), wxBITMAP_TYPE_ANY);
-    wxFont font = getDefaultFont();
-    font.SetPointSize(9);
-    const_cast<wxFont&>(nameFont()) = font;
-    made = true;
+    tileSkin();
 }
 
 qzSingleWidgetView::qzSingleWidgetView(qzITransObject* parentObject, bool transparent, wxWindow* parent,
@@ -350,7 +364,7 @@ void qzSingleWidgetView::updateWidget(qzIWidget* previous)
         updateThumbnail(false);
     const std::string name = widget->getName().str();
     if (previous->getName().str() != name && m_nameLabel)
-        setNameText(wxString::FromUTF8(name.c_str()));
+        setNameText(fromUtf8(name));
 }
 
 qzIPageItemView* qzSingleWidgetView::clone(qzITransObject* parentObject, wxWindow* parent)
@@ -418,10 +432,10 @@ void qzSingleWidgetView::onThumbnailEnter(wxMouseEvent& event)
 
 void qzSingleWidgetView::onThumbnailLeave(wxMouseEvent& event)
 {
-    if (m_toolbar && isPointerOver(m_toolbar)) {
+    if (m_toolbar && qzIsCursorOver(m_toolbar)) {
         m_toolbar->setLeaveWatch(true);
         showToolbar(true);
-    } else if (!isPointerOver(m_thumbnail)) {
+    } else if (!qzIsCursorOver(m_thumbnail)) {
         showToolbar(false);
     }
     event.Skip();

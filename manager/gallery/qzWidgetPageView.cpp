@@ -25,12 +25,13 @@ qzIView* viewOf(qzIPageItemView* item)
 
 wxFont qzWidgetPageView::emptyTextFont()
 {
-    static const wxFont font = [] {
-        wxFont f = getDefaultFont();
-        f.SetPointSize(16);
-        return f;
+    // Never destroyed: static destructors run after wx has shut down its GDI objects.
+    static const wxFont* font = [] {
+        wxFont* made = new wxFont(getDefaultFont());
+        made->SetPointSize(16);
+        return made;
     }();
-    return font;
+    return *font;
 }
 
 qzWidgetPageView::qzWidgetPageView(qzITransObject* parentObject, bool transparent, wxWindow* parent, wxWindowID id,

@@ -1,10 +1,10 @@
 #include "manager/gallery/qzWidgetViewToolbar.h"
 #include "manager/data/DesktopProgramLauncher.h"
 #include "manager/gallery/model/GalleryApp.h"
-#include "manager/gallery/model/PointerOver.h"
 #include "manager/gallery/model/WidgetInstanceClosing.h"
 #include "manager/gallery/model/qzIPageItemView.h"
 #include "manager/gallery/qzManagerWindow.h"
+#include "toolkit/qzCursorOver.h"
 #include "share/ShareUiHelpers.h"
 #include "share/qzIGroup.h"
 #include "share/qzIView.h"
@@ -48,7 +48,8 @@ struct ButtonBitmaps
 {
     wxBitmap normal, hover, down;
 };
-ButtonBitmaps g_bitmaps[3];
+// Indexed like kSkins. Never destroyed: static destructors run after wx has shut down its GDI objects.
+ButtonBitmaps* const g_bitmaps = new ButtonBitmaps[3];
 
 int skinIndex(int bit)
 {
@@ -238,12 +239,12 @@ void qzWidgetViewToolbar::onTimer(wxTimerEvent& event)
 
 void qzWidgetViewToolbar::onLeaveWatchTick()
 {
-    if (isPointerOver(this))
+    if (qzIsCursorOver(this))
         return;
     qzStaticBitmap* thumbnail = m_item ? m_item->getThumbnailControl() : nullptr;
     if (!thumbnail)
         return;
-    if (!isPointerOver(thumbnail))
+    if (!qzIsCursorOver(thumbnail))
         Show(false);
 }
 
@@ -279,7 +280,7 @@ void qzWidgetViewToolbar::onAnimationTick()
 {
     switch (m_state) {
     case STATE_HIDE_FIRST:
-        if (isPointerOver(this)) {
+        if (qzIsCursorOver(this)) {
             m_animationTimer.Stop();
             return;
         }
@@ -288,7 +289,7 @@ void qzWidgetViewToolbar::onAnimationTick()
         halfStep();
         return;
     case STATE_SHOW_FIRST:
-        if (m_item && !isPointerOver(m_item->getWindow())) {
+        if (m_item && !qzIsCursorOver(m_item->getWindow())) {
             qzBmpBlendWindow::Show(false);
             m_state = STATE_HIDDEN;
             m_animationTimer.Stop();

@@ -57,30 +57,67 @@ public:
     std::vector<int> shownWorkstations;
 };
 
-TEST(Application, TheDispatchTimerHandsManagerCommandsToTheSupervision)
+// The application with its library, a manager's end of the main channel and a recording supervision.
+class ApplicationWithManager : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        manager = qzCmdMsgDuplexChannel::createHub(DESKTOP_TO_MANAGER_CHANNEL_NAME, QZCR_MANAGER);
+        ASSERT_NE(manager, nullptr);
+        TLXApp::SetWidgetHostSupervision(&supervision);
+        app.CreateLibrary(true);
+    }
+    void TearDown() override
+    {
+        app.Cleanup();
+        TLXApp::SetWidgetHostSupervision(nullptr);
+        if (manager) {
+            manager->close();
+            manager->Release();
+        }
+    }
+    bool connected()
+    {
+        return qztest::waitForPumping([&] { manager->poll(); return manager->isConnected(); }, 15000);
+    }
+    bool commandArrives(int timeoutMs)
+    {
+        return qztest::waitForPumping([&] { manager->poll(); return !supervision.commands.empty(); }, timeoutMs);
+    }
+
     qztest::TestEnvironment env;
-    qzCmdMsgDuplexChannel* manager = qzCmdMsgDuplexChannel::createHub(DESKTOP_TO_MANAGER_CHANNEL_NAME, QZCR_MANAGER);
-    ASSERT_NE(manager, nullptr);
+    qzCmdMsgDuplexChannel* manager = nullptr;
     FakeSupervision supervision;
-    TLXApp::SetWidgetHostSupervision(&supervision);
     TLXApp& app = TLXApp::Instance();
-    app.CreateLibrary(true);
+};
+
+TEST_F(ApplicationWithManager, TheDispatchTimerHandsManagerCommandsToTheSupervision)
+{
     EXPECT_EQ(supervision.callbacksAsked, 1);
     EXPECT_EQ(supervision.boundTo, app.library()) << "bound before any command can be dispatched";
 
     // Nothing here dispatches the library's commands: only its timer does, while this thread pumps messages.
-    ASSERT_TRUE(qztest::waitForPumping([&] { manager->poll(); return manager->isConnected(); }, 15000));
+    ASSERT_TRUE(connected());
     ASSERT_TRUE(qzSendCmdMsg(manager, QZCMD_SHOW_WIDGET, 42, false));
-    EXPECT_TRUE(qztest::waitForPumping([&] { manager->poll(); return !supervision.commands.empty(); }, 10000));
+    EXPECT_TRUE(commandArrives(10000));
     EXPECT_EQ(supervision.commands, (std::vector<std::pair<int, int>>{{QZCMD_SHOW_WIDGET, 42}}));
 
     app.Cleanup();
     EXPECT_EQ(supervision.saved, 1) << "the exit pass over the shown instances";
     EXPECT_EQ(app.library(), nullptr);
-    TLXApp::SetWidgetHostSupervision(nullptr);
-    manager->close();
-    manager->Release();
+}
+
+TEST_F(ApplicationWithManager, NothingIsDispatchedOnceTheQuitHasBegun)
+{
+    ASSERT_TRUE(connected());
+    app.Quit();
+    // The quit message would end the program's loop; here it would only keep the timers from being served.
+    MSG quit;
+    EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    ASSERT_TRUE(qzSendCmdMsg(manager, QZCMD_SHOW_WIDGET, 42, false));
+    commandArrives(2000);
+    EXPECT_TRUE(supervision.commands.empty()) << "the timers stopped with the quit";
 }
 
 TEST(Application, WidgetsLandOnTheStripsCurrentWorkstation)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 
 #include "DeskhubTestSupport.h"
 #include "PreparedDesktop.h"
@@ -11,6 +12,7 @@
 #include "deskhub/DskEntryMnr.h"
 #include "deskhub/ShrinkWstWnd.h"
 #include "share/CErrLog.h"
+#include "share/CShareInfo.h"
 #include "shelltap/DeskMessages.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -82,6 +84,8 @@ TEST_F(EntryTable, HoldsWidgetWindowsThenDesktopItemsEachOnItsWorkstation)
     desktop.addFile(L"notes" + id , 2);
     desktop.addFile(L"unplaced" + id , -2);
     desktop.addFile(L"current" + id , -1);
+    // Names the INI format cannot hold as keys as they stand.
+    desktop.addFile(L"50% off=sale" + id, 3);
     rebuild();
 
     struct Case
@@ -97,6 +101,7 @@ TEST_F(EntryTable, HoldsWidgetWindowsThenDesktopItemsEachOnItsWorkstation)
         // No DSKICON entry and a negative one: the current workstation.
         {L"unplaced" + id , false, 1, L"ws1"},
         {L"current" + id , false, 1, L"ws1"},
+        {L"50% off=sale" + id, false, 3, L"ws3"},
     };
     for (const Case& c : cases) {
         const _dskEntry* entry = find(c.name);
@@ -167,6 +172,78 @@ TEST_F(EntryTable, OpeningBringsAWidgetOverAndAGoneFileIsReportedAndRefused)
     EXPECT_EQ(moved.top, GetSystemMetrics(SM_CYSCREEN) / 3);
     EXPECT_FALSE(goneOpened);
     EXPECT_EQ(rig.boxes(), std::vector<std::string>{"141 142"});
+}
+
+// A widget window on a thread of its own that stops answering when told, as a hung widget host does.
+class HungWidget
+{
+public:
+    HungWidget(HDESK desktop, const std::wstring& title, int left)
+    {
+        thread_ = std::thread([=] {
+            SetThreadDesktop(desktop);
+            window_ = CreateWindowExW(WS_EX_TOOLWINDOW, (std::wstring(CShareInfo::WidgetWindowClassPrefix) + L" qzt").c_str(),
+                                      title.c_str(), WS_POPUP | WS_VISIBLE, left, 100, 100, 80, nullptr, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+            SetEvent(made_);
+            pumpUntil(hang_);
+            SetEvent(hanging_);
+            WaitForSingleObject(release_, 10000);
+            pumpUntil(release_);  // the moves asked meanwhile arrive now
+            DestroyWindow(window_);
+        });
+        WaitForSingleObject(made_, 10000);
+    }
+    ~HungWidget()
+    {
+        SetEvent(hang_);
+        SetEvent(release_);
+        thread_.join();
+        for (HANDLE event : {made_, hang_, hanging_, release_})
+            CloseHandle(event);
+    }
+    HWND window() const { return window_; }
+    void hang()
+    {
+        SetEvent(hang_);
+        WaitForSingleObject(hanging_, 10000);
+    }
+
+private:
+    static void pumpUntil(HANDLE event)
+    {
+        while (MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&message);
+        }
+    }
+
+    HANDLE made_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE hang_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE hanging_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HWND window_ = nullptr;
+    std::thread thread_;
+};
+
+TEST_F(EntryTable, OpeningAWidgetWhoseHostHangsDoesNotWaitForIt)
+{
+    HDESK rigDesktop = nullptr;
+    rig.call([&] { rigDesktop = GetThreadDesktop(GetCurrentThreadId()); });
+    HungWidget widget(rigDesktop, L"Hung" + id, sw / 2);
+    ASSERT_NE(widget.window(), nullptr);
+    rebuild();
+    const _dskEntry* entry = find(L"Hung" + id);
+    ASSERT_NE(entry, nullptr);
+    widget.hang();
+    DWORD took = 0;
+    rig.call([&] {
+        const DWORD start = GetTickCount();
+        EXPECT_TRUE(entry->Launch());
+        took = GetTickCount() - start;
+    });
+    EXPECT_LT(took, 2000u) << "the program's thread waited for the hung one";
 }
 
 }  // namespace

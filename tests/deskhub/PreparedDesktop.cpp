@@ -5,6 +5,7 @@
 
 #include "share/CCfgFile.h"
 #include "share/CShareInfo.h"
+#include "share/DeskIconKey.h"
 
 namespace dhtest {
 
@@ -115,7 +116,7 @@ std::wstring PreparedDesktop::addFile(const std::wstring& name, int workstation)
     CloseHandle(file);
     files_.push_back(path);
     if (workstation >= -1)
-        CCfgFile::WriteValue(L"DSKICON", (L"0\\" + name).c_str(), workstation);
+        CCfgFile::WriteValue(L"DSKICON", deskIconKey(0, name).c_str(), workstation);  // as the shell side writes it
     return path;
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "DeskhubTestSupport.h"
+#include "deskhub/InstanceLock.h"
 #include "share/CCfgFile.h"
 #include "share/qzCmdMsg.h"
 #include "share/qzCmdMsgDuplexChannel.h"
@@ -122,11 +123,16 @@ protected:
     }
     bool start(const std::vector<std::wstring>& args, const std::wstring& desktop, const qztest::EnvVars& env = {})
     {
+        return startAs(child, args, desktop, env);
+    }
+    bool startAs(qztest::ChildProcess& process, const std::vector<std::wstring>& args, const std::wstring& desktop,
+                 const qztest::EnvVars& env = {})
+    {
         qztest::ChildOptions options;
         options.desktop = desktop;
         options.extraEnv = {{L"QZSHARE_UI", L"record:" + uiRecord()}, {L"QZTEST_STANDIN_RECORD", programRecord()}};
         options.extraEnv.insert(options.extraEnv.end(), env.begin(), env.end());
-        return child.start(folder + L"\\deskhub.exe", args, options);
+        return process.start(folder + L"\\deskhub.exe", args, options);
     }
     // Runs the program against a stand-in shell on a desktop of its own until it ends (killed after 60 s).
     std::optional<DWORD> runAgainstOwnShell(qztest::StandInShell& shell)
@@ -201,6 +207,52 @@ TEST_F(Program, ASecondStartShowsTheRunningOneAndEndsWithMessage104EvenWithABrok
     EXPECT_EQ(received[0], std::make_pair(std::wstring(L"TLX Button Bar"), WM_DESK_SHOW_BUTTON_BAR));
     EXPECT_EQ(received[1], std::make_pair(std::wstring(L"TLX Shrink Window"), WM_DESK_SHOW_STRIP));
     EXPECT_TRUE(dhtest::readLines(programRecord()).empty());
+}
+
+// Another desktop program early in its start-up: it holds the instance lock, and no window of it exists yet.
+class StartingProgram
+{
+public:
+    StartingProgram()
+        : lock_(CreateMutexW(nullptr, TRUE, CInstanceLock::Name().c_str())), holds_(lock_ && GetLastError() == 0)
+    {
+    }
+    ~StartingProgram()
+    {
+        if (lock_) {
+            ReleaseMutex(lock_);
+            CloseHandle(lock_);
+        }
+    }
+    bool holds() const { return holds_; }
+
+private:
+    HANDLE lock_;
+    bool holds_;
+};
+
+TEST_F(Program, AStartWhileAnotherIsStartingEndsByItselfWithMessage104AndALinkStillReachesTheManager)
+{
+    StartingProgram starting;
+    ASSERT_TRUE(starting.holds());
+    dhtest::GdiplusSession gdiplus;
+    ASSERT_TRUE(dhtest::copySkin(folder + L"\\Image\\"));
+    qztest::StandInShell shell;
+    EXPECT_EQ(runAgainstOwnShell(shell), std::optional<DWORD>(0));
+    EXPECT_EQ(messageBoxes(), std::vector<std::string>{"ErrMsg 104 105"});
+    EXPECT_TRUE(dhtest::readLines(programRecord()).empty()) << "nothing started, not even the clean-up program";
+
+    qzCmdMsgDuplexChannel* manager = qzCmdMsgDuplexChannel::createHub(DESKTOP_TO_MANAGER_CHANNEL_NAME, QZCR_MANAGER);
+    ASSERT_NE(manager, nullptr);
+    manager->setCmdProcessFunc(&recordManagerCommand);
+    qztest::ChildProcess linkStart;
+    ASSERT_TRUE(startAs(linkStart, {L"--protocol=QZ://4712"}, shell.desktopName()));
+    EXPECT_TRUE(qztest::waitFor([&] { manager->dispatchCmdMsgs(); return managerReceived.size() == 1 && !linkStart.running(); }, 30000));
+    EXPECT_EQ(linkStart.waitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_EQ(messageBoxes(), std::vector<std::string>{"ErrMsg 104 105"}) << "the link's start shows nothing";
+    manager->close();
+    manager->Release();
+    shell.stop();
 }
 
 TEST_F(Program, AStartUpThatFailsAtTheShellHooksEndsInOrderWithMessage103)
@@ -330,6 +382,49 @@ TEST_F(RunningProgram, TheShellSidesFailureReportEndsTheProgramWithItsBox)
     PostMessageW(visibleStrip(), 3037, 1, 117);
     EXPECT_EQ(child.waitForExit(60000), std::optional<DWORD>(0));
     EXPECT_EQ(messageBoxes(), std::vector<std::string>{"ErrMsg 117 105"});
+}
+
+// A box of the process on the stand-in's desktop, null when it shows none.
+HWND boxOf(const qztest::StandInShell& shell, DWORD processId)
+{
+    HWND box = nullptr;
+    shell.onDesktop([&] {
+        for (HWND window = FindWindowW(L"#32770", nullptr); window && !box;
+             window = FindWindowExW(nullptr, window, L"#32770", nullptr)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == processId && IsWindowVisible(window))
+                box = window;
+        }
+    });
+    return box;
+}
+
+TEST_F(RunningProgram, AStartWhileTheFirstShowsItsExitBoxEndsByItself)
+{
+    // The first program with real boxes: the one it shows at exit waits for the user.
+    PostMessageW(visibleStrip(), 3037, 0, 0);
+    child.waitForExit(60000);
+    qztest::ChildProcess first;
+    qztest::ChildOptions options;
+    options.desktop = shell.desktopName();
+    options.extraEnv = {{L"QZSHARE_OSVER", L"1"}};
+    ASSERT_TRUE(first.start(folder + L"\\deskhub.exe", {}, options));
+    ASSERT_TRUE(qztest::waitFor([&] { return visibleStrip() != nullptr; }, 90000));
+    PostMessageW(visibleStrip(), 3037, 1, 117);
+    HWND box = nullptr;
+    ASSERT_TRUE(qztest::waitFor([&] { return (box = boxOf(shell, first.pid())) != nullptr; }, 60000));
+    EXPECT_EQ(visibleStrip(), nullptr) << "its windows are gone while the box shows";
+
+    qztest::ChildProcess second;
+    ASSERT_TRUE(startAs(second, {}, shell.desktopName(), {{L"QZSHARE_OSVER", L"1"}}));
+    EXPECT_EQ(second.waitForExit(60000), std::optional<DWORD>(0)) << "the second still runs";
+    EXPECT_EQ(messageBoxes(), std::vector<std::string>{"ErrMsg 104 105"});
+    EXPECT_EQ(visibleStrip(), nullptr);
+    EXPECT_TRUE(first.running()) << "the first still shows its box";
+
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(first.waitForExit(30000), std::optional<DWORD>(0));
 }
 
 TEST_F(Program, ChecksBeforeTheCrashReporterEndWithTheirCodeAndNothingElse)

@@ -223,6 +223,47 @@ TEST_F(SearchResultList, WidgetRowsComeFirstInBlueAndTheStripesAfterThemStartDar
     }
 }
 
+// What the list held while the table was being made anew: the rebuild asks each widget window for its title, and
+// the shell's calls on Windows Vista and 7 let messages through at such moments just the same.
+struct DuringRefresh
+{
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_GETTEXT && list) {
+            seen = true;
+            results = list->Results().size();
+            rows = static_cast<int>(SendMessageW(list->GetHwnd(), LVM_GETITEMCOUNT, 0, 0));
+        }
+        return CallWindowProcW(previous, window, message, wParam, lParam);
+    }
+    static inline WNDPROC previous = nullptr;
+    static inline const CDskSrchResListCtrl* list = nullptr;
+    static inline bool seen = false;
+    static inline size_t results = 0;
+    static inline int rows = 0;
+};
+
+TEST_F(SearchResultList, NoRowPointsIntoTheTableWhileItIsMadeAnew)
+{
+    desktop.addFile(id + L"item", 0);
+    const HWND widget = desktop.addWidget(id + L"widget", sw / 2);
+    open();
+    type(id);
+    ASSERT_EQ(rowCount(), 2);
+    rig.call([&] {
+        DuringRefresh::list = &control();
+        DuringRefresh::previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(widget, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DuringRefresh::procedure)));
+        control().Rebuild();
+        SetWindowLongPtrW(widget, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DuringRefresh::previous));
+        DuringRefresh::list = nullptr;
+    });
+    ASSERT_TRUE(DuringRefresh::seen);
+    EXPECT_EQ(DuringRefresh::results, 0u);
+    EXPECT_EQ(DuringRefresh::rows, 0);
+    EXPECT_EQ(rowCount(), 2) << "and the rows are back once it is made";
+}
+
 TEST_F(SearchResultList, ANameCutShortGetsItsTipWhileShortOnesAndRowsScrolledAwayHaveNone)
 {
     const std::wstring longName = L"long " + id + L" a name far too wide for its column.txt";

@@ -284,6 +284,7 @@ TEST(ShellCheckSystem, RefusesUnsupportedSystemsAndSwitchesOffHidingSettings)
 }
 
 std::vector<UINT> filterCalls;
+std::vector<std::pair<HWND, UINT>> windowFilterCalls;
 UINT failingMessage = 0;
 
 BOOL WINAPI recordingMessageFilter(UINT message, DWORD flag)
@@ -293,25 +294,68 @@ BOOL WINAPI recordingMessageFilter(UINT message, DWORD flag)
     return message != failingMessage;
 }
 
-TEST(ShellCheckMessageFilter, OpensThePrivateRangeThenDroppedFilesOnly)
+BOOL WINAPI recordingWindowFilter(HWND window, UINT message, DWORD action, void* status)
+{
+    windowFilterCalls.emplace_back(window, message);
+    EXPECT_EQ(action, DWORD(1)) << "MSGFLT_ALLOW";
+    EXPECT_EQ(status, nullptr);
+    return message != failingMessage;
+}
+
+const HWND Strip = reinterpret_cast<HWND>(0x100);
+const HWND Bar = reinterpret_cast<HWND>(0x200);
+const HWND Switcher = reinterpret_cast<HWND>(0x300);
+
+TEST(ShellCheckMessageFilter, OnWindows7EachWindowIsOpenedForTheMessagesItTakesFromOtherProcessesAlone)
+{
+    const std::vector<std::pair<HWND, UINT>> expected = {
+        {Strip, 3029}, {Strip, 3031}, {Strip, 3035}, {Strip, 3037}, {Strip, 3040}, {Strip, 3041}, {Strip, 3042},
+        {Strip, 3046}, {Strip, 3048}, {Strip, 3051}, {Strip, 563}, {Bar, 3047}, {Switcher, 3030}};
+    const auto receivers = ShellChecks::receiversOf(Strip, Bar, Switcher);
+
+    windowFilterCalls.clear();
+    filterCalls.clear();
+    failingMessage = 0;
+    EXPECT_TRUE(ShellChecks::allowPrivateMessages(receivers, recordingWindowFilter, recordingMessageFilter));
+    EXPECT_EQ(windowFilterCalls, expected);
+    EXPECT_EQ(filterCalls, std::vector<UINT>{}) << "the process stays closed";
+
+    windowFilterCalls.clear();
+    failingMessage = 3047;
+    EXPECT_FALSE(ShellChecks::allowPrivateMessages(receivers, recordingWindowFilter, recordingMessageFilter));
+    EXPECT_EQ(windowFilterCalls.size(), 12u) << "stops at the failure";
+
+    windowFilterCalls.clear();
+    failingMessage = 0;
+    EXPECT_FALSE(ShellChecks::allowPrivateMessages(ShellChecks::receiversOf(Strip, nullptr, Switcher),
+                                                   recordingWindowFilter, recordingMessageFilter))
+        << "a receiver that does not exist cannot be opened";
+
+    const HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(ShellChecks::allowPrivateMessages(ShellChecks::receiversOf(window, window, window)))
+        << "the system's own filter";
+    DestroyWindow(window);
+}
+
+TEST(ShellCheckMessageFilter, OnVistaThePrivateRangeThenDroppedFilesOnlyAreOpenedForTheProcess)
 {
     std::vector<UINT> expected;
     for (UINT message = 3025; message <= 3063; ++message)
         expected.push_back(message);
     expected.push_back(563u);  // WM_DROPFILES; never WM_COPYDATA (74) or WM_COPYGLOBALDATA (73)
+    const auto receivers = ShellChecks::receiversOf(Strip, Bar, Switcher);
 
     filterCalls.clear();
     failingMessage = 0;
-    EXPECT_TRUE(ShellChecks::allowPrivateMessages(recordingMessageFilter));
+    EXPECT_TRUE(ShellChecks::allowPrivateMessages(receivers, nullptr, recordingMessageFilter));
     EXPECT_EQ(filterCalls, expected);
 
     filterCalls.clear();
     failingMessage = 3030;
-    EXPECT_FALSE(ShellChecks::allowPrivateMessages(recordingMessageFilter));
+    EXPECT_FALSE(ShellChecks::allowPrivateMessages(receivers, nullptr, recordingMessageFilter));
     EXPECT_EQ(filterCalls, std::vector<UINT>(expected.begin(), expected.begin() + 6)) << "stops at the failure";
 
-    EXPECT_TRUE(ShellChecks::allowPrivateMessages(nullptr)) << "no filter on this system";
-    EXPECT_TRUE(ShellChecks::allowPrivateMessages()) << "the system's own filter";
+    EXPECT_TRUE(ShellChecks::allowPrivateMessages(receivers, nullptr, nullptr)) << "no filter on this system";
 }
 
 }  // namespace

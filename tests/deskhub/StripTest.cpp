@@ -4,6 +4,8 @@
 
 #include <shlobj.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "DeskhubTestSupport.h"
@@ -13,6 +15,7 @@
 #include "deskhub/ExitErrorCode.h"
 #include "deskhub/resource.h"
 #include "share/CCfgFile.h"
+#include "share/qzAutoHideHelper.h"
 #include "shelltap/DeskMessages.h"
 #include "tests/support/WaitFor.h"
 
@@ -191,6 +194,11 @@ TEST_F(Strip, ACarryRequestNeedsATopLevelForegroundWindow)
     send(WM_DESK_SWITCH_WORKSTATION, MAKEWPARAM(0, 1), 1);
     EXPECT_EQ(send(WM_DESK_QUERY_STATE, 1), 0);
     EXPECT_TRUE(only(rig.listViewMessages(), WM_DESK_SWITCH_WORKSTATION).empty());
+
+    // Any other value is no carry: the shell side is asked for a plain switch.
+    send(WM_DESK_SWITCH_WORKSTATION, MAKEWPARAM(0, 7), 1);
+    const std::vector<ReceivedMessage> plainSwitch = {ReceivedMessage{WM_DESK_SWITCH_WORKSTATION, 0, 1}};
+    EXPECT_EQ(only(rig.listViewMessages(), WM_DESK_SWITCH_WORKSTATION), plainSwitch);
 }
 
 TEST_F(Strip, AddsUpToSevenWorkstationsThenRefuses)
@@ -319,6 +327,67 @@ TEST_F(Strip, ALostShellEndsTheProgramWithCode102)
     EXPECT_TRUE(qztest::waitFor([&] { return quits == 1; }, 10000));
     EXPECT_EQ(getExitErrorCode(), 102u);
     setExitErrorCode(0);
+}
+
+TEST_F(Strip, ANormalQuitEndsWithNoCodeEvenAfterARunTimeFailure)
+{
+    rig.call([&] { rig.strip().SetQuitRoutine([] {}); });
+    setExitErrorCode(111);  // a picture of the search could not be read, earlier in the run
+    send(WM_DESK_QUIT, 0, 0);
+    EXPECT_EQ(getExitErrorCode(), 0u) << "no box at exit";
+    setExitErrorCode(0);
+}
+
+TEST_F(Strip, QuittingWhileTheRenameDialogIsOpenClosesItAndTouchesNoFreedTile)
+{
+    rig.call([&] { rig.strip().SetQuitRoutine([&] { DestroyWindow(rig.strip().GetHwnd()); }); });
+    const HWND strip = rig.strip().GetHwnd();
+    std::atomic<bool> dialogOpen{false};
+    std::thread quitter([&] {
+        // The dialog runs its own loop on the rig's thread, its owner disabled meanwhile; the quit arrives through
+        // that loop, as the bar's exit does.
+        dialogOpen = qztest::waitFor([&] { return !IsWindowEnabled(strip); }, 10000);
+        PostMessageW(strip, WM_DESK_QUIT, 0, 0);
+    });
+    rig.call([&] { rig.strip().RenameWorkstation(1); });
+    quitter.join();
+    EXPECT_TRUE(dialogOpen);
+    EXPECT_FALSE(IsWindow(strip));
+    EXPECT_EQ(rig.strip().TileCount(), 0);
+}
+
+TEST_F(Strip, DocksAtTheTopEdgeAfterTheUsersDragAndTheParkButtonHidesItThere)
+{
+    const auto client = [](int x, int y) { return static_cast<LPARAM>(MAKELONG(x, y)); };
+    RECT before{};
+    rig.call([&] { GetWindowRect(rig.strip().GetHwnd(), &before); });
+    // Dragged by its left end until its top is 3 pixels below the screen's edge.
+    send(WM_LBUTTONDOWN, MK_LBUTTON, client(2, 2));
+    send(WM_MOUSEMOVE, MK_LBUTTON, client(2, 2 + 3 - before.top));
+    send(WM_LBUTTONUP, 0, client(2, 2));
+    int edge = 0;
+    rig.call([&] { edge = rig.strip().AutoHide()->getAttachedEdge(); });
+    EXPECT_EQ(edge, qzAutoHideStatusHelper::EAE_TOP);
+
+    rig.call([&] {
+        CShrinkWstWnd& strip = rig.strip();
+        strip.AutoHide()->resetAttachState();
+        const RECT park = strip.Button(CShrinkWstWnd::ParkButton).GetRect();
+        const LPARAM centre = client((park.left + park.right) / 2, (park.top + park.bottom) / 2);
+        SendMessageW(strip.GetHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, centre);
+        SendMessageW(strip.GetHwnd(), WM_LBUTTONUP, 0, centre);
+        edge = strip.AutoHide()->getAttachedEdge();
+    });
+    EXPECT_EQ(edge, qzAutoHideStatusHelper::EAE_TOP) << "parked where the auto-hide object shows it again";
+    RECT parked{};
+    bool hidden = false;
+    rig.call([&] {
+        GetWindowRect(rig.strip().GetHwnd(), &parked);
+        hidden = rig.strip().AutoHide()->isHidden();
+    });
+    EXPECT_TRUE(hidden);
+    EXPECT_GT(parked.bottom, 0) << "a band stays on the screen for the cursor to find";
+    EXPECT_LT(parked.top, 0);
 }
 
 TEST_F(Strip, DropsOnATileChangeItsWallpaperOrAreRefusedAndTheHandleIsAlwaysFreed)

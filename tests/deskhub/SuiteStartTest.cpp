@@ -10,6 +10,7 @@
 #include <tlhelp32.h>
 
 #include "DeskhubTestSupport.h"
+#include "share/CCfgFile.h"
 #include "share/qzLibrary.h"
 #include "tests/tilehost/HostTestDesk.h"
 #include "tests/support/ChildProcess.h"
@@ -145,6 +146,144 @@ TEST_F(SuiteStart, QuittingFromTheStripEndsTheProgramItsHostsAndTheShellSide)
     }
     EXPECT_TRUE(shell.process().running()) << "the shell side undoes its changes and the shell runs on";
     EXPECT_NE(shell.findWindows().listView, nullptr);
+}
+
+// A window of the user's, on the screen when the desktop program starts; moved only through this thread's queue,
+// so the waits below pump it.
+class UserWindow
+{
+public:
+    UserWindow()
+        : window_(CreateWindowExW(0, L"STATIC", L"user's window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, startLeft(), 150,
+                                  300, 200, nullptr, nullptr, nullptr, nullptr))
+    {
+    }
+    ~UserWindow() { DestroyWindow(window_); }
+    static constexpr LONG startLeft() { return 200; }
+    LONG left() const
+    {
+        RECT rect{};
+        GetWindowRect(window_, &rect);
+        return rect.left;
+    }
+
+private:
+    HWND window_;
+};
+
+// Every DSKICON key with its workstation.
+std::vector<std::pair<std::wstring, int>> storedItemWorkstations()
+{
+    std::vector<std::pair<std::wstring, int>> stored;
+    for (const std::wstring& key : CCfgFile::GetKeyNames(L"DSKICON"))
+        stored.emplace_back(key, CCfgFile::GetIntValue(L"DSKICON", key.c_str()));
+    return stored;
+}
+
+class SuiteRestart : public SuiteStart
+{
+protected:
+    void SetUp() override
+    {
+        SuiteStart::SetUp();
+        // One shown widget on workstation 0 and a second workstation to switch to.
+        qzLibrary preparing;
+        ASSERT_TRUE(preparing.initialize(ELR_DESKTOP));
+        ASSERT_EQ(prepareInstances(preparing, 1).size(), 1u);
+        CCfgFile::WriteValue(L"WORKSTATION", L"WorkstationCount", 2);
+    }
+    // The program's strip, its widget host and a working shell side (it answers a switch).
+    bool runsWithItsWidget(qztest::ChildProcess& program)
+    {
+        return qztest::waitForPumping([&] { return hasWindowOfProcess(L"TLX Shrink Window", program.pid()); }, 60000)
+            && qztest::waitForPumping([&] { return childrenOf(program.pid()).size() == 1; }, 60000);
+    }
+    LRESULT askStrip(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(FindWindowW(L"TLX Shrink Window", L""), message, wParam, lParam, SMTO_NORMAL, 10000,
+                            &answer);
+        return static_cast<LRESULT>(answer);
+    }
+    // The strip takes a switch once its shell side answers, which may be a little after the strip shows: asked
+    // again until it is taken, then carried out by the shell side.
+    bool switchToTheSecond(const UserWindow& userWindow)
+    {
+        const bool taken = qztest::waitForPumping([&] {
+            PostMessageW(FindWindowW(L"TLX Shrink Window", L""), 3035, 0, 1);
+            return qztest::waitForPumping([&] { return askStrip(3041, 1, 0) == 1; }, 1000);
+        }, 60000);
+        // Slid in steps, it ends a whole screen width to the left.
+        const LONG arrived = userWindow.startLeft() - GetSystemMetrics(SM_CXSCREEN) + 1;
+        return taken && qztest::waitForPumping([&] { return userWindow.left() <= arrived; }, 30000);
+    }
+    // Whether every item of the stand-in's desktop lies on the screen.
+    bool itemsOnTheScreen()
+    {
+        const HWND listView = shell.findWindows().listView;
+        RECT area{};
+        std::vector<POINT> positions;
+        if (!GetClientRect(listView, &area) || !qztest::remoteListViewItemPositions(listView, positions))
+            return false;
+        for (const POINT& position : positions)
+            if (position.x < 0 || position.x >= area.right)
+                return false;
+        return !positions.empty();
+    }
+};
+
+TEST_F(SuiteRestart, AKilledDesktopProgramIsUndoneByTheShellSideAndTheNextStartComesUpAsStored)
+{
+    UserWindow userWindow;
+    const std::wstring firstBoxes = env.path(L"first boxes.txt");
+    ASSERT_TRUE(startDeskhub(first, firstBoxes));
+    ASSERT_TRUE(runsWithItsWidget(first));
+    ASSERT_TRUE(qztest::waitForPumping([&] { return itemsOnTheScreen(); }, 30000)) << "the shell side placed them";
+
+    // To the second workstation: the user's window and the items of the first lie a screen width to the left.
+    ASSERT_TRUE(switchToTheSecond(userWindow));
+    ASSERT_TRUE(qztest::waitForPumping([&] { return !itemsOnTheScreen(); }, 30000));
+    const auto stored = storedItemWorkstations();
+
+    ASSERT_TRUE(first.kill());
+    // The shell side notices by itself: everything is back where the user can reach it.
+    EXPECT_TRUE(qztest::waitForPumping([&] { return userWindow.left() == UserWindow::startLeft(); }, 20000))
+        << userWindow.left();
+    EXPECT_TRUE(qztest::waitForPumping([&] { return itemsOnTheScreen(); }, 20000));
+    EXPECT_TRUE(shell.process().running());
+
+    // Started again as from its shortcut: it comes up as the first did, on the workstations as stored.
+    const std::wstring secondBoxes = env.path(L"second boxes.txt");
+    ASSERT_TRUE(startDeskhub(second, secondBoxes));
+    EXPECT_TRUE(runsWithItsWidget(second)) << "strip and widget";
+    EXPECT_TRUE(qztest::waitForPumping([&] { return askStrip(3041, 0, 0) == 2; }, 30000)) << "both workstations";
+    EXPECT_EQ(askStrip(3041, 1, 0), 0) << "it starts on the first";
+    EXPECT_TRUE(qztest::waitForPumping([&] { return itemsOnTheScreen(); }, 30000));
+    qztest::waitForPumping([&] { return !second.running() || !dhtest::readLines(secondBoxes).empty(); }, 10000);
+    EXPECT_TRUE(second.running());
+    EXPECT_EQ(dhtest::readLines(secondBoxes), std::vector<std::string>{});
+    EXPECT_EQ(storedItemWorkstations(), stored) << "no item lost its workstation";
+    // The shell side answers the new program: a switch is carried out.
+    EXPECT_TRUE(switchToTheSecond(userWindow));
+}
+
+TEST_F(SuiteStart, TwoStartsAtOnceLeaveOneProgramAndTheOtherEndsByItself)
+{
+    const std::wstring firstBoxes = env.path(L"first boxes.txt");
+    const std::wstring secondBoxes = env.path(L"second boxes.txt");
+    ASSERT_TRUE(startDeskhub(first, firstBoxes));
+    ASSERT_TRUE(startDeskhub(second, secondBoxes));
+    qztest::ChildProcess* ended = nullptr;
+    ASSERT_TRUE(qztest::waitFor([&] {
+        ended = !first.running() ? &first : !second.running() ? &second : nullptr;
+        return ended != nullptr;
+    }, 60000)) << "both still run";
+    qztest::ChildProcess& running = ended == &first ? second : first;
+    EXPECT_TRUE(qztest::waitFor([&] { return hasWindowOfProcess(L"TLX Shrink Window", running.pid()); }, 60000));
+    EXPECT_TRUE(running.running());
+    EXPECT_EQ(dhtest::recordedBoxes(ended == &first ? firstBoxes : secondBoxes),
+              std::vector<std::string>{"ErrMsg 104 105"});
+    EXPECT_EQ(dhtest::readLines(ended == &first ? secondBoxes : firstBoxes), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -66,7 +66,10 @@ std::string bitmapFile(const Layout& layout)
 class BmpFileTest : public ::testing::Test
 {
 protected:
-    int load(const std::string& bytes, BmpImage& image) { return loadBmpFile(env_.writeFile(L"w.bmp", bytes), image); }
+    int load(const std::string& bytes, BmpImage& image, ULONGLONG cap = wallpaperByteCap())
+    {
+        return loadBmpFile(env_.writeFile(L"w.bmp", bytes), image, cap);
+    }
     qztest::TestEnvironment env_;
 };
 
@@ -174,7 +177,18 @@ TEST_F(BmpFileTest, RefusesEveryMalformedFile)
         EXPECT_TRUE(image.pixels.empty());
     }
     BmpImage image;
-    EXPECT_EQ(loadBmpFile(env_.path(L"missing.bmp"), image), DESK_ERR_WALLPAPER_FILE);
+    EXPECT_EQ(loadBmpFile(env_.path(L"missing.bmp"), image, wallpaperByteCap()), DESK_ERR_WALLPAPER_FILE);
+}
+
+TEST_F(BmpFileTest, AWallpaperLargerThanTheCapIsNotHeld)
+{
+    Layout layout;
+    const ULONGLONG pixels = ULONGLONG(bmpRowBytes(layout.width, layout.bitCount)) * ULONGLONG(layout.height);
+    BmpImage image;
+    EXPECT_EQ(load(bitmapFile(layout), image, pixels), 0) << "exactly the cap";
+    BmpImage refused;
+    EXPECT_EQ(load(bitmapFile(layout), refused, pixels - 1), DESK_ERR_OUT_OF_MEMORY);
+    EXPECT_TRUE(refused.pixels.empty());
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(WorkstationSwitch, StepsAndStepDistances)
 TEST(WorkstationSwitch, ASwitchToTheCurrentWorkstationChangesNothing)
 {
     CDskSwitch state;
-    state.beginDeletion(0, 0, 1280);  // a mode left over from before must not make the next switch slide
+    state.beginDeletion(0, 0, 0, 1280);  // a mode left over from before must not make the next switch slide
     state.finish(0, 1280);
     EXPECT_FALSE(state.begin(1, 1, 1280));
     EXPECT_EQ(state.mode(), CDskSwitch::Mode::None);
@@ -58,13 +58,17 @@ TEST(WorkstationSwitch, DeletionAnimatesOnlyAwayFromAnotherThanTheFirst)
 {
     CDskSwitch state;
     state.setSteps(4);
-    state.beginDeletion(0, 0, 1280);
+    state.beginDeletion(0, 0, 0, 1280);
     EXPECT_EQ(state.mode(), CDskSwitch::Mode::DeletionOfFirst);
     EXPECT_EQ(state.stepsToShow(), 0);
-    state.beginDeletion(2, 1, 1280);
+    state.beginDeletion(2, 2, 1, 1280);
     EXPECT_EQ(state.mode(), CDskSwitch::Mode::Deletion);
     EXPECT_EQ(state.stepDistance(), -320);
     EXPECT_EQ(state.stepsToShow(), 4);
+    // Workstation 2 deleted while 0 is current: the mode of a later workstation's deletion, never the one that
+    // slides the windows of workstation 1 onto the screen.
+    state.beginDeletion(2, 0, 1, 1280);
+    EXPECT_EQ(state.mode(), CDskSwitch::Mode::Deletion);
 }
 
 TEST(WorkstationSwitch, TheWallpaperAdvancesOneStepPerPaintingAndEndsExactly)

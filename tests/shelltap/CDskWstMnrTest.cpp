@@ -6,13 +6,15 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "share/CCfgFile.h"
 #include "TestBitmaps.h"
 #include "shelltap/CDskWstMnr.h"
-#include "shelltap/DeskIconKey.h"
+#include "share/DeskIconKey.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -50,14 +52,21 @@ protected:
             SendMessageW(listView_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
         }
         CDskWstMnr::Seams seams;
-        seams.listView = [this] { return listView_; };
+        seams.listView = [this] {
+            if (listViewState_ == ListViewState::Throwing)
+                throw std::runtime_error("list view");
+            return listViewState_ == ListViewState::Shown ? listView_ : nullptr;
+        };
         seams.osVersion = [] { return 3; };
-        seams.listItems = [](CDskIconMnr& inventory, HWND, int*) {
+        seams.listItems = [this](CDskIconMnr& inventory, HWND, int*) {
             for (int i = 0; i < int(std::size(desktopItems)); ++i)
                 inventory.setItem(i, desktopItems[i].folder, desktopItems[i].name, L"Text", 0);
             inventory.setCount(int(std::size(desktopItems)));
+            inventory.setComplete(true);
+            afterListing(inventory);
             return 1;
         };
+        seams.quit = [this](int code) { quitCodes_.push_back(code); };
         // No real window of the desktop slides here, and no step sleeps; with a clock that stands still every step
         // is followed by its pause, so the sleeps count the steps.
         seams.slider.countingWindows = [] { return std::vector<HWND>(); };
@@ -109,6 +118,10 @@ protected:
     }
 
     std::function<void()> onStep = [] {};
+    std::function<void(CDskIconMnr&)> afterListing = [](CDskIconMnr&) {};
+    enum class ListViewState { Shown, Missing, Throwing };
+    ListViewState listViewState_ = ListViewState::Shown;
+    std::vector<int> quitCodes_;
     qztest::TestEnvironment env_;
     HWND frame_ = nullptr;
     HWND listView_ = nullptr;
@@ -140,6 +153,105 @@ TEST_F(Workstations, EachItemKeepsItsWorkstationAndOthersLieAside)
     EXPECT_EQ(positionOf(A).x, manager_->GetSlotPosition(0, 0).x + workArea_.cx);
     EXPECT_EQ(positionOf(Aeq3).x, manager_->GetSlotPosition(0, 0).x + 2 * workArea_.cx);
     EXPECT_FALSE(manager_->IsCurrentWorkstationEmpty());
+}
+
+TEST_F(Workstations, AStartThatCannotListTheDesktopFailsCleanlyAndForgetsNoKey)
+{
+    CCfgFile::WriteValue(L"DSKICON", L"0\\gone.txt", 1);
+    afterListing = [](CDskIconMnr&) { throw std::bad_alloc(); };
+    EXPECT_EQ(manager_->Initialize(), 0) << "no exception leaves the start-up";
+    EXPECT_EQ(manager_->failureCode(), 117);
+    EXPECT_EQ(manager_->count(), 0);
+    EXPECT_EQ(CCfgFile::GetIntValue(L"DSKICON", L"0\\gone.txt"), 1);
+
+    // A listing that stopped short (the cap, a shell call failing on the way) may have missed the item.
+    afterListing = [](CDskIconMnr& inventory) { inventory.setComplete(false); };
+    ASSERT_TRUE(manager_->Initialize());
+    EXPECT_EQ(CCfgFile::GetIntValue(L"DSKICON", L"0\\gone.txt"), 1);
+    afterListing = [](CDskIconMnr&) {};
+    manager_->ReleaseWorkstations();
+    ASSERT_TRUE(manager_->Initialize());
+    EXPECT_EQ(CCfgFile::GetIntValue(L"DSKICON", L"0\\gone.txt"), -1) << "a complete listing prunes it";
+}
+
+TEST_F(Workstations, TheListingIsKnownWhileItRuns)
+{
+    // The list view's handler holds back requests let in during a listing by this mark.
+    std::vector<bool> seen;
+    afterListing = [&](CDskIconMnr&) { seen.push_back(manager_->listing()); };
+    startWithThree();
+    manager_->RefreshIcons();
+    EXPECT_EQ(seen, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(manager_->listing());
+    afterListing = [](CDskIconMnr&) { throw std::bad_alloc(); };
+    EXPECT_FALSE(manager_->Initialize());
+    EXPECT_FALSE(manager_->listing()) << "ended by the exception too";
+}
+
+TEST_F(Workstations, AFailedAddOrDeleteEndsDeskhubWithItsCode)
+{
+    startWithThree();
+    EXPECT_TRUE(manager_->AddWorkstationOrQuit(3));
+    EXPECT_TRUE(quitCodes_.empty());
+
+    listViewState_ = ListViewState::Missing;  // the wallpaper cannot be made for it
+    EXPECT_FALSE(manager_->AddWorkstationOrQuit(4));
+    EXPECT_EQ(quitCodes_, std::vector<int>{102});
+    EXPECT_EQ(manager_->count(), 4);
+    EXPECT_FALSE(manager_->DeleteWorkstationOrQuit(0, 0)) << "the moved workstations' wallpapers fail to load";
+    EXPECT_EQ(quitCodes_, (std::vector<int>{102, 102}));
+
+    listViewState_ = ListViewState::Throwing;
+    EXPECT_FALSE(manager_->AddWorkstationOrQuit(3));
+    EXPECT_EQ(quitCodes_.back(), 117) << "an exception is reported as such";
+    EXPECT_EQ(manager_->count(), 3) << "and leaves no half-made workstation";
+}
+
+TEST_F(Workstations, ItemsMovedToAnotherWorkstationAreNotPutBackWhereTheirDragBegan)
+{
+    CCfgFile::WriteValue(L"WORKSTATION", L"IconAutoArrange", 1);
+    startWithThree();
+    const auto drag = [&](int item) {
+        select(item);
+        manager_->RememberDraggedPositions(listView_);
+        SendMessageW(listView_, LVM_SETITEMPOSITION, item, MAKELPARAM(300, 200));  // the shell's drop
+    };
+    // A drag within the desktop is undone while auto-arrange is on.
+    const POINT before = positionOf(C);
+    drag(C);
+    manager_->RestoreDraggedPositions();
+    EXPECT_EQ(positionOf(C).x, before.x);
+    EXPECT_EQ(positionOf(C).y, before.y);
+
+    // Dropped on workstation 1's tile: moved there, and the next restore has nothing to put back.
+    LVITEMW none{};
+    none.stateMask = LVIS_SELECTED;
+    SendMessageW(listView_, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&none));
+    drag(B);
+    ASSERT_TRUE(manager_->MoveSelectedIcons(1));
+    const POINT moved = positionOf(B);
+    EXPECT_FALSE(onScreen(B));
+    manager_->RestoreDraggedPositions();
+    EXPECT_EQ(positionOf(B).x, moved.x);
+    EXPECT_FALSE(onScreen(B));
+}
+
+TEST_F(Workstations, TheStripFollowsAChangeOfTheListViewsSize)
+{
+    env_.writeFile(L"qzWallpaper\\wallpaper0.bmp", solidBitmapFile(16, 16, 40));
+    startWithThree();
+    const auto stripBitmap = [&] {
+        BITMAP bitmap{};
+        GetObjectW(GetCurrentObject(manager_->wallpaperStrip(), OBJ_BITMAP), sizeof bitmap, &bitmap);
+        return bitmap;
+    };
+    EXPECT_EQ(stripBitmap().bmWidth, 7 * 400);
+    SetWindowPos(listView_, nullptr, 0, 0, 320, 240, SWP_NOZORDER | SWP_NOACTIVATE);
+    manager_->ArrangeIcons(WPARAM(-1), 0);  // what the list view asks for after a change of its size
+    ASSERT_NE(manager_->wallpaperStrip(), nullptr);
+    EXPECT_EQ(stripBitmap().bmWidth, 7 * 320);
+    EXPECT_EQ(stripBitmap().bmHeight, 240);
+    EXPECT_EQ(GetPixel(manager_->wallpaperStrip(), 1, 1), RGB(0, 0, 40)) << "painted again";
 }
 
 TEST_F(Workstations, MovingSelectedItemsAndSwitching)

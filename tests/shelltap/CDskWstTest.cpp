@@ -66,6 +66,31 @@ TEST(CDskWst, InsertsAndSortsStablyByEachKey)
 }
 
 
+// A valid 32-bit bitmap whose pixels are never written: the file system keeps them as a hole.
+std::wstring sparseBitmapFile(const std::wstring& path, LONG width, LONG height)
+{
+    BITMAPFILEHEADER file{};
+    BITMAPINFOHEADER info{};
+    const ULONGLONG image = ULONGLONG(bmpRowBytes(width, 32)) * ULONGLONG(height);
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(handle, &file, sizeof file, &written, nullptr);
+    WriteFile(handle, &info, sizeof info, &written, nullptr);
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(file.bfOffBits + image);
+    SetFilePointerEx(handle, end, nullptr, FILE_BEGIN);
+    SetEndOfFile(handle);
+    CloseHandle(handle);
+    return path;
+}
+
 TEST(CDskWst, AnUnreadableWallpaperShowsTheDefaultOne)
 {
     qztest::TestEnvironment env;
@@ -86,6 +111,13 @@ TEST(CDskWst, AnUnreadableWallpaperShowsTheDefaultOne)
         EXPECT_EQ(static_cast<const BYTE*>(section.dsBm.bmBits)[0], BYTE(200)) << "the default's pixels";
         EXPECT_EQ(qztest::readFile(station.wallpaperPath()), bytes) << "the user's file is left as it was";
     }
+    // Far larger than any screen: the 32-bit shell does not try to hold it, and shows the default.
+    const LONG bigWidth = 3 * GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    const LONG bigHeight = 3 * GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    CDskWst huge(CDskWst::ByName);
+    huge.setWallpaperPath(sparseBitmapFile(env.path(L"wallpaper3.bmp"), bigWidth, bigHeight));
+    EXPECT_EQ(huge.LoadWallpaper(window, fallback), 0);
+    EXPECT_EQ(huge.width(), 8) << "the default in its place";
     CDskWst own(CDskWst::ByName);
     own.setWallpaperPath(env.writeFile(L"wallpaper2.bmp", solidBitmapFile(16, 4, 50)));
     EXPECT_EQ(own.LoadWallpaper(window, fallback), 0);

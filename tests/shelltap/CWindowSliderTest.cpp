@@ -41,8 +41,11 @@ public:
             FakeWindow& w = windows_.at(window);
             if (w.refusesMoves)
                 return false;
-            OffsetRect(&w.rect, x - w.rect.left, y - w.rect.top);
             ++moves;
+            if (asynchronous)
+                pending.emplace_back(window, POINT{x, y});
+            else
+                OffsetRect(&w.rect, x - w.rect.left, y - w.rect.top);
             return true;
         };
         seams.isWindow = [this](HWND window) { return windows_.count(window) != 0; };
@@ -56,9 +59,21 @@ public:
         return seams;
     }
 
+    // The windows' threads carry out the moves asked of them.
+    void settle()
+    {
+        for (const auto& move : pending) {
+            RECT& rect = windows_.at(move.first).rect;
+            OffsetRect(&rect, move.second.x - rect.left, move.second.y - rect.top);
+        }
+        pending.clear();
+    }
+
     HWND foreground = nullptr;
     std::vector<HWND> told;
     int moves = 0;
+    bool asynchronous = false;  // moves take effect only at settle()
+    std::vector<std::pair<HWND, POINT>> pending;
 
 private:
     std::map<HWND, FakeWindow> windows_;
@@ -169,6 +184,45 @@ TEST(WindowSlider, WindowsOutsideEveryWorkstationAreBroughtBack)
     const int moves = desktop.moves;
     slider.clampWindowsToStrip(0, 0);
     EXPECT_EQ(desktop.moves, moves) << "an empty range changes nothing";
+}
+
+TEST(WindowSlider, AWindowBroughtBackIsSlidFromWhereItWasSentNotWhereItStillIs)
+{
+    FakeDesktop desktop;
+    desktop.asynchronous = true;  // as SetWindowPos with SWP_ASYNCWINDOWPOS on another program's window
+    const HWND farRight = desktop.add({at(5 * Screen)});
+    CWindowSlider slider(desktop.seams(3));
+    slider.clampWindowsToStrip(2 * Screen, 0);  // two workstations, the first one current
+    slider.collectSlidWindows(CWindowSlider::Mode::Switch, -Screen);
+    desktop.settle();
+    slider.placeSlidWindows();
+    desktop.settle();
+    EXPECT_EQ(desktop.left(farRight), 2 * Screen - 1 - Screen) << "one screen to the left of its clamped place";
+}
+
+TEST(WindowSlider, EveryWindowOfAnotherWorkstationComesOnTheScreenAtItsPlaceThere)
+{
+    struct Case
+    {
+        LONG left;
+        LONG expected;
+    } cases[] = {
+        {-Screen + 10, 10},          // one workstation to the left
+        {-3 * Screen + 700, 700},    // three to the left
+        {2 * Screen + 5, 5},         // two to the right
+        {Screen, 0},                 // exactly one to the right
+        {-100, -100},                // partly on the screen: stays
+        {300, 300},                  // on the screen
+        {-32000, -32000},            // parked
+    };
+    FakeDesktop desktop;
+    std::vector<HWND> windows;
+    for (const Case& c : cases)
+        windows.push_back(desktop.add({at(c.left)}));
+    CWindowSlider slider(desktop.seams(3));
+    slider.bringWindowsOnScreen();
+    for (size_t i = 0; i < windows.size(); ++i)
+        EXPECT_EQ(desktop.left(windows[i]), cases[i].expected) << "from " << cases[i].left;
 }
 
 }  // namespace

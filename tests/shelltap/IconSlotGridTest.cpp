@@ -37,6 +37,16 @@ TEST(IconSlotGrid, SlotsRunDownColumnsAndWorkstationsLieAside)
     }
 }
 
+TEST(IconSlotGrid, AnOriginMeasuredLaterMovesTheSlots)
+{
+    IconSlotGrid grid;
+    grid.update(SIZE{1280, 740}, SIZE{75, 75}, POINT{0, 0});  // built while there was no item to measure
+    EXPECT_TRUE(grid.update(SIZE{1280, 740}, SIZE{75, 75}, POINT{10, 4}));
+    const POINT first = grid.position(0, IconSlotGrid::VirtualWorkstation, 0);
+    EXPECT_EQ(first.x, 10);
+    EXPECT_EQ(first.y, 4);
+}
+
 TEST(IconSlotGrid, AWorkAreaLowerThanOneItemStillHasARow)
 {
     IconSlotGrid grid;

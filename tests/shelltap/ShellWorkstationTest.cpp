@@ -12,7 +12,7 @@
 #include "deskhub/ShellHooks.h"
 #include "deskhub/SystemShellActions.h"
 #include "share/CCfgFile.h"
-#include "shelltap/DeskIconKey.h"
+#include "share/DeskIconKey.h"
 #include "shelltap/DeskMessages.h"
 #include "tests/support/StandInShell.h"
 #include "tests/support/TestEnvironment.h"

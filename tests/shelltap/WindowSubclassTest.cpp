@@ -1,6 +1,8 @@
 // Giving a window its procedure back: only while ours is the one installed, so a later subclasser is never cut out.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "shelltap/WindowSubclass.h"
 
 namespace {
@@ -8,9 +10,15 @@ namespace {
 WindowSubclass subclass(L"test", false);
 WNDPROC ourPrevious = nullptr;
 
+// Our procedure answers one message of its own, as the shell side swallows the list view's erasing.
+constexpr UINT OwnMessage = WM_APP + 7;
+constexpr LRESULT OwnAnswer = 42;
+
 LRESULT CALLBACK ours(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return subclass.callPrevious(window, message, wParam, lParam);
+    return subclass.handle(window, message, wParam, lParam, [&] {
+        return message == OwnMessage ? std::optional<LRESULT>(OwnAnswer) : std::nullopt;
+    });
 }
 
 LRESULT CALLBACK theirs(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -30,6 +38,7 @@ TEST(WindowSubclass, RestoresOnlyWhileOursIsInstalled)
     const LONG_PTR original = procedureOf(window);
 
     ASSERT_TRUE(subclass.install(window, ours));
+    EXPECT_EQ(SendMessageW(window, OwnMessage, 0, 0), OwnAnswer);
     // Another module subclasses after us and chains to our procedure.
     ourPrevious = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(theirs)));
     EXPECT_EQ(reinterpret_cast<LONG_PTR>(ourPrevious), reinterpret_cast<LONG_PTR>(ours));
@@ -37,6 +46,13 @@ TEST(WindowSubclass, RestoresOnlyWhileOursIsInstalled)
     EXPECT_EQ(procedureOf(window), reinterpret_cast<LONG_PTR>(theirs)) << "the later subclass stays in place";
     EXPECT_TRUE(subclass.installed()) << "and so does ours, in its chain";
     EXPECT_EQ(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0), 0) << "the chain still reaches the window's own";
+    // Stopped, ours only passes messages on: what it would act on is gone.
+    EXPECT_FALSE(subclass.acting());
+    EXPECT_EQ(SendMessageW(window, OwnMessage, 0, 0), 0) << "answered by the window's own procedure";
+    // Started again while still in the chain: ours acts once more without a second install.
+    EXPECT_TRUE(subclass.install(window, ours));
+    EXPECT_EQ(SendMessageW(window, OwnMessage, 0, 0), OwnAnswer);
+    EXPECT_FALSE(subclass.remove());
 
     // Once the other one has gone, ours comes off and the window has its own procedure again.
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ourPrevious));

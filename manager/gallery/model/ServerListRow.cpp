@@ -25,6 +25,11 @@ void ServerListRow::applyResult(ServerListSchedule& schedule, bool success, bool
     if (!browser)
         return;
     buildPages(browser);
+    if (browser->hasMatch()) {
+        // The new pages went into the search's saved set: the search runs over them again, or nothing shows.
+        browser->reapplyMatch();
+        return;
+    }
     if (shownPage != 0 && isShown())
         browser->gotoPage(shownPage, false, true);
 }

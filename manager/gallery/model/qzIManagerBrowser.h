@@ -37,6 +37,7 @@ public:
     virtual void pageNext() = 0;
     // Returns the page's index; while a match is in force it goes to the saved set only.
     virtual int addPage(qzILayoutListItem* page) = 0;
+    // Takes a page of the unfiltered set out and returns it, index -1 the last page; null when there is none.
     virtual qzILayoutListItem* removePageAt(int index) = 0;
     // A page of the unfiltered set; null past the displayed pages.
     virtual qzILayoutListItem* pageAt(int index) = 0;

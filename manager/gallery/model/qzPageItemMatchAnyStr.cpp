@@ -1,5 +1,6 @@
 #include "manager/gallery/model/qzPageItemMatchAnyStr.h"
 #include "manager/gallery/model/qzIPageItemView.h"
+#include "manager/data/Utf8Text.h"
 #include "share/qzIView.h"
 #include "share/qzWidget.h"
 
@@ -13,6 +14,6 @@ bool qzPageItemMatchAnyStr::matches(qzIPageItemView* item)
     qzWidget* widget = view ? view->getWidget() : nullptr;
     if (!widget)
         return m_pattern.empty();
-    wxString name = wxString::FromUTF8(widget->getName().c_str()).Lower();
+    wxString name = fromUtf8(widget->getName()).Lower();
     return name.Find(m_pattern.Lower()) != wxNOT_FOUND;
 }

@@ -121,8 +121,19 @@ qzIPageItemView* qzTileBook::removeItemViewAt(int pageIndex, int index)
     pullFirstTilesBackFrom(pageIndex + 1);
     rebuildTileList();
     forgetView(removed->getView());
-    dropEmptyLastPage();
     return removed;
+}
+
+bool qzTileBook::dropItemViewAt(int pageIndex, int index, bool notify, bool* matchTouched)
+{
+    qzIPageItemView* removed = removeItemViewAt(pageIndex, index);
+    if (!removed)
+        return false;
+    followMatch(removed, notify, matchTouched);
+    // The tile's window is a child of its page's: destroying an emptied page first would destroy it too.
+    removed->destroyItem();
+    dropEmptyLastPage();
+    return true;
 }
 
 void qzTileBook::pullFirstTilesBackFrom(int pageIndex)
@@ -177,12 +188,7 @@ bool qzTileBook::removeView(qzIView* view, bool notify, bool* matchTouched)
         qzIPageItemView* tile = m_pages[pageIndex]->findView(view, &index);
         if (!tile || !tile->getView() || tile->getView()->getObjectIns() != view->getObjectIns())
             continue;
-        qzIPageItemView* removed = removeItemViewAt(static_cast<int>(pageIndex), index);
-        if (!removed)
-            return false;
-        followMatch(removed, notify, matchTouched);
-        removed->destroyItem();
-        return true;
+        return dropItemViewAt(static_cast<int>(pageIndex), index, notify, matchTouched);
     }
     return false;
 }
@@ -193,10 +199,7 @@ bool qzTileBook::removeWidget(qzIWidget* widget)
         int index = -2;
         if (!m_pages[pageIndex]->findViewByWidget(widget, &index))
             continue;
-        if (qzIPageItemView* removed = removeItemViewAt(static_cast<int>(pageIndex), index)) {
-            followMatch(removed, true, nullptr);
-            removed->destroyItem();
-        }
+        dropItemViewAt(static_cast<int>(pageIndex), index, true, nullptr);
         return true;
     }
     return true;

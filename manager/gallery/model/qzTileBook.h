@@ -57,11 +57,12 @@ public:
     bool endUpdate(bool inTransaction);
 
     void shiftViewPositions(int from, int delta, int to);
+private:
     // Takes the tile off the page, pulling the first tile of every later page back one page; null when
     // there is no such tile. The caller destroys it.
     qzIPageItemView* removeItemViewAt(int pageIndex, int index);
-
-private:
+    // The same, then the tile destroyed and an emptied last page dropped; false when there is no such tile.
+    bool dropItemViewAt(int pageIndex, int index, bool notify, bool* matchTouched);
     bool needsNewPage(qzIView* view);
     // Tile and view go together: the view gets a reference for the tile, its position, and is written.
     void bindTile(qzIPageItemView* tile, qzIView* view, long long position);

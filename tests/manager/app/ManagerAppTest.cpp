@@ -1,14 +1,6 @@
 // The application object in-process, without its start-up: the F5 filter, the command switch's
 // failures and the exception hook of the main loop.
 #include "manager/app/MyApp.h"
-#include "manager/gallery/model/qzIManagerViews.h"
-#include "manager/data/qzWidgetClosedEvent.h"
-#include "share/AutoCleanComInterface.h"
-#include "share/qzEmbedWidget.h"
-#include "share/qzIGroup.h"
-#include "share/qzIShowWidget.h"
-#include "share/qzIView.h"
-#include "share/qzObjectIns.h"
 #include "share/CErrLog.h"
 #include "share/qzCmdMsg.h"
 #include "tests/support/TestEnvironment.h"
@@ -140,95 +132,6 @@ TEST(ManagerCommands, UnknownKindsAndMissingObjectsDoNothing)
     for (int kind : {0, 1, 3, 7, 9, 12, 14, 15, 18, 99, -1})
         EXPECT_NO_THROW(app().process(command(kind, 123456))) << kind;
     EXPECT_NO_THROW(replayDeferred());
-}
-
-// Stands for the open manager window: what reaches it, by instance id.
-class RecordingViews : public qzIManagerViews
-{
-public:
-    void onViewAdded(qzIView* view) override { record("added", AutoCleanComInterface<qzIView>(view).get()); }
-    void onViewInserted(qzIView* view, int) override { record("inserted", AutoCleanComInterface<qzIView>(view).get()); }
-    void onViewRemoved(RawPtr<qzIView> view) override { record("removed", view); }
-    void onWidgetChanged(RawPtr<qzIWidget>, RawPtr<qzIWidget>) override { calls.push_back("changed"); }
-    bool isBrowserBusy() override { return busy; }
-
-    void record(const char* what, qzIView* view)
-    {
-        qzObjectIns* instance = view ? view->getObjectIns() : nullptr;
-        calls.push_back(std::string(what) + " " + std::to_string(instance ? instance->getDatabaseID() : 0));
-    }
-    std::vector<std::string> calls;
-    bool busy = false;
-};
-
-// The desktop program's side of showing: the instance is made, nothing is drawn.
-class ShowHere : public qzIShowWidget
-{
-public:
-    int embedWidgetType() override { return EWK_EMBED; }
-    int webWidgetType() override { return EWK_WEB; }
-    int getCurrentDesktopNo() override { return 0; }
-    bool showEmbedWidget(qzEmbedWidget*, qzObjectIns*, bool, bool) override { return true; }
-    bool showWebWidget(qzWebWidget*, qzObjectIns*, bool, bool) override { return true; }
-    bool closeWidget(qzObjectIns*, bool) override { return true; }
-};
-
-TEST(ManagerCommands, InstanceCommandsAndClosedWidgetsReachTheOpenManagerWindowOnly)
-{
-    qztest::TestEnvironment env;
-    qzLibrary& library = app().getLibrary();
-    ASSERT_TRUE(library.initialize(ELR_DESKTOP));
-    ShowHere shower;
-    library.setShowWidgetCallbacks(&shower);
-    AutoCleanComInterface<qzEmbedWidget> widget(library.createNewEmbedWidget());
-    widget->setName("w");
-    widget->setEmbedCode("<embed src=\"w\">");
-    widget->save(false);
-    ASSERT_TRUE(widget->show(nullptr, false));
-    AutoCleanComInterface<qzIGroup> desktop(library.getSystemWidgetGroup(ESWGT_DESKTOP));
-    qzIViewVector shown;
-    ASSERT_EQ(1, desktop->getViews(shown));
-    const int instance = shown[0]->getObjectIns()->getDatabaseID();
-    shown.releaseAll();
-    auto closedEvent = [&](long extra) {
-        wxCommandEvent event(qzEVT_WIDGET_CLOSED, 0);
-        AutoCleanComInterface<qzObjectIns> found(library.searchObjInsByID(instance));
-        event.SetClientData(found->getView());
-        event.SetExtraLong(extra);
-        app().onWidgetClosed(event);
-    };
-
-    // No manager window: nothing to tell, and nothing waits for one.
-    for (int kind : {QZCMD_WIDGET_WINDOW_OPENED, QZCMD_WIDGET_CLOSED, QZCMD_WIDGET_WINDOW_CLOSED})
-        EXPECT_NO_THROW(app().process(command(kind, instance))) << kind;
-    closedEvent(0);
-    replayDeferred();
-
-    RecordingViews views;
-    app().setManagerViewsForTest(&views);
-    for (int kind : {QZCMD_WIDGET_WINDOW_OPENED, QZCMD_WIDGET_CLOSED, QZCMD_WIDGET_WINDOW_CLOSED})
-        app().process(command(kind, 987654));  // an instance the library does not know
-    for (int kind : {QZCMD_WIDGET_WINDOW_OPENED, QZCMD_WIDGET_CLOSED, QZCMD_WIDGET_WINDOW_CLOSED})
-        app().process(command(kind, instance));
-    replayDeferred();
-    closedEvent(1);  // closed where the window already knows it
-    closedEvent(0);
-    const std::string id = std::to_string(instance);
-    EXPECT_EQ(std::vector<std::string>({"added " + id, "removed " + id, "removed " + id, "removed " + id}),
-              views.calls);
-
-    // While the window's browser is busy the commands wait, and then come in their order.
-    views.calls.clear();
-    views.busy = true;
-    app().process(command(QZCMD_WIDGET_WINDOW_OPENED, instance));
-    app().process(command(QZCMD_WIDGET_WINDOW_CLOSED, instance));
-    replayDeferred();
-    EXPECT_TRUE(views.calls.empty());
-    views.busy = false;
-    replayDeferred();
-    EXPECT_EQ(std::vector<std::string>({"added " + id, "removed " + id}), views.calls);
-    app().setManagerViewsForTest(nullptr);
-    library.setShowWidgetCallbacks(nullptr);
 }
 
 // The last window going ends the main loop; the quits that follow change nothing.

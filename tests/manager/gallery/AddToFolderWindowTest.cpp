@@ -23,21 +23,34 @@ namespace {
 class RecordingTask : public qzISelectGroupTask
 {
 public:
-    int addRef() override { return ++refs; }
-    int release() override { return --refs; }
+    int addRef() override
+    {
+        touchedWhenGone |= gone;
+        return ++refs;
+    }
+    int release() override
+    {
+        touchedWhenGone |= gone;
+        return --refs;
+    }
     void getExcludedGroups(std::vector<qzIGroup*>& out) override { out.insert(out.end(), excluded.begin(), excluded.end()); }
     void onGroupsSelected(const std::vector<qzIGroup*>& groups) override
     {
+        touchedWhenGone |= gone;
         ++answers;
         selected = groups;
     }
     void onCancelled() override
     {
+        touchedWhenGone |= gone;
         ++answers;
         ++cancelled;
     }
 
     int refs = 1;
+    // Set when the owner that frees the task is gone: any call after that would reach a freed task.
+    bool gone = false;
+    bool touchedWhenGone = false;
     std::vector<qzIGroup*> excluded;
     std::vector<qzIGroup*> selected;
     int answers = 0;
@@ -177,16 +190,20 @@ TEST_F(AddToFolderWindow, EveryOtherEndTellsTheTaskItWasCancelledOnce)
     EXPECT_EQ(nullptr, galleryApp()->getAddToFolderWindow());
     EXPECT_EQ(1, task.refs);
 
-    // Going with the main window: the task, which the main window owns, is left alone.
+    // Going with the main window: the task, which the main window owns and frees first, is left alone.
     SetUp();
     offer({&favourites}, 1);
+    parent->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        event.Skip();
+        task.gone = event.GetEventObject() == parent || task.gone;
+    });
     delete parent;
     parent = new wxFrame(nullptr, wxID_ANY, "main");
     window = nullptr;
     gallerytest::runPendingEvents();
     EXPECT_EQ(3, task.answers);
     EXPECT_EQ(nullptr, galleryApp()->getAddToFolderWindow());
-    EXPECT_EQ(1, task.refs);
+    EXPECT_FALSE(task.touchedWhenGone);
 }
 
 TEST_F(AddToFolderWindow, RowsFollowGroupsCreatedDeletedAndRenamed)

@@ -1,6 +1,7 @@
 // The action bar: its row of buttons for a group's mask, the selected-only view, and the copy, move, add,
 // delete and close actions on the selected tiles, each stored in the library at once.
 #include "GalleryTestSupport.h"
+#include "tests/manager/gallery/GalleryAppSupport.h"
 #include "manager/gallery/qzBrowserControlBtOption.h"
 #include "manager/gallery/model/qzINavMenu.h"
 #include "manager/gallery/model/qzIPageItemView.h"
@@ -12,7 +13,9 @@
 #include "share/qzIView.h"
 #include "share/qzObjectIns.h"
 #include "share/qzShareConstants.h"
+#include "tests/manager/gallery/model/FakeGroup.h"
 #include "toolkit/ToBeImplementedException.h"
+#include "toolkit/qzException.h"
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 #include <algorithm>
@@ -152,21 +155,6 @@ protected:
         }
         return makeGroup(group, members);
     }
-    // Member names as another program's library reads them.
-    static std::vector<std::string> storedMembers(qzIGroup* group)
-    {
-        qzLibrary other;
-        EXPECT_TRUE(other.initialize(ELR_HOST));
-        std::vector<qzIGroup*> all;
-        other.getAllWidgetGrps(all, true);
-        std::vector<std::string> names;
-        for (qzIGroup* g : all) {
-            if (g->getDatabaseID() == group->getDatabaseID())
-                names = memberNames(g);
-            g->Release();
-        }
-        return names;
-    }
 
     TopWindow top;
     OneRowMenu menu;
@@ -305,6 +293,41 @@ TEST_F(ActionBar, GroupChangesFromTheSelectedTilesAreStoredAtOnce)
         menu.row = nullptr;
         browser.pages.clear();
     }
+}
+
+// A group that fails while a widget goes in, as a library error would.
+class FailingGroup : public FakeGroup
+{
+public:
+    FailingGroup() : FakeGroup(-7, "failing") {}
+    qzIView* addWidget(qzWidget*) override { throw qzException(L"the group failed", L"test", 1); }
+};
+
+long referencesOf(qzIView* view)
+{
+    view->AddRef();
+    return view->Release();
+}
+
+TEST_F(ActionBar, AChangeThatThrowsIsRolledBackAndStillEndsTheTask)
+{
+    auto shownGroup = groupOf("bar-throw-shown", {"t1", "t2"});
+    auto target = groupOf("bar-throw-target", {});
+    show(shownGroup);
+    select({"t1", "t2"});
+    qzIView* selected = menu.row->viewAt(0)->getView();
+    const long referencesBefore = referencesOf(selected);
+    FailingGroup failing;
+
+    bar.click(EBB_MOVE);
+    ASSERT_FALSE(top.frame->IsEnabled());
+    EXPECT_THROW(bar.onGroupsSelected({target.get(), &failing}), qzException);
+    EXPECT_TRUE(top.frame->IsEnabled());
+    EXPECT_EQ(ESGM_NONE, bar.getMode());
+    EXPECT_EQ(referencesBefore, referencesOf(selected));
+    // The widgets that went into the first group before the failure went out again with the transaction.
+    EXPECT_TRUE(storedMembers(target).empty());
+    EXPECT_EQ(std::vector<std::string>({"t1", "t2"}), storedMembers(shownGroup));
 }
 
 TEST_F(ActionBar, DeleteRemovesTheSelectedAndDeleteAllOnlyAfterYes)

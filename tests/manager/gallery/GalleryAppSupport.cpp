@@ -1,6 +1,10 @@
 #include "tests/manager/gallery/GalleryAppSupport.h"
 #include "manager/gallery/qzManagerWindow.h"
 #include "share/qzCmdMsg.h"
+#include "share/qzIGroup.h"
+#include "share/qzIView.h"
+#include "share/qzIViewVector.h"
+#include "share/qzWidget.h"
 #include "tests/support/TestEnvironment.h"
 #include "toolkit/qzRenderer.h"
 #include <wx/image.h>
@@ -61,6 +65,26 @@ void destroyManagerWindow()
 {
     if (qzManagerWindow* window = wxGetApp().getManagerWindow())
         window->Destroy();
+}
+
+std::vector<std::string> storedMembers(qzIGroup* group)
+{
+    qzLibrary other;
+    EXPECT_TRUE(other.initialize(ELR_HOST));
+    std::vector<qzIGroup*> all;
+    other.getAllWidgetGrps(all, true);
+    std::vector<std::string> names;
+    for (qzIGroup* stored : all) {
+        if (stored->getDatabaseID() == group->getDatabaseID()) {
+            qzIViewVector views;
+            stored->getViews(views);
+            for (qzIView* view : views)
+                names.push_back(view->getWidget()->getName().str());
+            views.releaseAll();
+        }
+        stored->Release();
+    }
+    return names;
 }
 
 }  // namespace gallerytest

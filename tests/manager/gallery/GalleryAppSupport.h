@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class qzCmdMsg;
+class qzIGroup;
 
 namespace qztest {
 class TestEnvironment;
@@ -36,5 +39,8 @@ void runPendingEvents();
 qzCmdMsg* showManagerCommand();
 // Destroys the open main window, if any.
 void destroyManagerWindow();
+
+// Member names of the group, by position, as another program's library reads them.
+std::vector<std::string> storedMembers(qzIGroup* group);
 
 }  // namespace gallerytest

@@ -5,11 +5,15 @@
 #include "manager/gallery/model/qzIPageView.h"
 #include "manager/gallery/qzNavMenuItem.h"
 #include "manager/gallery/qzSingleWidgetView.h"
+#include "manager/gallery/qzBrowserControlBtOption.h"
+#include "manager/gallery/qzManagerWidgetBrowser.h"
+#include "manager/gallery/model/qzPageItemMatchAnyStr.h"
 #include "share/qzIView.h"
 #include "share/qzShareConstants.h"
 #include "toolkit/qzTextCtrl.h"
 #include "toolkit/qzListEvent.h"
-#include "toolkit/qzPaintActionEvent.h"
+#include "toolkit/qzAlphaBuffer.h"
+#include <wx/image.h>
 #include <wx/textctrl.h>
 
 using namespace gallerytest;
@@ -132,6 +136,57 @@ TEST_F(Rows, ReactivationReusesThePagesWithTheSameBrowserAndRebuildsThemForAnoth
     EXPECT_EQ(3, row->viewCount());
 }
 
+// The browser must give up every page the row drops, also while a search shows its own result pages:
+// a page it kept would be used after the row destroyed it.
+TEST_F(Rows, TilesRemovedFromTheEndTakeTheEmptiedPagesOutOfTheRealBrowser)
+{
+    auto* real = new qzManagerWidgetBrowser(top.frame, true, top.frame, wxID_ANY, wxPoint(10, 10), wxSize(620, 420));
+    qzNavMenuItem* probe = makeRow(nullptr);
+    probe->onToggledOn(real);
+    const int capacity = capacityOf(probe);
+    _qzPageSet taken;
+    real->takePages(taken);
+    probe->destroyItem();
+
+    enum Removal { LAST_TILE, DELETE_ALL };
+    struct Case { Removal removal; bool searching; int pagesLeft; };
+    const std::vector<Case> cases = {
+        {LAST_TILE, false, 2}, {DELETE_ALL, false, 1}, {LAST_TILE, true, 2}, {DELETE_ALL, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "delete all " << (c.removal == DELETE_ALL) << " search " << c.searching);
+        auto group = groupOf("rows-end-" + std::to_string(c.removal) + std::to_string(c.searching) + "-",
+                             2 * capacity + 1);
+        qzNavMenuItem* row = makeRow(group);
+        row->onToggledOn(real);
+        ASSERT_EQ(3, row->pageCount());
+        ASSERT_EQ(3, real->displayedPageCount());
+        if (c.searching)
+            real->applyMatch(new qzPageItemMatchAnyStr(wxT("rows-end-")));
+        std::vector<qzIView*> views;
+        if (c.removal == DELETE_ALL)
+            row->collectAllViews(views);
+        else
+            views.push_back(row->viewAt(-1)->getView());
+        for (qzIView* view : views)
+            view->AddRef();
+        removeViewsFromItem(row, views, true);
+        for (qzIView* view : views)
+            view->Release();
+        EXPECT_EQ(c.pagesLeft, row->pageCount());
+        if (c.searching) {
+            EXPECT_TRUE(real->isPageAt(row->pageAt(-1), -1));
+            real->clearMatch();
+        }
+        ASSERT_EQ(row->pageCount(), real->displayedPageCount());
+        for (int p = 0; p < row->pageCount(); ++p)
+            EXPECT_EQ(static_cast<qzILayoutListItem*>(row->pageAt(p)), real->listPageAt(p)) << p;
+        real->loadPendingThumbnails();
+        real->takePages(taken);
+        row->destroyItem();
+    }
+    real->Destroy();
+}
+
 // A tile destroyed during the build must leave the row's tile list too.
 TEST_F(Rows, ATileWithoutSizeIsLeftOutOfThePagesAndTheTileList)
 {
@@ -212,21 +267,41 @@ TEST_F(Rows, RenamingWritesAChangedNameAndRefusesSystemGroups)
     }
 }
 
-TEST_F(Rows, TheDragFrameAndTheDropLineAreIndependent)
+// Pixels of the band of rows y0..y1 of the row painted in the drag feedback's cyan.
+int cyanPixels(qzBmpBlendWindow* top, qzNavMenuItem* row, int y0, int y1)
 {
-    qzNavMenuItem* row = makeRow(nullptr);
-    EXPECT_TRUE(row->setDragging(true));
-    EXPECT_TRUE(row->isDragging());
-    EXPECT_FALSE(row->isDropHighlight());
-    EXPECT_TRUE(row->setDropHighlight(true));
-    EXPECT_TRUE(row->isDragging());
-    EXPECT_TRUE(row->isDropHighlight());
-    row->setDragging(false);
-    EXPECT_TRUE(row->isDropHighlight());
-    // Both paint without fault.
-    row->setDragging(true);
-    qzPaintActionEvent paint;
-    row->GetEventHandler()->ProcessEvent(paint);
+    _paintBufferData record;
+    top->getPaintBuffer(record);
+    const wxImage picture = record.bufferBitmap->ConvertToImage();
+    const wxRect rect = row->GetRect();
+    int count = 0;
+    for (int y = rect.y + y0; y <= rect.y + y1; ++y)
+        for (int x = rect.x + 4; x < rect.GetRight() - 4; ++x)  // the frame's sides left out
+            if (picture.GetRed(x, y) < 80 && picture.GetGreen(x, y) > 200 && picture.GetBlue(x, y) > 200)
+                ++count;
+    return count;
+}
+
+TEST_F(Rows, TheDragFrameAndTheDropLineArePaintedEachOnItsOwn)
+{
+    auto* row = new qzNavMenuItem(top.frame, true, top.frame, wxID_ANY, wxNullBitmap, wxPoint(0, 0), wxSize(150, 22));
+    struct Case { bool frame; bool line; };
+    for (const Case& c : std::vector<Case>{{false, false}, {true, false}, {false, true}, {true, true}, {false, false}}) {
+        SCOPED_TRACE(testing::Message() << "frame " << c.frame << " line " << c.line);
+        EXPECT_TRUE(row->setDragging(c.frame));
+        EXPECT_TRUE(row->setDropHighlight(c.line));
+        EXPECT_EQ(c.frame, row->isDragging());
+        EXPECT_EQ(c.line, row->isDropHighlight());
+        // The test's frame paints no background of its own: what the row painted before is cleared first.
+        _paintBufferData record;
+        top.frame->getPaintBuffer(record);
+        clearToTransparent(*record.bufferBitmap, wxRegion(row->GetRect()));
+        top.frame->delayRefresh(wxRegion(row->GetRect()));
+        top.frame->flushDelayRefresh();
+        // The frame's top edge lies on the second pixel row, the line four rows above the bottom.
+        EXPECT_EQ(c.frame, cyanPixels(top.frame, row, 0, 2) > 0);
+        EXPECT_EQ(c.line, cyanPixels(top.frame, row, 22 - 5, 22 - 3) > 0);
+    }
 }
 
 TEST_F(Rows, AClickAsksTheListToActivateTheRowEvenWhenActive)

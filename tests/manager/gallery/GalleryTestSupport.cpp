@@ -164,44 +164,9 @@ void RecordingBrowser::clearMatch()
     match = nullptr;
 }
 
-qzILayoutListItem* RecordingBrowser::removePageAt(int index)
-{
-    if (index < 0 || index >= static_cast<int>(pages.size()))
-        return nullptr;
-    qzILayoutListItem* page = pages[index];
-    pages.erase(pages.begin() + index);
-    return page;
-}
-
-bool RecordingBrowser::isPageAt(qzILayoutListItem* page, int index)
-{
-    if (index == -1)
-        index = static_cast<int>(pages.size()) - 1;
-    return index >= 0 && index < static_cast<int>(pages.size()) && pages[index] == page;
-}
-
-bool RecordingBrowser::takePages(_qzPageSet& out)
-{
-    out.pages = pages;
-    pages.clear();
-    return true;
-}
-
 qzITransObject* RecordingBrowser::getTransObject()
 {
     return static_cast<qzTransChild*>(m_panel);
-}
-
-void RecordingBrowser::attachPages(_qzPageSet& in, bool, bool)
-{
-    pages = in.pages;
-}
-
-qzILayoutListItem* RecordingBrowser::listPageAt(int index)
-{
-    if (index < 0 || index >= static_cast<int>(pages.size()))
-        return nullptr;
-    return pages[index];
 }
 
 }  // namespace gallerytest

@@ -3,8 +3,8 @@
 // a desktop program's library in the same process (attached to the manager's channel on demand), widgets
 // and groups, a layered top window, a browser that records what it is asked, and the answers of share's dialogs.
 #include "manager/app/MyApp.h"
-#include "tests/manager/gallery/model/NullManagerBrowser.h"
 #include "manager/gallery/model/qzPageSet.h"
+#include "tests/manager/gallery/model/PageListBrowser.h"
 #include "share/AutoCleanComInterface.h"
 #include "share/qzEmbedWidget.h"
 #include "share/qzIGroup.h"
@@ -65,13 +65,12 @@ public:
 };
 
 // Records the calls of a group row and holds the pages it is given, in order.
-class RecordingBrowser : public NullManagerBrowser
+class RecordingBrowser : public PageListBrowser
 {
 public:
     explicit RecordingBrowser(qzTransPanel* panel) : m_panel(panel) {}
     ~RecordingBrowser() override;
 
-    std::vector<qzILayoutListItem*> pages;
     std::vector<int> gotoCalls;
     qzIPageItemMatch* match = nullptr;
     int currentPage = 0;
@@ -84,24 +83,12 @@ public:
         gotoCalls.push_back(page);
         return true;
     }
-    int addPage(qzILayoutListItem* page) override
-    {
-        pages.push_back(page);
-        return static_cast<int>(pages.size()) - 1;
-    }
-    qzILayoutListItem* removePageAt(int index) override;
-    qzILayoutListItem* pageAt(int index) override { return listPageAt(index); }
-    bool isPageAt(qzILayoutListItem* page, int index) override;
-    bool takePages(_qzPageSet& out) override;
     qzITransObject* getTransObject() override;
     wxWindow* getWindow() override { return m_panel; }
-    void detachPages(_qzPageSet& out, bool) override { takePages(out); }
-    void attachPages(_qzPageSet& in, bool, bool) override;
     bool hasMatch() override { return match != nullptr; }
     void clearMatch() override;
     int getCurrentPageIndex() override { return currentPage; }
     int getCurrentPage() override { return currentPage; }
-    qzILayoutListItem* listPageAt(int index) override;
 
 private:
     qzTransPanel* m_panel;

@@ -3,13 +3,17 @@
 #include "GalleryTestSupport.h"
 #include "manager/gallery/qzSingleWidgetView.h"
 #include "manager/gallery/qzWidgetPageView.h"
+#include "share/CCfgFile.h"
 #include "share/CErrLog.h"
 #include "share/qzIView.h"
+#include "tests/support/HttpServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WaitFor.h"
 #include "toolkit/qzAnimationBitmap.h"
 #include "toolkit/qzStaticText.h"
 #include "toolkit/qzTransCheckBox.h"
 #include <wx/tooltip.h>
+#include <algorithm>
 #include <fstream>
 
 using namespace gallerytest;
@@ -160,6 +164,56 @@ TEST_F(Tiles, TheNameFollowsARenameAndNothingElse)
     EXPECT_EQ(wxT("after"), tile->getNameLabel()->GetLabel());
     ASSERT_TRUE(tile->getNameLabel()->GetToolTip());
     EXPECT_EQ(wxT("after"), tile->getNameLabel()->GetToolTip()->GetTip());
+
+    // A broken byte, as another program may have stored it, is one replacement character, not an empty name.
+    previous = widget->save(false);
+    widget->setName("caf\xE9 clock");
+    tile->updateWidget(previous.get());
+    EXPECT_EQ(wxString(L"caf\uFFFD clock"), tile->getNameLabel()->GetLabel());
+}
+
+// What the widget lacks is asked of the server once, however many tiles show it and however often they load.
+TEST_F(Tiles, TheDescriptionAndThePictureAreAskedForOnceEach)
+{
+    qztest::HttpServer server;
+    ASSERT_TRUE(server.started()) << server.error();
+    const std::wstring host = L"127.0.0.1:" + std::to_wstring(server.port());
+    const std::wstring hostBefore = CCfgFile::GetStringValue(L"SERVER", L"Host");
+    ASSERT_TRUE(CCfgFile::WriteValue(L"SERVER", L"Host", host.c_str()));
+    // Slow answers, so that every later tile asks while the first request still runs; a failure is retried
+    // only much later.
+    qztest::HttpReply slow = qztest::HttpReply::text(404, "not here");
+    slow.delayMs = 1500;
+    server.route("GET", "/wid/41", slow);
+    server.route("GET", "/pictures/p.png", slow);
+    qztest::ScopedEnvVar online(L"QZMANAGER_ONLINE", std::wstring(L"1"));
+    app().startDownloads();
+
+    qzSingleWidgetView* described = makeTile("described", File::Missing, nullptr);
+    auto describedWidget = widget;
+    describedWidget->setServerWidgetID(41);
+    describedWidget->save(false);
+    qzSingleWidgetView* pictured = makeTile("pictured", File::Missing, nullptr);
+    auto picturedWidget = widget;
+    picturedWidget->setThumbnailURL(server.url("/pictures/p.png").c_str());
+    picturedWidget->save(false);
+    std::vector<qzSingleWidgetView*> tiles = {described, pictured};
+    for (qzSingleWidgetView* original : {described, pictured})
+        tiles.push_back(dynamic_cast<qzSingleWidgetView*>(original->clone(top.panel, top.panel)));
+    for (int round = 0; round < 2; ++round)
+        for (qzSingleWidgetView* tile : tiles) {
+            ASSERT_TRUE(tile);
+            tile->loadThumbnail();
+        }
+
+    ASSERT_TRUE(server.waitForRequests(2, 10000));
+    qztest::waitForPumping([] { return false; }, 2000);
+    std::vector<std::string> asked;
+    for (const qztest::HttpRequest& request : server.requests())
+        asked.push_back(request.path);
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(std::vector<std::string>({"/pictures/p.png", "/wid/41"}), asked);
+    CCfgFile::WriteValue(L"SERVER", L"Host", hostBefore.c_str());
 }
 
 TEST_F(Tiles, ACloneShowsTheSameViewWithAReferenceOfItsOwn)

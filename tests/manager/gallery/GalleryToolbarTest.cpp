@@ -1,7 +1,6 @@
 // The tile toolbar: the buttons a group allows, their place, the two-step slide driven by its ticks, and
 // the show, hide and code buttons against the library and a desktop program that is attached or not.
 #include "GalleryTestSupport.h"
-#include "manager/gallery/model/PointerOver.h"
 #include "manager/gallery/qzSingleWidgetView.h"
 #include "manager/data/qzWidgetClosedEvent.h"
 #include "manager/gallery/qzWidgetViewToolbar.h"
@@ -13,17 +12,32 @@
 #include "tests/support/WaitFor.h"
 #include "toolkit/qzStaticBitmap.h"
 #include <algorithm>
-#include <set>
+#include <wx/msw/wrapwin.h>
+#include <wx/utils.h>
 
 using namespace gallerytest;
 
 namespace {
 
-// Where the pointer is, as the toolbar and the tile ask.
-std::set<wxWindow*>& pointerOver()
+// The one real cursor onto the middle of the window, or far from every test window.
+void cursorOnto(wxWindow* window)
 {
-    static std::set<wxWindow*> windows;
-    return windows;
+    const wxPoint at = window->GetScreenRect().GetPosition() + window->GetSize() / 2;
+    ::SetCursorPos(at.x, at.y);
+    EXPECT_TRUE(qztest::waitForPumping([&] { return wxGetMousePosition() == at; }, 5000)) << "the cursor did not move";
+}
+
+void cursorAway()
+{
+    ::SetCursorPos(1000, 700);
+    EXPECT_TRUE(qztest::waitForPumping([] { return wxGetMousePosition() == wxPoint(1000, 700); }, 5000));
+}
+
+void sendMouse(wxWindow* window, wxEventType type)
+{
+    wxMouseEvent event(type);
+    event.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(event);
 }
 
 class Toolbar : public ::testing::Test
@@ -31,15 +45,13 @@ class Toolbar : public ::testing::Test
 protected:
     void SetUp() override
     {
-        pointerOver().clear();
-        setPointerOverTest([](wxWindow* window) { return pointerOver().count(window) > 0; });
+        cursorAway();
         wxTheApp->Bind(qzEVT_WIDGET_CLOSED, &Toolbar::onClosed, this);
     }
     void TearDown() override
     {
         wxTheApp->ProcessPendingEvents();
         wxTheApp->Unbind(qzEVT_WIDGET_CLOSED, &Toolbar::onClosed, this);
-        setPointerOverTest(nullptr);
         for (qzIView* view : closed)
             view->Release();
     }
@@ -97,7 +109,7 @@ TEST_F(Toolbar, TheGroupChoosesTheButtonsAndAWiderBarCentresThem)
 TEST_F(Toolbar, TheBarSlidesInTwoTicksAndFollowsThePointer)
 {
     qzSingleWidgetView* tile = userGroupTile("slide");
-    pointerOver() = {tile, tile->getThumbnailControl()};
+    cursorOnto(tile->getThumbnailControl());
     tile->showToolbar(true);
     qzWidgetViewToolbar* bar = tile->getToolbar();
     // A new bar counts as hidden: the first show goes straight to the second step.
@@ -108,7 +120,7 @@ TEST_F(Toolbar, TheBarSlidesInTwoTicksAndFollowsThePointer)
     EXPECT_EQ(tile->getThumbnailRect().GetPosition(), bar->GetScreenPosition());
 
     // A hide request that finds the pointer over the bar is dropped, and so are those after it.
-    pointerOver() = {tile, bar};
+    cursorOnto(bar);
     bar->Show(false);
     EXPECT_EQ(qzWidgetViewToolbar::STATE_HIDE_FIRST, bar->getState());
     bar->onAnimationTick();
@@ -128,7 +140,7 @@ TEST_F(Toolbar, TheBarSlidesInTwoTicksAndFollowsThePointer)
 
     // Leaving the bar for a place off the thumbnail: the leave watch sends it away in two steps.
     bar->setLeaveWatch(true);
-    pointerOver().clear();
+    cursorAway();
     bar->onLeaveWatchTick();
     bar->onAnimationTick();
     EXPECT_EQ(qzWidgetViewToolbar::STATE_HIDDEN, bar->getState());
@@ -141,20 +153,58 @@ TEST_F(Toolbar, TheBarSlidesInTwoTicksAndFollowsThePointer)
 TEST_F(Toolbar, APointerThatLeftTheTileBeforeTheFirstStepKeepsTheBarHidden)
 {
     qzSingleWidgetView* tile = userGroupTile("left");
-    pointerOver() = {tile, tile->getThumbnailControl()};
+    cursorOnto(tile->getThumbnailControl());
     tile->showToolbar(true);
     qzWidgetViewToolbar* bar = tile->getToolbar();
     bar->onAnimationTick();
-    pointerOver() = {bar};
+    cursorOnto(bar);
     bar->Show(false);
     bar->onAnimationTick();
     ASSERT_EQ(qzWidgetViewToolbar::STATE_HIDE_FIRST, bar->getState());
 
-    pointerOver().clear();
+    cursorAway();
     bar->Show(true);
     bar->onAnimationTick();
     EXPECT_FALSE(bar->IsShown());
     EXPECT_EQ(qzWidgetViewToolbar::STATE_HIDDEN, bar->getState());
+}
+
+// The pointer that goes from the thumbnail onto the toolbar over it keeps the bar out and the thumbnail
+// enlarged; one that goes anywhere else sends both back.
+TEST_F(Toolbar, LeavingTheThumbnailForTheBarKeepsItAndForElsewhereSendsItAway)
+{
+    qzSingleWidgetView* tile = userGroupTile("hover");
+    qzStaticBitmap* thumbnail = tile->getThumbnailControl();
+    cursorOnto(thumbnail);
+    sendMouse(thumbnail, wxEVT_ENTER_WINDOW);
+    qzWidgetViewToolbar* bar = tile->getToolbar();
+    ASSERT_TRUE(bar);
+    bar->onAnimationTick();
+    ASSERT_EQ(qzWidgetViewToolbar::STATE_SHOWN, bar->getState());
+    EXPECT_TRUE(thumbnail->isEnlarged());
+
+    cursorOnto(bar);
+    sendMouse(thumbnail, wxEVT_LEAVE_WINDOW);
+    bar->onAnimationTick();
+    EXPECT_EQ(qzWidgetViewToolbar::STATE_SHOWN, bar->getState());
+    EXPECT_TRUE(bar->IsShown());
+    EXPECT_TRUE(thumbnail->isEnlarged());
+    // The leave watch, started by that move, sends the bar away once the pointer leaves it too.
+    cursorAway();
+    bar->onLeaveWatchTick();
+    EXPECT_EQ(qzWidgetViewToolbar::STATE_HIDE_FIRST, bar->getState());
+    EXPECT_FALSE(thumbnail->isEnlarged());
+
+    // Back onto the thumbnail, then off to a place that is neither.
+    cursorOnto(thumbnail);
+    sendMouse(thumbnail, wxEVT_ENTER_WINDOW);
+    bar->onAnimationTick();
+    bar->onAnimationTick();
+    ASSERT_EQ(qzWidgetViewToolbar::STATE_SHOWN, bar->getState());
+    cursorAway();
+    sendMouse(thumbnail, wxEVT_LEAVE_WINDOW);
+    EXPECT_EQ(qzWidgetViewToolbar::STATE_HIDE_FIRST, bar->getState());
+    EXPECT_FALSE(thumbnail->isEnlarged());
 }
 
 // The show button asks the desktop program for a new instance through the library.

@@ -1,35 +1,54 @@
-// The manager's main window in-process, opened by the show-manager command, with small stand-ins for the group
-// rows, pages, tiles, menu toolbar and action bar: the menu's build, activation and toolbar row, the clean-up,
-// the view fan-out, the search box, the touch pad and page buttons, and the pager's clicks.
-#include "tests/manager/gallery/GalleryFakes.h"
+// The manager's main window in-process, opened by the show-manager command, over its real group rows, pages,
+// tiles, menu toolbar, action bar and browser, on a library of its own and the local HTTP server for the rows
+// the server feeds: the menu's build, activation and toolbar row, the clean-up, the view fan-out and the
+// desktop program's commands, the search box, the action bar's group changes, the touch pad and page buttons,
+// and the pager's clicks.
 #include "manager/app/MyApp.h"
 #include "manager/gallery/model/NavMenuCleanupChoice.h"
+#include "manager/dialogs/qzAddToFolderWindow.h"
+#include "manager/gallery/qzBrowserControlBtOption.h"
 #include "manager/gallery/qzBrowserPageControl.h"
 #include "manager/gallery/qzBrowserPageControlItem.h"
-#include "manager/gallery/qzGalleryParts.h"
+#include "manager/gallery/qzDnDGroupDropTarget.h"
+#include "manager/gallery/model/qzIPageItemView.h"
+#include "manager/gallery/model/qzIPageView.h"
 #include "manager/gallery/qzMWCategorySelectionList.h"
 #include "manager/gallery/qzManagerBtOptionGrp.h"
 #include "manager/gallery/qzManagerCaption.h"
 #include "manager/gallery/qzManagerWidgetBrowser.h"
 #include "manager/gallery/qzManagerWindow.h"
+#include "manager/gallery/qzNavMenuItem.h"
+#include "manager/gallery/qzNavMenuToolbar.h"
+#include "manager/gallery/qzRecommandMenuItem.h"
+#include "manager/gallery/qzSearchMenuItem.h"
+#include "manager/gallery/qzSingleWidgetView.h"
+#include "manager/dialogs/qzAWWCategorySelectionList.h"
+#include "manager/dialogs/qzCategoryItem.h"
+#include "manager/data/qzWidgetClosedEvent.h"
+#include "share/CCfgFile.h"
 #include "share/qzCmdMsg.h"
+#include "share/qzEmbedWidget.h"
+#include "share/qzIShowWidget.h"
 #include "share/qzIView.h"
+#include "share/qzIViewVector.h"
+#include "share/qzObjectIns.h"
 #include "tests/manager/gallery/GalleryAppSupport.h"
+#include "tests/manager/gallery/model/NullManagerBrowser.h"
+#include "tests/support/HttpServer.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitFor.h"
 #include "toolkit/qzBitmapButton.h"
 #include "toolkit/qzBitmapLabelButton.h"
+#include "toolkit/qzBitmapToggleButton.h"
 #include "toolkit/qzStaticText.h"
 #include "toolkit/qzTextCtrl.h"
 #include "toolkit/qzTransPanel.h"
 #include <gtest/gtest.h>
-#include <wx/dnd.h>
-#include <wx/init.h>
-#include <map>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+#include <algorithm>
 #include <memory>
-#include <typeinfo>
-
-using namespace galleryfake;
+#include <string>
 
 namespace {
 
@@ -45,6 +64,11 @@ void addThreeGroups(qzLibrary& library)
 ::testing::Environment* const environment =
     ::testing::AddGlobalTestEnvironment(new gallerytest::GalleryAppEnvironment(ELR_DESKTOP, addThreeGroups));
 
+qzLibrary& library()
+{
+    return wxGetApp().getLibrary();
+}
+
 void pump()
 {
     for (int i = 0; i < 5; ++i) {
@@ -53,34 +77,43 @@ void pump()
     }
 }
 
-class CountingDropTarget : public wxDropTarget
+// The desktop program's side of showing, the one outside process: the instance is made, nothing is drawn.
+class DesktopStandIn : public qzIShowWidget
 {
 public:
-    wxDragResult OnData(wxCoord, wxCoord, wxDragResult result) override { return result; }
+    int embedWidgetType() override { return EWK_EMBED; }
+    int webWidgetType() override { return EWK_WEB; }
+    int getCurrentDesktopNo() override { return 0; }
+    bool showEmbedWidget(qzEmbedWidget*, qzObjectIns*, bool, bool) override { return true; }
+    bool showWebWidget(qzWebWidget*, qzObjectIns*, bool, bool) override { return true; }
+    bool closeWidget(qzObjectIns*, bool) override { return true; }
 };
 
-// A view of a group, or of none.
-class FakeView : public qzIView
+// A real row that reports as many pages and as old an activation as the clean-up test needs, without
+// building hundreds of tiles.
+class HeavyRow : public qzNavMenuItem
 {
 public:
-    explicit FakeView(qzIGroup* group) : m_group(group) {}
-    long AddRef() override { return ++count; }
-    long Release() override { return --count; }
-    qzWidget* getWidget() override { return nullptr; }
-    qzObjectIns* getObjectIns() override { return nullptr; }
-    qzIGroup* getGroup() override { return m_group; }
-    long long getPosition() override { return 0; }
-    void setPosition(long long) override {}
-    bool save(bool) override { return true; }
-    bool isSameView(qzIView* other) override { return other == this; }
-    bool isSelected() override { return false; }
-    void setSelected(bool) override {}
-    bool isValid() override { return true; }
-    bool remove() override { return true; }
-    long count = 1;
+    HeavyRow(qzINavMenu& menu, qzIGroup* group, int pages, unsigned long lastActive)
+        : qzNavMenuItem(menu.getListTransObject(), true, menu.getListWindow(), wxID_ANY, wxNullBitmap),
+          m_pages(pages), m_lastActive(lastActive)
+    {
+        group->AddRef();
+        setGroup(group);
+    }
+    using qzNavMenuItem::releasePages;
+    int getPageCount() override { return m_pages; }
+    unsigned long getLastActiveTime() override { return m_lastActive; }
+    void releasePages() override
+    {
+        ++releases;
+        qzNavMenuItem::releasePages();
+    }
+    int releases = 0;
 
 private:
-    qzIGroup* m_group;
+    int m_pages;
+    unsigned long m_lastActive;
 };
 
 class GalleryWindow : public ::testing::Test
@@ -88,95 +121,132 @@ class GalleryWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        qzGalleryParts& parts = qzGalleryParts::current();
-        saved = parts;
-        parts.newGroupRow = [this](qzINavMenu& menu, qzIGroup* group, EnumGroupRowKind kind) {
-            Row* row = new Row(menu.getListTransObject(), menu.getListWindow(), group);
-            kinds[row] = kind;
-            return row;
-        };
-        parts.newGroupDropTarget = [this](qzINavMenu*, qzINavMenuItem* item) {
-            dropTargets.push_back(item);
-            return new CountingDropTarget();
-        };
-        parts.newMenuToolbar = [this](qzMWCategorySelectionList& menu) {
-            toolbar = new Toolbar(menu.getListTransObject(), menu.getListWindow());
-            toolbar->Hide();
-            return toolbar;
-        };
-        parts.setToolbarItem = [](qzILayoutListItem* bar, qzINavMenuItem* item, int row) {
-            static_cast<Toolbar*>(bar)->item = item;
-            static_cast<Toolbar*>(bar)->row = row;
-        };
-        parts.newActionBar = [this](qzManagerWindow&, const wxPoint&, const wxSize&) {
-            actionBar = new ActionBar();
-            return actionBar;
-        };
-        parts.newNameMatch = [this](const wxString& text) {
-            ++matchesMade;
-            return new NameMatch(text);
-        };
-        try {
-            wxGetApp().process(gallerytest::showManagerCommand());
-        } catch (const std::exception& e) {
-            FAIL() << "process: " << typeid(e).name() << " " << e.what();
-        }
-        window = wxGetApp().getManagerWindow();
-        ASSERT_TRUE(window);
-        try {
-            pump();
-        } catch (const std::exception& e) {
-            FAIL() << "pump: " << typeid(e).name() << " " << e.what();
-        }
-        menu = dynamic_cast<qzMWCategorySelectionList*>(window->getNavMenu());
-        browser = dynamic_cast<qzManagerWidgetBrowser*>(window->getBrowser());
-        ASSERT_TRUE(menu && browser);
+        ASSERT_TRUE(server.started()) << server.error();
+        // The recommended and tag rows ask the local server; every answer is an empty list.
+        server.routePrefix("GET", "/", qztest::HttpReply::text(200, "<recommand_list/>", "text/xml"));
+        const std::wstring host = L"127.0.0.1:" + std::to_wstring(server.port());
+        ASSERT_TRUE(CCfgFile::WriteValue(L"SERVER", L"Host", host.c_str()));
+        openWindow();
     }
     void TearDown() override
+    {
+        closeWindow();
+        library().setShowWidgetCallbacks(nullptr);
+        // The next test's window builds rows for the three groups again, not for every group made so far.
+        for (AutoCleanComInterface<qzIGroup>& group : groups) {
+            group->removeAll(true);
+            group->remove(true);
+        }
+    }
+    void openWindow()
+    {
+        wxGetApp().process(gallerytest::showManagerCommand());
+        window = wxGetApp().getManagerWindow();
+        ASSERT_TRUE(window);
+        pump();
+        menu = dynamic_cast<qzMWCategorySelectionList*>(window->getNavMenu());
+        browser = dynamic_cast<qzManagerWidgetBrowser*>(window->getBrowser());
+        bar = dynamic_cast<qzBrowserControlBtOption*>(window->getActionBar());
+        ASSERT_TRUE(menu && browser && bar);
+    }
+    void closeWindow()
     {
         gallerytest::destroyManagerWindow();
         pump();
         wxTheApp->ProcessIdle();
-        qzGalleryParts::current() = saved;
+        window = nullptr;
     }
-    Row* rowAt(int index) { return dynamic_cast<Row*>(menu->itemAt(index)); }
+    // A new user group of new widgets with these names, in order, with its row at the end of the menu.
+    qzIGroup* seedGroup(const std::string& name, const std::vector<std::string>& names)
+    {
+        AutoCleanComInterface<qzIGroup> group(library().createNewWidgetGroup());
+        group->setName(name.c_str());
+        group->save(true);
+        for (const std::string& widgetName : names) {
+            AutoCleanComInterface<qzEmbedWidget> widget(library().createNewEmbedWidget());
+            widget->setName(widgetName.c_str());
+            widget->setEmbedCode(("<embed src=\"" + widgetName + "\">").c_str());
+            widget->save(false);
+            AutoCleanComInterface<qzIView> view(group->addWidget(widget.get()));
+            widgets.push_back(widget);
+        }
+        groups.push_back(group);
+        group->AddRef();
+        auto* row = new qzNavMenuItem(menu->getListTransObject(), true, menu->getListWindow(), wxID_ANY,
+                                      wxNullBitmap);
+        row->setGroup(group.get());
+        menu->insertItem(row, -1, false);
+        return group.get();
+    }
+    // Names enough for pages full pages and one tile on a last page.
+    std::vector<std::string> namesForPages(const std::string& prefix, int pages)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < pages * pageCapacity() + 1; ++i)
+            names.push_back(prefix + std::to_string(i));
+        return names;
+    }
+    // Tiles on a page of a user group's row.
+    int pageCapacity()
+    {
+        qzNavMenuItem* row = activate(userGroup("Alpha"));
+        return row && row->pageCount() > 0 ? row->pageAt(0)->capacity() : 0;
+    }
+    qzNavMenuItem* rowOf(qzIGroup* group)
+    {
+        for (int i = 0; i < menu->count(); ++i)
+            if (qzINavMenuItem* item = menu->itemAt(i))
+                if (item->getGroup() == group)
+                    return dynamic_cast<qzNavMenuItem*>(item);
+        return nullptr;
+    }
+    qzNavMenuItem* activate(qzIGroup* group)
+    {
+        qzNavMenuItem* row = rowOf(group);
+        EXPECT_TRUE(row);
+        if (row)
+            menu->activateItem(menu->indexOf(row), true);
+        return row;
+    }
     std::vector<qzIGroup*> libraryGroups()
     {
-        std::vector<qzIGroup*> groups;
-        wxGetApp().getLibrary().getAllWidgetGrps(groups, true);
-        for (qzIGroup* group : groups)
+        std::vector<qzIGroup*> all;
+        library().getAllWidgetGrps(all, true);
+        for (qzIGroup* group : all)
             group->Release();  // the library keeps them
-        return groups;
+        return all;
     }
     qzIGroup* systemGroup(EnumSystemWidgetGroupType type)
     {
-        AutoCleanComInterface<qzIGroup> group(wxGetApp().getLibrary().getSystemWidgetGroup(type));
+        AutoCleanComInterface<qzIGroup> group(library().getSystemWidgetGroup(type));
         return group.get();
     }
-    qzIGroup* userGroup(int index)
+    qzIGroup* userGroup(const char* name)
     {
-        int seen = 0;
         for (qzIGroup* group : libraryGroups())
-            if (group->isUserGroup() && seen++ == index)
+            if (group->isUserGroup() && group->getName().str() == name)
                 return group;
         return nullptr;
     }
-    // The menu emptied and filled with rows of these groups, in order.
-    std::vector<Row*> rebuildMenu(const std::vector<qzIGroup*>& groups)
+    // The menu emptied and filled with plain rows of these groups, in order.
+    std::vector<qzNavMenuItem*> rebuildMenu(const std::vector<qzIGroup*>& rowGroups)
     {
         std::vector<qzINavMenuItem*> old;
         menu->takeItems(old);
         for (qzINavMenuItem* item : old)
             item->destroyItem();
-        std::vector<Row*> rows;
-        for (qzIGroup* group : groups) {
+        std::vector<qzNavMenuItem*> rows;
+        for (qzIGroup* group : rowGroups) {
             group->AddRef();
-            Row* row = new Row(menu->getListTransObject(), menu->getListWindow(), group);
+            auto* row = new qzNavMenuItem(menu->getListTransObject(), true, menu->getListWindow(), wxID_ANY,
+                                          wxNullBitmap);
+            row->setGroup(group);
             menu->insertItem(row, -1, false);
             rows.push_back(row);
         }
         return rows;
     }
+    // The rows by group name ("S" for a system group, "T" for the toolbar).
     std::string rowNames()
     {
         std::string names;
@@ -188,6 +258,34 @@ protected:
                           : std::string("T");
         }
         return names;
+    }
+    // Whether the browser shows exactly the row's pages.
+    bool browserShows(qzINavMenuItem* row)
+    {
+        if (browser->displayedPageCount() != row->pageCount())
+            return false;
+        for (int p = 0; p < row->pageCount(); ++p)
+            if (browser->listPageAt(p) != static_cast<qzILayoutListItem*>(row->pageAt(p)))
+                return false;
+        return true;
+    }
+    // The widget names on the browser's displayed pages, in order.
+    std::vector<std::string> shownNames()
+    {
+        std::vector<std::string> names;
+        for (int p = 0; p < browser->displayedPageCount(); ++p)
+            if (auto* page = dynamic_cast<qzIPageView*>(browser->listPageAt(p)))
+                for (int i = 0; i < page->viewCount(); ++i)
+                    names.push_back(page->viewAt(i)->getView()->getWidget()->getName().str());
+        return names;
+    }
+    int pendingTiles(int page)
+    {
+        auto* view = dynamic_cast<qzIPageView*>(browser->listPageAt(page));
+        int pending = 0;
+        for (int i = 0; view && i < view->viewCount(); ++i)
+            pending += view->viewAt(i)->isThumbnailPending() ? 1 : 0;
+        return pending;
     }
     wxTextCtrl* searchText() { return window->getSearchBox()->getTextCtrl(); }
     void typeAndEnter(const wxString& text)
@@ -205,63 +303,53 @@ protected:
         event.m_leftDown = type == wxEVT_LEFT_DOWN || type == wxEVT_MOTION;
         target->GetEventHandler()->ProcessEvent(event);
     }
-    // The active row with pages holding tiles of these names, three to a page.
-    Row* activeRowWith(const std::vector<wxString>& names)
+    void click(wxWindow* button)
     {
-        Row* row = rowAt(menu->getActiveIndex());
-        qzIManagerBrowser* b = window->getBrowser();
-        _qzPageSet pages;
-        b->takePages(pages);
-        row->pages.clear();
-        for (size_t i = 0; i < names.size(); ++i) {
-            if (i % 3 == 0)
-                row->pages.push_back(new Page(b->getTransObject(), b->getWindow()));
-            row->pages.back()->add(names[i]);
-        }
-        row->onToggledOn(b);
-        return row;
+        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+        event.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(event);
     }
 
-    qzGalleryParts saved;
-    std::map<qzINavMenuItem*, EnumGroupRowKind> kinds;
-    std::vector<qzINavMenuItem*> dropTargets;
-    Toolbar* toolbar = nullptr;
-    ActionBar* actionBar = nullptr;
-    int matchesMade = 0;
+    qztest::HttpServer server;
     qzManagerWindow* window = nullptr;
     qzMWCategorySelectionList* menu = nullptr;
     qzManagerWidgetBrowser* browser = nullptr;
+    qzBrowserControlBtOption* bar = nullptr;
+    std::vector<AutoCleanComInterface<qzIGroup>> groups;
+    std::vector<AutoCleanComInterface<qzEmbedWidget>> widgets;
 };
 
 TEST_F(GalleryWindow, TheMenuHoldsARowPerGroupAndTheThirdIsActive)
 {
-    const std::vector<qzIGroup*> groups = libraryGroups();
-    ASSERT_GE(groups.size(), 3u);
+    const std::vector<qzIGroup*> all = libraryGroups();
+    ASSERT_GE(all.size(), 3u);
     std::vector<qzIGroup*> shown;
     for (int i = 0; i < menu->count(); ++i)
         if (qzINavMenuItem* item = menu->itemAt(i))
             shown.push_back(item->getGroup());
-    EXPECT_EQ(groups, shown);
+    EXPECT_EQ(all, shown);
     for (int i = 0; i < menu->count(); ++i) {
         qzINavMenuItem* item = menu->itemAt(i);
         if (!item)
             continue;
         qzIGroup* group = item->getGroup();
-        const EnumGroupRowKind expected = group == systemGroup(ESWGT_RECOMMENDED) ? EGRK_RECOMMEND
-                                          : group == systemGroup(ESWGT_TAGS)      ? EGRK_SEARCH
-                                                                                  : EGRK_PLAIN;
-        EXPECT_EQ(expected, kinds[item]) << group->getName().str();
-        const bool takesDrops = std::find(dropTargets.begin(), dropTargets.end(), item) != dropTargets.end();
-        EXPECT_EQ(expected == EGRK_PLAIN && group->getDatabaseID() > 0, takesDrops) << group->getName().str();
+        SCOPED_TRACE(group->getName().str());
+        const bool recommend = group == systemGroup(ESWGT_RECOMMENDED);
+        const bool search = group == systemGroup(ESWGT_TAGS);
+        EXPECT_EQ(recommend, dynamic_cast<qzRecommandMenuItem*>(item) != nullptr);
+        EXPECT_EQ(search, dynamic_cast<qzSearchMenuItem*>(item) != nullptr);
+        const bool takesDrops = dynamic_cast<qzDnDGroupDropTarget*>(item->getWindow()->GetDropTarget()) != nullptr;
+        EXPECT_EQ(!recommend && !search && group->getDatabaseID() > 0, takesDrops);
     }
     ASSERT_EQ(2, menu->getActiveIndex());
-    qzIGroup* third = menu->itemAt(2)->getGroup();
-    EXPECT_EQ(qzManagerBtOptionGrp::SectionName + wxT(" > ") + wxString::FromUTF8(third->getName().str().c_str()),
+    qzINavMenuItem* third = menu->itemAt(2);
+    EXPECT_EQ(qzManagerBtOptionGrp::SectionName + wxT(" > ") + wxString::FromUTF8(third->getGroup()->getName().c_str()),
               window->getCaption()->getLabel()->GetLabel());
-    ASSERT_TRUE(actionBar);
-    EXPECT_EQ(std::vector<int>{third->getOperationMask()}, actionBar->masks);
-    EXPECT_EQ(std::vector<std::string>{"on"}, rowAt(2)->calls);
-    EXPECT_EQ(1, browser->displayedPageCount());
+    const int mask = third->getGroup()->getOperationMask();
+    for (int bit = 1; bit <= EBB_VIEW_ALL; bit <<= 1)
+        EXPECT_EQ((mask & bit) != 0, bar->getButton(bit)->IsShown()) << bit;
+    EXPECT_TRUE(third->isActive());
+    EXPECT_TRUE(browserShows(third));
     qzBitmapToggleButton* option =
         dynamic_cast<qzBitmapToggleButton*>(wxWindow::FindWindowById(qzManagerBtOptionGrp::ButtonId, window));
     ASSERT_TRUE(option);
@@ -271,11 +359,12 @@ TEST_F(GalleryWindow, TheMenuHoldsARowPerGroupAndTheThirdIsActive)
 
 TEST_F(GalleryWindow, TheToolbarFollowsTheActiveRowToTheNextRunOfUserGroups)
 {
-    std::vector<Row*> rows = rebuildMenu({systemGroup(ESWGT_FAVORITES), userGroup(0), userGroup(1),
-                                          systemGroup(ESWGT_RECOMMENDED), userGroup(2)});
+    std::vector<qzNavMenuItem*> rows = rebuildMenu({systemGroup(ESWGT_FAVORITES), userGroup("Alpha"),
+                                                    userGroup("Beta"), systemGroup(ESWGT_RECOMMENDED),
+                                                    userGroup("Gamma")});
     struct Step
     {
-        Row* activated;
+        qzNavMenuItem* activated;
         const char* menu;
     };
     const Step steps[] = {
@@ -289,51 +378,56 @@ TEST_F(GalleryWindow, TheToolbarFollowsTheActiveRowToTheNextRunOfUserGroups)
     for (const Step& step : steps) {
         menu->activateItem(menu->indexOf(step.activated), true);
         EXPECT_EQ(step.menu, rowNames());
+        qzNavMenuToolbar* toolbar = menu->getToolbar();
         ASSERT_TRUE(toolbar);
-        EXPECT_EQ(toolbar, menu->getItem(menu->getToolbarRow()));
-        EXPECT_EQ(menu->getToolbarRow(), toolbar->row);
-        EXPECT_EQ(step.activated, toolbar->item);
+        EXPECT_EQ(static_cast<qzILayoutListItem*>(toolbar), menu->getItem(menu->getToolbarRow()));
+        EXPECT_EQ(menu->getToolbarRow(), toolbar->getRow());
+        EXPECT_EQ(step.activated, toolbar->getItem());
         EXPECT_EQ(step.activated, menu->getActiveItem());
+        EXPECT_TRUE(browserShows(step.activated));
     }
-    // The same row twice: its pages went out and came back.
-    EXPECT_EQ((std::vector<std::string>{"on", "off", "on", "off"}), rows[4]->calls);
+    // A row activated again gets its own pages back.
+    qzIPageView* gammaPage = rows[4]->pageAt(0);
+    menu->activateItem(menu->indexOf(rows[4]), true);
+    EXPECT_EQ(gammaPage, rows[4]->pageAt(0));
+    EXPECT_TRUE(browserShows(rows[4]));
 }
 
 TEST_F(GalleryWindow, InsertionsAndRemovalsKeepTheToolbarRow)
 {
-    std::vector<Row*> rows = rebuildMenu({userGroup(0), userGroup(1), userGroup(2)});
+    std::vector<qzNavMenuItem*> rows = rebuildMenu({userGroup("Alpha"), userGroup("Beta"), userGroup("Gamma")});
     menu->activateItem(1, true);
     ASSERT_EQ("Alpha Beta T Gamma", rowNames());
-    userGroup(0)->AddRef();
-    Row* extra = new Row(menu->getListTransObject(), menu->getListWindow(), userGroup(0));
-    EXPECT_EQ(3, menu->insertItem(extra, 2, false)) << "a row at the toolbar's place goes after it";
+    std::vector<qzNavMenuItem*> extra = {new qzNavMenuItem(menu->getListTransObject(), true, menu->getListWindow(),
+                                                           wxID_ANY, wxNullBitmap)};
+    userGroup("Alpha")->AddRef();
+    extra[0]->setGroup(userGroup("Alpha"));
+    EXPECT_EQ(3, menu->insertItem(extra[0], 2, false)) << "a row at the toolbar's place goes after it";
     EXPECT_EQ(2, menu->getToolbarRow());
-    qzINavMenuItem* taken = menu->removeItem(3, false);
-    EXPECT_EQ(extra, taken);
-    extra->destroyItem();
+    EXPECT_EQ(static_cast<qzINavMenuItem*>(extra[0]), menu->removeItem(3, false));
+    extra[0]->destroyItem();
     EXPECT_EQ(nullptr, menu->removeItem(2, false)) << "the toolbar row is refused";
-    EXPECT_EQ(rows[0], menu->removeItem(0, false));
+    EXPECT_EQ(static_cast<qzINavMenuItem*>(rows[0]), menu->removeItem(0, false));
     rows[0]->destroyItem();
     EXPECT_EQ("Beta T Gamma", rowNames());
     EXPECT_EQ(1, menu->getToolbarRow());
-    EXPECT_EQ(1, toolbar->row);
+    EXPECT_EQ(1, menu->getToolbar()->getRow());
 }
 
 TEST_F(GalleryWindow, RemovingTheActiveRowHandsTheBrowserToANeighbourFirst)
 {
-    std::vector<Row*> rows = rebuildMenu({userGroup(0), userGroup(1)});
+    std::vector<qzNavMenuItem*> rows = rebuildMenu({userGroup("Alpha"), userGroup("Beta")});
     menu->activateItem(0, true);
     ASSERT_EQ("Alpha T Beta", rowNames());
-    Page* alphaPage = rows[0]->pages.front();
-    EXPECT_EQ(rows[0], menu->removeItem(0, false));
-    EXPECT_EQ(rows[1], menu->getActiveItem());
+    EXPECT_EQ(static_cast<qzINavMenuItem*>(rows[0]), menu->removeItem(0, false));
+    EXPECT_EQ(static_cast<qzINavMenuItem*>(rows[1]), menu->getActiveItem());
     EXPECT_EQ(0, menu->getActiveIndex());
-    EXPECT_EQ("off", rows[0]->calls.back());
-    EXPECT_NE(alphaPage, browser->listPageAt(0));
+    EXPECT_FALSE(rows[0]->isActive());
+    EXPECT_TRUE(browserShows(rows[1]));
     rows[0]->destroyItem();
 
     // The last group row: nothing is active afterwards and the browser holds no page of it.
-    EXPECT_EQ(rows[1], menu->removeItem(menu->indexOf(rows[1]), false));
+    EXPECT_EQ(static_cast<qzINavMenuItem*>(rows[1]), menu->removeItem(menu->indexOf(rows[1]), false));
     EXPECT_EQ(nullptr, menu->getActiveItem());
     EXPECT_EQ(-2, menu->getActiveIndex());
     EXPECT_EQ(0, browser->displayedPageCount());
@@ -342,29 +436,35 @@ TEST_F(GalleryWindow, RemovingTheActiveRowHandsTheBrowserToANeighbourFirst)
 
 TEST_F(GalleryWindow, MovingARowToAMissingNeighbourKeepsItInTheMenu)
 {
-    std::vector<Row*> rows = rebuildMenu({userGroup(0), userGroup(1), userGroup(2)});
+    std::vector<qzNavMenuItem*> rows = rebuildMenu({userGroup("Alpha"), userGroup("Beta"), userGroup("Gamma")});
     menu->activateItem(0, true);
-    Row stranger(menu->getListTransObject(), menu->getListWindow(), nullptr);
-    EXPECT_FALSE(menu->moveItem(rows[0], &stranger));
+    auto* stranger = new qzNavMenuItem(menu->getListTransObject(), true, menu->getListWindow(), wxID_ANY,
+                                       wxNullBitmap);
+    EXPECT_FALSE(menu->moveItem(rows[0], stranger));
+    stranger->destroyItem();
     EXPECT_EQ(0, menu->indexOf(rows[0]));
     EXPECT_TRUE(menu->moveItem(rows[0], rows[2]));
     EXPECT_EQ("Beta Gamma Alpha T", rowNames());
-    EXPECT_EQ(rows[0], menu->getActiveItem());
+    EXPECT_EQ(static_cast<qzINavMenuItem*>(rows[0]), menu->getActiveItem());
 }
 
 TEST_F(GalleryWindow, TheCleanUpReleasesTheLeastRecentlyActivatedRowsAboveTheLimit)
 {
-    std::vector<Row*> rows = rebuildMenu({userGroup(0), userGroup(1), userGroup(2), systemGroup(ESWGT_FAVORITES)});
+    std::vector<qzINavMenuItem*> old;
+    menu->takeItems(old);
+    for (qzINavMenuItem* item : old)
+        item->destroyItem();
     const unsigned long now = GetTickCount();
+    std::vector<HeavyRow*> rows;
     for (int i = 0; i < 3; ++i) {
-        rows[i]->pagesHeld = 20;
-        rows[i]->lastActive = now - 3000 + 1000 * i;
+        rows.push_back(new HeavyRow(*menu, userGroup("Alpha"), 20, now - 3000 + 1000 * i));
+        menu->insertItem(rows.back(), -1, false);
     }
-    rows[3]->pagesHeld = 5;
+    rows.push_back(new HeavyRow(*menu, systemGroup(ESWGT_FAVORITES), 5, now));
+    menu->insertItem(rows.back(), -1, false);
     menu->activateItem(3, true);
-    EXPECT_EQ(std::vector<std::string>{"release"}, rows[0]->calls);
-    EXPECT_TRUE(rows[1]->calls.empty());
-    EXPECT_TRUE(rows[2]->calls.empty());
+    EXPECT_EQ((std::vector<int>{1, 0, 0, 0}),
+              (std::vector<int>{rows[0]->releases, rows[1]->releases, rows[2]->releases, rows[3]->releases}));
 }
 
 TEST(GalleryCleanUp, AgesCountBackFromNowAcrossTheTickWrap)
@@ -380,42 +480,125 @@ TEST(GalleryCleanUp, AgesCountBackFromNowAcrossTheTickWrap)
 
 TEST_F(GalleryWindow, ViewsReachTheRowsOfTheirGroupAndChangesReachEveryRow)
 {
-    std::vector<Row*> rows = rebuildMenu({userGroup(0), userGroup(1)});
-    FakeView alpha(userGroup(0));
-    alpha.AddRef();
-    window->onViewAdded(&alpha);
-    alpha.AddRef();
-    window->onViewInserted(&alpha, 3);
-    EXPECT_EQ((std::vector<std::string>{"add", "insert 3"}), rows[0]->calls);
-    EXPECT_TRUE(rows[1]->calls.empty());
-    EXPECT_EQ(1, alpha.count) << "every reference handed over came back";
+    qzIGroup* first = seedGroup("views-first", {"shared"});
+    qzIGroup* second = seedGroup("views-second", {});
+    qzNavMenuItem* firstRow = activate(first);
+    qzNavMenuItem* secondRow = activate(second);
+    ASSERT_EQ(1, firstRow->viewCount());
+    ASSERT_EQ(0, secondRow->viewCount());
+    AutoCleanComInterface<qzIView> alsoInSecond(second->addWidget(widgets.back().get()));
 
-    FakeView nowhere(nullptr);
-    window->onViewRemoved(RawPtr<qzIView>(&nowhere));
-    window->onWidgetChanged(RawPtr<qzIWidget>(), RawPtr<qzIWidget>());
-    for (Row* row : rows)
-        EXPECT_EQ((std::vector<std::string>{"remove", "changed"}),
-                  std::vector<std::string>(row->calls.end() - 2, row->calls.end()));
-    EXPECT_EQ(1, nowhere.count);
+    // A view goes to the row of its group only.
+    alsoInSecond->AddRef();
+    window->onViewAdded(alsoInSecond.get());
+    EXPECT_EQ(1, secondRow->viewCount());
+    EXPECT_EQ(1, firstRow->viewCount());
+    window->onViewRemoved(RawPtr<qzIView>(alsoInSecond.get()));
+    EXPECT_EQ(0, secondRow->viewCount());
+    alsoInSecond->AddRef();
+    window->onViewInserted(alsoInSecond.get(), 0);
+    EXPECT_EQ(1, secondRow->viewCount());
+
+    // A rename reaches the tiles of every row that shows the widget.
+    AutoCleanComInterface<qzIWidget> previous = widgets.back()->save(false);
+    widgets.back()->setName("renamed");
+    window->onWidgetChanged(RawPtr<qzIWidget>(widgets.back().get()), RawPtr<qzIWidget>(previous.get()));
+    for (qzNavMenuItem* row : {firstRow, secondRow}) {
+        auto* tile = dynamic_cast<qzSingleWidgetView*>(row->viewAt(0));
+        ASSERT_TRUE(tile);
+        EXPECT_EQ(wxT("renamed"), tile->getNameLabel()->GetLabel());
+    }
+}
+
+// The desktop program tells of instances opened and closed: the desktop row follows while the window is open.
+TEST_F(GalleryWindow, InstanceCommandsAndClosedWidgetsReachTheOpenWindow)
+{
+    DesktopStandIn desktopSide;
+    library().setShowWidgetCallbacks(&desktopSide);
+    AutoCleanComInterface<qzEmbedWidget> widget(library().createNewEmbedWidget());
+    widget->setName("on the desktop");
+    widget->setEmbedCode("<embed src=\"d\">");
+    widget->save(false);
+    ASSERT_TRUE(widget->show(nullptr, false));
+    qzIGroup* desktop = systemGroup(ESWGT_DESKTOP);
+    desktop->refresh();
+    qzIViewVector views;
+    ASSERT_EQ(1, desktop->getViews(views));
+    const int instance = views[0]->getObjectIns()->getDatabaseID();
+    views.releaseAll();
+    // Idle time, in which the commands that had to wait are handled.
+    auto replayDeferred = [] {
+        for (int i = 0; i < 100 && wxTheApp->ProcessIdle(); ++i) {
+        }
+    };
+    // A command from the desktop program, then idle time.
+    auto command = [&](int kind, int number) {
+        qzCmdMsg* msg = new qzCmdMsg();
+        msg->setMsg(static_cast<EnumQZCmdMsg>(kind));
+        msg->setWidgetDatabaseID(number);
+        wxGetApp().process(msg);
+        replayDeferred();
+    };
+    auto closedEvent = [&](long extra) {
+        wxCommandEvent event(qzEVT_WIDGET_CLOSED, 0);
+        AutoCleanComInterface<qzObjectIns> found(library().searchObjInsByID(instance));
+        event.SetClientData(found->getView());
+        event.SetExtraLong(extra);
+        wxGetApp().onWidgetClosed(event);
+    };
+
+    // No manager window: nothing to tell, and nothing waits for one.
+    closeWindow();
+    for (int kind : {QZCMD_WIDGET_WINDOW_OPENED, QZCMD_WIDGET_CLOSED, QZCMD_WIDGET_WINDOW_CLOSED})
+        EXPECT_NO_THROW(command(kind, instance)) << kind;
+    closedEvent(0);
+
+    openWindow();
+    qzNavMenuItem* desktopRow = activate(desktop);
+    ASSERT_EQ(1, desktopRow->viewCount());
+    for (int kind : {QZCMD_WIDGET_WINDOW_OPENED, QZCMD_WIDGET_CLOSED, QZCMD_WIDGET_WINDOW_CLOSED})
+        command(kind, 987654);  // an instance the library does not know
+    EXPECT_EQ(1, desktopRow->viewCount());
+    command(QZCMD_WIDGET_CLOSED, instance);
+    EXPECT_EQ(0, desktopRow->viewCount());
+    command(QZCMD_WIDGET_WINDOW_OPENED, instance);
+    EXPECT_EQ(1, desktopRow->viewCount());
+    closedEvent(1);  // closed where the window already knows it
+    EXPECT_EQ(1, desktopRow->viewCount());
+    closedEvent(0);
+    EXPECT_EQ(0, desktopRow->viewCount());
+
+    // While the browser is held by a drag on the pad the commands wait, and then come in their order.
+    mouse(window->getTouchPad(), wxEVT_LEFT_DOWN);
+    ASSERT_TRUE(browser->isBusy(false));
+    command(QZCMD_WIDGET_WINDOW_OPENED, instance);
+    command(QZCMD_WIDGET_WINDOW_CLOSED, instance);
+    command(QZCMD_WIDGET_WINDOW_OPENED, instance);
+    EXPECT_EQ(0, desktopRow->viewCount());
+    mouse(window->getTouchPad(), wxEVT_LEFT_UP);
+    ASSERT_TRUE(qztest::waitForPumping([&] { return !browser->isBusy(false); }, 10000));
+    replayDeferred();
+    EXPECT_EQ(1, desktopRow->viewCount()) << "opened, closed, opened: in that order";
 }
 
 TEST_F(GalleryWindow, TheSearchBoxRunsEachNewTextOnceAndAnEmptyOneClearsTheMatch)
 {
-    activeRowWith({wxT("Clock"), wxT("Weather"), wxT("Calendar"), wxT("Clocktower")});
+    qzIGroup* group = seedGroup("search", {"Clock", "Weather", "Calendar", "Clocktower"});
+    qzNavMenuItem* row = activate(group);
     typeAndEnter(wxT("clock"));
+    qzIPageItemMatch* match = browser->getMatch();
+    ASSERT_TRUE(match);
+    match->addRef();  // its address cannot come back for another match meanwhile
     typeAndEnter(wxT("clock"));
-    EXPECT_EQ(1, matchesMade);
-    ASSERT_TRUE(browser->hasMatch());
-    ASSERT_EQ(1, browser->displayedPageCount());
-    Page* results = dynamic_cast<Page*>(browser->listPageAt(0));
-    ASSERT_TRUE(results);
-    EXPECT_EQ(2, results->viewCount());
+    EXPECT_EQ(match, browser->getMatch()) << "the same text is not searched again";
+    match->release();
+    EXPECT_EQ((std::vector<std::string>{"Clock", "Clocktower"}), shownNames());
     ASSERT_TRUE(window->getClearSearchButton());
     EXPECT_TRUE(window->getClearSearchButton()->IsShown());
 
     typeAndEnter(wxEmptyString);
     EXPECT_FALSE(browser->hasMatch());
-    EXPECT_EQ(2, browser->displayedPageCount()) << "the row's own pages are back";
+    EXPECT_TRUE(browserShows(row)) << "the row's own pages are back";
     EXPECT_FALSE(window->getClearSearchButton()->IsShown());
 
     // Leaving the box runs the search as Enter does.
@@ -423,80 +606,69 @@ TEST_F(GalleryWindow, TheSearchBoxRunsEachNewTextOnceAndAnEmptyOneClearsTheMatch
     wxFocusEvent leave(wxEVT_KILL_FOCUS, searchText()->GetId());
     leave.SetEventObject(searchText());
     searchText()->GetEventHandler()->ProcessEvent(leave);
-    EXPECT_EQ(2, matchesMade);
+    ASSERT_TRUE(browser->hasMatch());
     ASSERT_EQ(1, browser->displayedPageCount());
-    EXPECT_EQ(qzManagerWidgetBrowser::NoMatchText, dynamic_cast<Page*>(browser->listPageAt(0))->emptyText);
+    EXPECT_EQ(qzManagerWidgetBrowser::NoMatchText,
+              dynamic_cast<qzIPageView*>(browser->listPageAt(0))->getEmptyText());
 }
 
 TEST_F(GalleryWindow, ClearingWithoutAMatchKeepsTheRowsPages)
 {
-    Row* row = activeRowWith({wxT("Clock")});
+    qzNavMenuItem* row = activate(seedGroup("clear", {"Clock"}));
     window->clearSearch();
-    ASSERT_EQ(1, browser->displayedPageCount());
-    EXPECT_EQ(row->pages.front(), dynamic_cast<Page*>(browser->listPageAt(0)));
-    EXPECT_TRUE(row->pages.front()->IsShown());
+    EXPECT_TRUE(browserShows(row));
+    EXPECT_TRUE(row->pageAt(0)->getWindow()->IsShown());
 }
 
 TEST_F(GalleryWindow, ASearchWhileThePagesMoveWaitsForThemToRest)
 {
-    activeRowWith({wxT("Clock"), wxT("Weather"), wxT("Calendar"), wxT("Clocktower")});
+    qzIGroup* group = seedGroup("moving", namesForPages("Clock ", 1));
+    activate(group);
     browser->pageNext();
     ASSERT_TRUE(browser->isBusy(true));
-    typeAndEnter(wxT("clock"));
+    typeAndEnter(wxT("clock 1"));
     EXPECT_FALSE(browser->hasMatch());
     EXPECT_TRUE(browser->getWaitingMatch());
     ASSERT_TRUE(qztest::waitForPumping([&] { return !browser->isBusy(false); }, 10000));
     EXPECT_TRUE(browser->hasMatch());
-    EXPECT_EQ(2, dynamic_cast<Page*>(browser->listPageAt(0))->viewCount());
+    for (const std::string& name : shownNames())
+        EXPECT_EQ(0u, name.find("Clock 1")) << name;
 }
 
 TEST_F(GalleryWindow, AMatchInForceFiltersTheNextActivatedRowToo)
 {
-    std::vector<Row*> rows = rebuildMenu({userGroup(0), userGroup(1)});
-    menu->activateItem(0, true);
-    activeRowWith({wxT("Clock"), wxT("Weather")});
+    qzIGroup* first = seedGroup("match-first", {"Clock", "Weather"});
+    qzIGroup* second = seedGroup("match-second", {"Alarm clock", "News"});
+    activate(first);
     typeAndEnter(wxT("clock"));
     ASSERT_TRUE(browser->hasMatch());
-    rows[1]->pages.push_back(new Page(browser, browser));
-    rows[1]->pages.back()->add(wxT("Alarm clock"));
-    rows[1]->pages.back()->add(wxT("News"));
-    menu->activateItem(menu->indexOf(rows[1]), true);
+    qzNavMenuItem* secondRow = activate(second);
     ASSERT_TRUE(browser->hasMatch());
-    ASSERT_EQ(1, browser->displayedPageCount());
-    Page* results = dynamic_cast<Page*>(browser->listPageAt(0));
-    ASSERT_TRUE(results);
-    ASSERT_EQ(1, results->viewCount());
-    EXPECT_EQ(wxT("Alarm clock"), dynamic_cast<Tile*>(results->viewAt(0))->name);
+    EXPECT_EQ(std::vector<std::string>{"Alarm clock"}, shownNames());
     window->clearSearch();
-    EXPECT_EQ(rows[1]->pages.front(), dynamic_cast<Page*>(browser->listPageAt(0)));
+    EXPECT_TRUE(browserShows(secondRow));
 }
 
 TEST_F(GalleryWindow, IdleLoadingTakesTwoThumbnailsAtATimeTheCurrentPageFirst)
 {
-    activeRowWith({wxT("a"), wxT("b"), wxT("c"), wxT("d"), wxT("e"), wxT("f"), wxT("g")});
-    std::vector<Page*> pages;
-    for (int i = 0; i < browser->displayedPageCount(); ++i) {
-        pages.push_back(dynamic_cast<Page*>(browser->listPageAt(i)));
-        for (qzIPageItemView* tile : pages.back()->tiles)
-            dynamic_cast<Tile*>(tile)->pending = true;
-    }
-    ASSERT_EQ(3u, pages.size());
+    const int capacity = pageCapacity();
+    activate(seedGroup("idle", namesForPages("idle ", 2)));
+    ASSERT_EQ(3, browser->displayedPageCount());
     browser->gotoPage(1, true, true);
     EXPECT_TRUE(browser->loadPendingThumbnails());
-    EXPECT_EQ((std::vector<int>{0, 2, 0}), (std::vector<int>{pages[0]->loads, pages[1]->loads, pages[2]->loads}));
-    EXPECT_TRUE(browser->loadPendingThumbnails());
-    EXPECT_EQ((std::vector<int>{1, 3, 0}), (std::vector<int>{pages[0]->loads, pages[1]->loads, pages[2]->loads}));
-    int calls = 2;
-    while (browser->loadPendingThumbnails() && calls < 20)
+    EXPECT_EQ((std::vector<int>{capacity, capacity - 2, 1}),
+              (std::vector<int>{pendingTiles(0), pendingTiles(1), pendingTiles(2)}));
+    int calls = 1;
+    while (browser->loadPendingThumbnails() && calls < 200)
         ++calls;
-    EXPECT_EQ(7, pages[0]->loads + pages[1]->loads + pages[2]->loads);
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), (std::vector<int>{pendingTiles(0), pendingTiles(1), pendingTiles(2)}));
     EXPECT_FALSE(browser->loadPendingThumbnails()) << "nothing left: no more idle events asked for";
-    EXPECT_LT(calls, 20);
+    EXPECT_LT(calls, 200);
 }
 
 TEST_F(GalleryWindow, ALostCaptureEndsThePadDrag)
 {
-    activeRowWith({wxT("a"), wxT("b"), wxT("c"), wxT("d")});
+    activate(seedGroup("capture", namesForPages("capture ", 1)));
     qzTransPanel* pad = window->getTouchPad();
     mouse(pad, wxEVT_LEFT_DOWN);
     ASSERT_TRUE(window->isPadDragging());
@@ -510,7 +682,7 @@ TEST_F(GalleryWindow, ALostCaptureEndsThePadDrag)
 
 TEST_F(GalleryWindow, AHeldPageButtonTurnsOnRepeatTicksAndItsClickThenTurnsNone)
 {
-    activeRowWith({wxT("a"), wxT("b"), wxT("c"), wxT("d"), wxT("e"), wxT("f"), wxT("g")});
+    activate(seedGroup("held", namesForPages("held ", 2)));
     mouse(window->getTouchPad(), wxEVT_ENTER_WINDOW);
     qzBitmapLabelButton* next = window->getPageButton(true);
     ASSERT_TRUE(next);
@@ -526,17 +698,15 @@ TEST_F(GalleryWindow, AHeldPageButtonTurnsOnRepeatTicksAndItsClickThenTurnsNone)
     EXPECT_FALSE(window->isRepeatTimerRunning());
     ASSERT_TRUE(qztest::waitForPumping([&] { return !browser->isBusy(false); }, 10000));
     EXPECT_EQ(1, browser->getCurrentPageIndex());
-    wxCommandEvent click(wxEVT_BUTTON, next->GetId());
-    click.SetEventObject(next);
-    next->GetEventHandler()->ProcessEvent(click);
+    click(next);
     EXPECT_FALSE(browser->isBusy(false)) << "the click ending a repeat turns no page";
 
     // A short press turns one page through its click.
     mouse(next, wxEVT_LEFT_DOWN, wxPoint(5, 5));
     mouse(next, wxEVT_LEFT_UP, wxPoint(5, 5));
-    next->GetEventHandler()->ProcessEvent(click);
+    click(next);
     EXPECT_TRUE(browser->isBusy(true));
-    next->GetEventHandler()->ProcessEvent(click);  // while it moves: nothing more
+    click(next);  // while it moves: nothing more
     ASSERT_TRUE(qztest::waitForPumping([&] { return !browser->isBusy(false); }, 10000));
     EXPECT_EQ(2, browser->getCurrentPageIndex());
 }
@@ -561,7 +731,7 @@ TEST_F(GalleryWindow, TheWindowShowsTheProgramIconAndEachPageButtonItsOwnPointin
 
 TEST_F(GalleryWindow, ThePagerFollowsTheBrowserAndItsClicksTurnIt)
 {
-    activeRowWith({wxT("a"), wxT("b"), wxT("c"), wxT("d"), wxT("e"), wxT("f"), wxT("g")});
+    activate(seedGroup("pager", namesForPages("pager ", 2)));
     qzBrowserPageControl* pager = dynamic_cast<qzBrowserPageControl*>(window->getPageControl());
     ASSERT_TRUE(pager);
     EXPECT_EQ(10, pager->getNumberButtonCount());
@@ -571,9 +741,7 @@ TEST_F(GalleryWindow, ThePagerFollowsTheBrowserAndItsClicksTurnIt)
     // The last number: the browser animates there and the pager hears of it when it rests.
     std::vector<qzBrowserPageControlItem*> shown = pager->shownButtons();
     ASSERT_EQ(5u, shown.size());  // 1 2 3 > >|
-    wxCommandEvent click(wxEVT_BUTTON, shown[2]->GetId());
-    click.SetEventObject(shown[2]);
-    shown[2]->GetEventHandler()->ProcessEvent(click);
+    click(shown[2]);
     ASSERT_TRUE(qztest::waitForPumping([&] { return !browser->isBusy(false); }, 10000));
     EXPECT_EQ(2, browser->getCurrentPageIndex());
     EXPECT_EQ(3, pager->selectedButton()->getPageNumber());
@@ -582,7 +750,18 @@ TEST_F(GalleryWindow, ThePagerFollowsTheBrowserAndItsClicksTurnIt)
 
 TEST_F(GalleryWindow, ThePagerGroupButtonsOnlyChangeTheNumbers)
 {
-    Browser turns;
+    // A hundred and ten pages are more than a test builds: this browser only notes the turns.
+    class TurnRecorder : public NullManagerBrowser
+    {
+    public:
+        std::vector<int> turns;
+        bool gotoPage(int page, bool jump, bool notify) override
+        {
+            if (!jump && notify)
+                turns.push_back(page);
+            return true;
+        }
+    } turns;
     qzBrowserPageControl* pager = new qzBrowserPageControl(window, true, window, wxID_ANY, wxPoint(181, 530),
                                                            wxSize(232, 14));
     pager->setBrowser(&turns);
@@ -593,24 +772,77 @@ TEST_F(GalleryWindow, ThePagerGroupButtonsOnlyChangeTheNumbers)
     qzBrowserPageControlItem* firstNumber = shown[3];
     EXPECT_EQ(101, firstNumber->getPageNumber());
     EXPECT_EQ(18, firstNumber->GetSize().x);
-    wxCommandEvent click(wxEVT_BUTTON, shown[2]->GetId());
-    click.SetEventObject(shown[2]);
-    shown[2]->GetEventHandler()->ProcessEvent(click);
+    click(shown[2]);
     EXPECT_TRUE(turns.turns.empty());
     EXPECT_EQ(91, firstNumber->getPageNumber());
     EXPECT_EQ(14, firstNumber->GetSize().x);
-    wxCommandEvent number(wxEVT_BUTTON, firstNumber->GetId());
-    number.SetEventObject(firstNumber);
-    firstNumber->GetEventHandler()->ProcessEvent(number);
+    click(firstNumber);
     EXPECT_EQ(std::vector<int>{90}, turns.turns);
     pager->Destroy();
 }
 
+// Delete all on a group of three pages, through the bar, the real rows and the real browser: the emptied
+// pages leave the browser before they are destroyed, and the library holds nothing of the group.
+TEST_F(GalleryWindow, DeleteAllEmptiesTheGroupAndTheBrowserKeepsOnlyItsOnePage)
+{
+    qzIGroup* group = seedGroup("delete-all", namesForPages("gone ", 2));
+    qzNavMenuItem* row = activate(group);
+    ASSERT_EQ(3, browser->displayedPageCount());
+    browser->gotoPage(2, true, true);
+    wxTEST_DIALOG(bar->click(EBB_DELETE_ALL), wxExpectModal<wxMessageDialog>(wxID_YES));
+    EXPECT_EQ(0, row->viewCount());
+    EXPECT_EQ(1, row->pageCount());
+    EXPECT_TRUE(browserShows(row));
+    ASSERT_TRUE(qztest::waitForPumping([&] { return !browser->isBusy(false); }, 10000));
+    EXPECT_EQ(0, browser->getCurrentPageIndex());
+    EXPECT_TRUE(gallerytest::storedMembers(group).empty());
+    // What runs next over the pages: idle loading, a turn, a search and its end.
+    browser->loadPendingThumbnails();
+    typeAndEnter(wxT("gone"));
+    typeAndEnter(wxEmptyString);
+    EXPECT_TRUE(browserShows(row));
+    pump();
+}
+
+// Moving the selected tiles through the add-to-folder popup, and ending the manager while it is open.
+TEST_F(GalleryWindow, ThePopupMovesTheSelectedTilesAndMayStayOpenUntilTheWindowGoes)
+{
+    qzIGroup* from = seedGroup("move-from", {"m1", "m2", "m3"});
+    qzIGroup* to = seedGroup("move-to", {});
+    qzNavMenuItem* row = activate(from);
+    row->viewAt(1)->setSelected(true);
+    bar->click(EBB_MOVE);
+    qzAddToFolderWindow* popup = wxGetApp().getAddToFolderWindow();
+    ASSERT_TRUE(popup);
+    EXPECT_FALSE(window->IsEnabled());
+    qzAWWCategorySelectionList* offered = popup->getGroupList();
+    int target = -1;
+    for (int i = 0; i < offered->getItemCount(); ++i)
+        if (auto* item = dynamic_cast<qzCategoryItem*>(offered->itemAt(i)))
+            if (item->getGroup() == to)
+                target = i;
+    ASSERT_GE(target, 0);
+    offered->setChecked(target, true);
+    click(popup->getConfirmButton());
+    pump();
+    EXPECT_TRUE(window->IsEnabled());
+    EXPECT_EQ((std::vector<std::string>{"m1", "m3"}), gallerytest::storedMembers(from));
+    EXPECT_EQ(std::vector<std::string>{"m2"}, gallerytest::storedMembers(to));
+    EXPECT_EQ(2, row->viewCount());
+
+    // The popup is open when the manager ends: it goes with the window and touches nothing the window freed.
+    row->viewAt(0)->setSelected(true);
+    bar->click(EBB_ADD_TO_FAV);
+    ASSERT_TRUE(wxGetApp().getAddToFolderWindow());
+    closeWindow();
+    pump();
+    EXPECT_EQ(nullptr, wxGetApp().getAddToFolderWindow());
+    EXPECT_EQ((std::vector<std::string>{"m1", "m3"}), gallerytest::storedMembers(from));
+}
+
 TEST_F(GalleryWindow, TheCloseButtonEndsTheWindowAndTheCommandOpensANewOne)
 {
-    wxCommandEvent close(wxEVT_BUTTON, window->getCloseButton()->GetId());
-    close.SetEventObject(window->getCloseButton());
-    window->getCloseButton()->GetEventHandler()->ProcessEvent(close);
+    click(window->getCloseButton());
     pump();
     wxTheApp->ProcessIdle();
     EXPECT_EQ(nullptr, wxGetApp().getManagerWindow());

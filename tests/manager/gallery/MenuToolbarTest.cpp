@@ -71,7 +71,7 @@ protected:
         window = new qzBmpBlendWindow(nullptr, wxID_ANY, "menu", wxPoint(0, 0), wxSize(160, 400), 0);
         menu.reset(new FakeMenu(window));
         toolbar = new qzNavMenuToolbar(window, true, window, wxID_ANY, wxPoint(0, 0), wxSize(150, 17));
-        toolbar->setMenu(menu.get());
+        toolbar->setNavMenu(menu.get());
     }
     void TearDown() override
     {

@@ -13,6 +13,8 @@
 #include "manager/gallery/qzSearchTagView.h"
 #include "manager/data/qzShowTagListEvent.h"
 #include "manager/data/qzShowWidgetListEvent.h"
+#include "manager/gallery/qzManagerWidgetBrowser.h"
+#include "manager/gallery/model/qzPageItemMatchAnyStr.h"
 #include "share/CCfgFile.h"
 #include "share/qzIView.h"
 #include "share/qzLibrary.h"
@@ -164,6 +166,47 @@ TEST_F(ServerFedRows, TheRecommendationListIsFetchedShownAndAskedForAgainOnlyWhe
     recommended->reloadFromServer(true);
     ASSERT_TRUE(waitUntil([&] { return !recommended->isRequestRunning(); }));
     EXPECT_EQ(2, recommended->viewCount());
+}
+
+// The tiles of the browser's displayed pages.
+int shownTiles(qzManagerWidgetBrowser& browser)
+{
+    int tiles = 0;
+    for (int p = 0; p < browser.displayedPageCount(); ++p)
+        if (auto* page = dynamic_cast<qzIPageView*>(browser.listPageAt(p)))
+            tiles += page->viewCount();
+    return tiles;
+}
+
+TEST_F(ServerFedRows, AChangedListArrivingDuringASearchIsSearchedAgain)
+{
+    server.route("GET", "/rec", qztest::HttpReply::text(200, RecommendList, "text/xml"));
+    auto* real = new qzManagerWidgetBrowser(browserWindow, true, browserWindow, wxID_ANY, wxPoint(10, 10),
+                                            wxSize(620, 420));
+    qzRecommandMenuItem* recommended =
+        new qzRecommandMenuItem(menuWindow, true, menuWindow, wxID_ANY, wxNullBitmap);
+    row = recommended;
+    recommended->setGroup(library().getSystemWidgetGroup(ESWGT_RECOMMENDED));
+    recommended->onToggledOn(real);
+    ASSERT_TRUE(waitUntil([&] { return !recommended->isRequestRunning(); }));
+    ASSERT_EQ(2, recommended->viewCount());
+    real->applyMatch(new qzPageItemMatchAnyStr(wxT("clock")));
+    ASSERT_EQ(1, shownTiles(*real));
+
+    const std::string changed = std::string(RecommendList).insert(
+        std::string(RecommendList).find("</recommand_list>"),
+        "<widget><widgetId>43</widgetId><title>Alarm clock</title><description>Rings</description>"
+        "<widgetURL>http://site.test/w/43</widgetURL><embedCode>&lt;embed src=\"a\"&gt;</embedCode></widget>");
+    server.route("GET", "/rec", qztest::HttpReply::text(200, changed, "text/xml"));
+    recommended->reloadFromServer(true);
+    ASSERT_TRUE(waitUntil([&] { return !recommended->isRequestRunning(); }));
+    ASSERT_EQ(3, recommended->viewCount());
+    EXPECT_TRUE(real->hasMatch());
+    EXPECT_EQ(2, shownTiles(*real));
+    real->clearMatch();
+    EXPECT_EQ(3, shownTiles(*real));
+    _qzPageSet taken;
+    real->takePages(taken);
 }
 
 class ServerFedSearchRow : public ServerFedRows

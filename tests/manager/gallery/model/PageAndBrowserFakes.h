@@ -1,11 +1,12 @@
 #pragma once
 // Pages and a browser in memory for the gallery tests: they keep what they are given and count the calls.
-#include "tests/manager/gallery/model/NullManagerBrowser.h"
 #include "manager/gallery/model/qzIPageItemMatch.h"
 #include "manager/gallery/model/qzIPageItemView.h"
 #include "manager/gallery/model/qzIPageView.h"
+#include "tests/manager/gallery/model/PageListBrowser.h"
 #include "share/qzIView.h"
 #include "share/qzWidget.h"
+#include <algorithm>
 #include <vector>
 
 class FakeView : public qzIView
@@ -49,13 +50,20 @@ public:
     wxWindow* getWindow() override { return nullptr; }
     qzITransObject* getTransObject() override { return nullptr; }
     void enableItem(bool) override {}
+    // As a window does, the page takes every tile made in it along, whether it still shows it or not.
     void destroyItem() override
     {
         destroyed = true;
+        std::vector<qzIPageItemView*> going = children;
         for (qzIPageItemView* tile : tiles)
-            tile->destroyItem();
+            if (std::find(going.begin(), going.end(), tile) == going.end())
+                going.push_back(tile);
+        children.clear();
         tiles.clear();
+        for (qzIPageItemView* tile : going)
+            tile->destroyItem();
     }
+    void forgetChild(qzIPageItemView* tile) { children.erase(std::remove(children.begin(), children.end(), tile), children.end()); }
     qzIBufferObject* getBufferObject() override { return nullptr; }
     int insertView(qzIPageItemView* item, int index, bool) override
     {
@@ -113,12 +121,14 @@ public:
 
     int cap;
     std::vector<qzIPageItemView*> tiles;
+    // The tiles made in the page's window, shown or not, and not destroyed yet.
+    std::vector<qzIPageItemView*> children;
     bool destroyed = false;
     bool refuse = false;
     wxString text;
 };
 
-class FakeBrowser : public NullManagerBrowser
+class FakeBrowser : public PageListBrowser
 {
 public:
     void applyMatch(qzIPageItemMatch*) override {}
@@ -131,13 +141,12 @@ public:
     qzILayoutListItem* removePageAt(int index) override
     {
         removedPages.push_back(index);
-        return nullptr;
+        return PageListBrowser::removePageAt(index);
     }
-    bool isPageAt(qzILayoutListItem*, int) override { return true; }
-    bool takePages(_qzPageSet&) override
+    bool takePages(_qzPageSet& out) override
     {
         ++taken;
-        return true;
+        return PageListBrowser::takePages(out);
     }
     bool hasMatch() override { return match != nullptr; }
     void reapplyMatch() override { ++reapplied; }

@@ -27,8 +27,11 @@ public:
     void enableItem(bool) override {}
     void destroyItem() override
     {
+        EXPECT_FALSE(destroyed) << "a tile destroyed twice: its page went first and took it along";
         destroyed = true;
         attachView(nullptr);
+        if (owner)
+            owner->forgetChild(this);
     }
     void setSelected(bool s) override { selected = s; }
     bool isSelected() override { return selected; }
@@ -48,6 +51,7 @@ public:
     void loadThumbnail() override {}
 
     std::deque<std::unique_ptr<FakeTile>>* pool = nullptr;
+    FakePage* owner = nullptr;  // the page whose window it was made in
     qzIView* view = nullptr;
     bool selected = false;
     bool destroyed = false;
@@ -96,9 +100,12 @@ protected:
         lastPage = pages.back();
         return lastPage;
     }
-    qzIPageItemView* createItemView(qzIPageView*, bool) override
+    qzIPageItemView* createItemView(qzIPageView* page, bool) override
     {
         FakeTile* tile = newTile(tilePool);
+        tile->owner = static_cast<FakePage*>(page ? page : lastPage);
+        if (tile->owner)
+            tile->owner->children.push_back(tile);
         tiles.push_back(tile);
         return tile;
     }
@@ -288,6 +295,17 @@ TEST_F(TileBook, RemovingTheFirstTilePullsTilesBackAndDropsTheEmptiedLastPage)
     EXPECT_FALSE(pagePool[0]->destroyed);
     EXPECT_TRUE(tiles.empty());
     EXPECT_FALSE(book.removeView(view(6), true, nullptr));
+}
+
+TEST_F(TileBook, TheLastTileOfTheLastPageGoesBeforeItsPage)
+{
+    build(7);
+    active = true;
+    ASSERT_TRUE(book.removeView(view(6), true, nullptr));
+    EXPECT_EQ((std::vector<std::vector<int>>{{0, 1, 2}, {3, 4, 5}}), layout());
+    expectConsistent();
+    EXPECT_TRUE(pagePool[2]->destroyed);
+    EXPECT_EQ(std::vector<int>{-1}, browserObject.removedPages);
 }
 
 TEST_F(TileBook, RemovingViewsGoesFromTheHighestPositionDownAndEndsContiguous)

@@ -1,7 +1,7 @@
 // DSKICON keys: every file name gives a key the INI format holds, and reads back as the same item.
 #include <gtest/gtest.h>
 
-#include "shelltap/DeskIconKey.h"
+#include "share/DeskIconKey.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

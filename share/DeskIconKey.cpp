@@ -1,4 +1,4 @@
-#include "shelltap/DeskIconKey.h"
+#include "share/DeskIconKey.h"
 
 std::wstring deskIconKey(int folder, const std::wstring& fileName)
 {
