@@ -180,7 +180,11 @@ void CEmbedWebWidgetHandle::OpenMenu()
         return;
     POINT cursor;
     GetCursorPos(&cursor);
+    // The bar never takes the focus by itself; a menu whose owner is not in front does not close on a click
+    // elsewhere, and the posted message lets a second opening work at once.
+    SetForegroundWindow(m_hwnd);
     TrackPopupMenu(popup, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, m_hwnd, nullptr);
+    PostMessageW(m_hwnd, WM_NULL, 0, 0);
 }
 
 void CEmbedWebWidgetHandle::OnCommand(WPARAM wParam, LPARAM)

@@ -1,5 +1,7 @@
 #include "tilehost/WebAddressPolicy.h"
 
+#include "share/qzWebAddress.h"
+
 #include <cwctype>
 
 namespace {
@@ -13,21 +15,11 @@ bool startsWithNoCase(const std::wstring& text, const std::wstring& prefix)
     }
     return true;
 }
-
-bool hasHostAfter(const std::wstring& url, size_t start)
-{
-    return start < url.size() && url[start] != L'/' && url[start] != L'\\' && url[start] != L'?' &&
-           url[start] != L'#';
-}
 }  // namespace
 
 bool WebAddressPolicy::isWebAddress(const std::wstring& url)
 {
-    if (startsWithNoCase(url, L"http://"))
-        return hasHostAfter(url, 7);
-    if (startsWithNoCase(url, L"https://"))
-        return hasHostAfter(url, 8);
-    return false;
+    return qzWebAddress::isWebAddress(url);
 }
 
 bool WebAddressPolicy::mayOpen(const std::wstring& url)
@@ -43,11 +35,4 @@ bool WebAddressPolicy::mayOpen(const std::wstring& url)
 bool WebAddressPolicy::mayNavigatePage(const std::wstring& url)
 {
     return mayOpen(url) || startsWithNoCase(url, L"javascript:");
-}
-
-bool WebAddressPolicy::isOwnResource(const std::wstring& url, const std::wstring& programPath)
-{
-    const std::wstring prefix = L"res://" + programPath + L"/";
-    // No way back out of the program's own resources.
-    return !programPath.empty() && startsWithNoCase(url, prefix) && url.find(L"..") == std::wstring::npos;
 }

@@ -7,13 +7,10 @@
 class WebAddressPolicy
 {
 public:
-    // http:// or https:// with a host.
+    // http:// or https:// with a host, by share's one rule.
     static bool isWebAddress(const std::wstring& url);
     // What the host itself may navigate to (addresses from stored widgets): web addresses and about:blank.
     static bool mayOpen(const std::wstring& url);
     // What a page may navigate its frames to: mayOpen, and its own script links (javascript:).
     static bool mayNavigatePage(const std::wstring& url);
-    // The program's own resources (res:// with the full path of the program file), which only the host
-    // names.
-    static bool isOwnResource(const std::wstring& url, const std::wstring& programPath);
 };

@@ -4,6 +4,7 @@
 
 #include "tilehost/ComGuard.h"
 #include "tilehost/HostMessageBox.h"
+#include "tilehost/InternetZoneSecurityManager.h"
 #include "tilehost/WebBrowserExt.h"
 
 #include "share/CErrLog.h"
@@ -15,7 +16,6 @@
 
 namespace {
 const wchar_t kSource[] = L".\\webBrowser";
-const wchar_t kMessageCaption[] = L"澄屿桌面";
 
 void logCode(int line, DWORD code, const wchar_t* text)
 {
@@ -46,6 +46,7 @@ VARIANT indexVariant(long index)
 }
 }  // namespace
 
+const wchar_t WebBrowser::MessageCaption[] = L"澄屿桌面";
 const IID WebBrowser::IidDocHostShowUI = {0xC4D244B0, 0xD43E, 0x11CF, {0x89, 0x3B, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x1A}};
 
 void WebBrowser::logEntry(int line, DWORD code, const wchar_t* text)
@@ -88,6 +89,8 @@ bool WebBrowser::createWindow(HWND parent, DWORD exStyle, DWORD style, const wch
 
 void WebBrowser::embebWebControl()
 {
+    if (!InternetZoneSecurityManager::lockDownLocalMachine())
+        logCode(__LINE__, 0, L"The local-machine lockdown could not be set");
     IOleObject* created = nullptr;
     HRESULT last = OleCreate(CLSID_WebBrowser, IID_IOleObject, OLERENDER_DRAW, nullptr,
                              static_cast<IOleClientSite*>(this), static_cast<IStorage*>(this),
@@ -404,6 +407,10 @@ STDMETHODIMP WebBrowser::QueryService(REFGUID service, REFIID riid, void** objec
     if (!object)
         return E_POINTER;
     *object = nullptr;
+    if (service == SID_SInternetSecurityManager) {
+        AutoCleanComInterface<InternetZoneSecurityManager> manager(new InternetZoneSecurityManager());
+        return manager->QueryInterface(riid, object);
+    }
     if (service != IID_IHTMLOMWindowServices || riid != IID_IHTMLOMWindowServices)
         return E_NOINTERFACE;
     *object = static_cast<IHTMLOMWindowServices*>(this);
@@ -417,7 +424,7 @@ STDMETHODIMP WebBrowser::ShowMessage(HWND, LPOLESTR text, LPOLESTR, DWORD type, 
 {
     return guardCom(L"WebBrowser::ShowMessage", [&]() -> HRESULT {
         // The page's own caption is not used: a page cannot pass its box off as another program's.
-        const int answer = showMessageBox(text, kMessageCaption, static_cast<UINT>(type));
+        const int answer = showMessageBox(text, MessageCaption, static_cast<UINT>(type));
         if (result)
             *result = answer;
         return S_OK;

@@ -67,6 +67,10 @@ public:
     static const DWORD HostInfoFlags = 0x4000E;
     // The documented identifier of IDocHostShowUI, which the toolchain's uuid library lacks.
     static const IID IidDocHostShowUI;
+    // The caption of every box the window shows, a page's alerts included.
+    static const wchar_t MessageCaption[];
+    // What the user is told when the widget's record cannot be changed and the widget stays.
+    static const wchar_t CloseRefusedText[];
     static const int SaveDelayMs = 1000;
     // The WINDOWPOS flag bit that the system sets on moves it makes itself; taken as a move.
     static const UINT SystemMoveFlag = 0x40000000;

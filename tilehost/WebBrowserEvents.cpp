@@ -12,6 +12,7 @@
 #include "share/qzObjectIns.h"
 #include "share/qzWidget.h"
 #include "shelltap/DeskMessages.h"
+#include "toolkit/qzBitmapLabelURLButton.h"
 
 #include <commctrl.h>
 #include <exdispid.h>
@@ -25,13 +26,12 @@ void logCode(int line, DWORD code, const wchar_t* text)
     WebBrowser::logEntry(line, code, text);
 }
 
-// A refused address as it goes into the log: a page's text must not forge log lines.
+// A refused address as it goes into the log, cut short: a page chooses its length. (The log writes its
+// control characters as question marks, so it cannot forge lines.)
 void logRefused(int line, const wchar_t* what, const std::wstring& url)
 {
-    std::wstring text(what);
     const size_t kMaxLogged = 512;
-    for (size_t i = 0; i < url.size() && i < kMaxLogged; ++i)
-        text += url[i] < L' ' ? L'?' : url[i];
+    std::wstring text = what + url.substr(0, kMaxLogged);
     if (url.size() > kMaxLogged)
         text += L"...";
     logCode(line, 0, text.c_str());
@@ -62,6 +62,13 @@ bool cancelEvent(DISPPARAMS* params, UINT place)
         return false;
     *arg->pboolVal = VARIANT_TRUE;
     return true;
+}
+
+// Cancels the event and logs what happened: a malformed event cannot be refused.
+void refuseEvent(DISPPARAMS* params, UINT place, int line, const std::wstring& what, const std::wstring& url)
+{
+    const bool cancelled = cancelEvent(params, place);
+    logRefused(line, (what + (cancelled ? L" refused: " : L" not refused, the event carries no cancel: ")).c_str(), url);
 }
 
 const UINT kBeforeNavigateUrl = 1;
@@ -109,9 +116,8 @@ HRESULT WebBrowser::dispatchEvent(DISPID id, LCID locale, WORD flags, DISPPARAMS
         return onDownloadBegin(locale, flags, params, result, exception, argumentError);
     case DISPID_BEFORENAVIGATE2: {
         const std::wstring url = eventText(params, kBeforeNavigateUrl);
-        if (!WebAddressPolicy::mayNavigatePage(url) && !WebAddressPolicy::isOwnResource(url, programPath())) {
-            cancelEvent(params, kBeforeNavigateCancel);
-            logRefused(__LINE__, L"Navigation refused: ", url);
+        if (!WebAddressPolicy::mayNavigatePage(url)) {
+            refuseEvent(params, kBeforeNavigateCancel, __LINE__, L"Navigation", url);
             return S_OK;
         }
         return onBeforeNavigate(locale, flags, params, result, exception, argumentError);
@@ -125,12 +131,14 @@ HRESULT WebBrowser::dispatchEvent(DISPID id, LCID locale, WORD flags, DISPPARAMS
     case DISPID_NAVIGATEERROR:
         return onNavigateError(locale, flags, params, result, exception, argumentError);
     case DISPID_NEWWINDOW3: {
+        // The control never opens a window of its own: a web address goes to the user's browser, as
+        // every other link of the suite does, and anything else nowhere.
         const std::wstring url = eventText(params, kNewWindowUrl);
         if (!WebAddressPolicy::isWebAddress(url)) {
-            cancelEvent(params, kNewWindowCancel);
-            logRefused(__LINE__, L"New window refused: ", url);
+            refuseEvent(params, kNewWindowCancel, __LINE__, L"New window", url);
             return S_OK;
         }
+        cancelEvent(params, kNewWindowCancel);
         return onNewWindow(locale, flags, params, result, exception, argumentError);
     }
     default:
@@ -150,9 +158,10 @@ HRESULT WebBrowser::onNavigateComplete(LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPI
     return S_OK;
 }
 
-HRESULT WebBrowser::onNewWindow(LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)
+HRESULT WebBrowser::onNewWindow(LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*)
 {
-    return S_FALSE;
+    qzBitmapLabelURLButton::openWebAddress(wxString(eventText(params, kNewWindowUrl)));
+    return S_OK;
 }
 
 HRESULT WebBrowser::onNavigateError(LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)
@@ -198,7 +207,7 @@ HRESULT WebBrowser::navigate(const std::wstring& url, int mode)
     std::wstring text;
     const bool named = navigationTarget(url, mode, text);
     // Stored addresses come from outside: only web addresses and the empty page load.
-    if (named && !WebAddressPolicy::mayOpen(text) && !(mode == 2 && WebAddressPolicy::isOwnResource(text, programPath()))) {
+    if (named && !WebAddressPolicy::mayOpen(text)) {
         logRefused(__LINE__, L"Navigation refused: ", text);
         return E_ACCESSDENIED;
     }

@@ -1,7 +1,10 @@
 // The widget window interfaces (resize, move, colour filter) and the page scrolling they rest on.
 #include "tilehost/WebBrowser.h"
 
+#include "tilehost/HostMessageBox.h"
+
 #include "share/Utf8StringRet.h"
+#include "share/qzIShowWidget.h"
 #include "share/qzLibrary.h"
 #include "share/qzObjectIns.h"
 #include "share/qzWebWidget.h"
@@ -245,15 +248,28 @@ void WebBrowser::endMove()
     savePosition(false);
 }
 
+const wchar_t WebBrowser::CloseRefusedText[] =
+    L"\u73B0\u5728\u65E0\u6CD5\u5173\u95ED\u8FD9\u4E2A\u5C0F\u5DE5\u5177\uFF1A\u5B83\u7684"
+    L"\u8BB0\u5F55\u6682\u65F6\u65E0\u6CD5\u5199\u5165\u3002\n\u8BF7\u7A0D\u540E\u518D\u8BD5\u3002";
+
 void WebBrowser::close()
 {
     AutoCleanComInterface<IOleClientSite> keep(this, true);
-    if (m_instance) {
-        // share hides the instance and calls the host's close, which ends this window.
-        AutoCleanComInterface<qzObjectIns> instance = m_instance;
-        instance->setShown(false, true);
+    if (!m_instance) {
+        Destroy();
+        return;
     }
-    // No owner took the window: it goes all the same.
+    // share hides the instance and calls the host's close, which ends this window.
+    AutoCleanComInterface<qzObjectIns> instance = m_instance;
+    if (!instance->setShown(false, true)) {
+        // The record still says shown: the window stays, with its owner, for a later close.
+        logEntry(__LINE__, 0, L"The widget was not closed: its record could not be changed");
+        hostMessageBox(CloseRefusedText, MessageCaption, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    // share had no host to call back: the owner still ends the window, so that it never keeps a freed one.
+    if (!m_destroyed && m_shower)
+        m_shower->closeWidget(instance, false);
     if (!m_destroyed)
         Destroy();
 }
@@ -357,6 +373,10 @@ void WebBrowser::applyColorKeyNow()
         return;
     const LONG_PTR style = GetWindowLongPtrW(m_hwnd, GWL_EXSTYLE);
     if (m_instance && m_instance->getColorFilterStatus() != 0) {
+        // A window last drawn with UpdateLayeredWindow takes a colour key only once its layered style is
+        // set anew; without that it would keep showing the frame it was given.
+        if (style & WS_EX_LAYERED)
+            SetWindowLongPtrW(m_hwnd, GWL_EXSTYLE, style & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
         SetWindowLongPtrW(m_hwnd, GWL_EXSTYLE, style | WS_EX_LAYERED);
         SetLayeredWindowAttributes(m_hwnd, keyColour(m_instance->getFilterColor()), 0, LWA_COLORKEY);
     } else if (style & WS_EX_LAYERED) {

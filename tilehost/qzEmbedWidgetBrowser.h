@@ -13,7 +13,8 @@ class qzEmbedWidgetBrowser : public qzWidgetBrowser
 {
 public:
     static const wchar_t ClassName[];
-    static const DWORD EmbedHostInfoFlags = 0x105002E;
+    // With the local-machine access check: the page is someone else's code in a page the host wrote.
+    static const DWORD EmbedHostInfoFlags = 0x185002E;
     static const DWORD FirstThumbnailMs = 5000;
 
     qzEmbedWidgetBrowser();

@@ -1,10 +1,11 @@
 #include "tilehost/qzWebWidgetBrowser.h"
 
+#include "share/Utf8StringRet.h"
 #include "share/qzObjectIns.h"
-
-#include <memory>
 #include "share/qzWebWidget.h"
 #include "share/qzWidget.h"
+
+#include <memory>
 
 const wchar_t qzWebWidgetBrowser::ClassName[] = L"\u6F84\u5C7F Widget Browser - Web";
 
@@ -30,7 +31,7 @@ WebBrowser* qzWebWidgetBrowser::createInstance()
 
 void qzWebWidgetBrowser::setURL(const std::string& address)
 {
-    const std::wstring wide(address.begin(), address.end());
+    const std::wstring wide = convertUtf8ToWstring(address);
     navigate(wide, 0);
     m_url = wide;
 }
@@ -161,7 +162,10 @@ bool qzWebWidgetBrowser::trackScroll()
     horizontal->get_scrollLeft(&left);
     vertical->get_scrollTop(&top);
     const bool differs = left != instance->getOffsetX() || top != instance->getOffsetY();
-    if (!differs || left == m_restoreX || top == m_restoreY)
+    // Until the stored offsets are applied, the page's own start at the origin is no scroll of the user's;
+    // any other place is, a vertical-only one as well.
+    const bool restorePending = left == m_restoreX && top == m_restoreY;
+    if (!differs || restorePending)
         return false;
     m_restoreX = NoRestoreGuard;
     m_restoreY = NoRestoreGuard;

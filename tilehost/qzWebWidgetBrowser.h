@@ -22,7 +22,7 @@ public:
     qzWebWidgetBrowser();
 
     bool create(HWND parent, DWORD exStyle, DWORD style, const wchar_t* title, int x, int y, int width, int height);
-    // The address, widened byte by byte (addresses are ASCII), is navigated and kept.
+    // The address (UTF-8, as the record keeps it) is navigated and kept.
     void setURL(const std::string& address);
     const std::wstring& getAddress() const { return m_url; }
     // The shown widget as a web widget; no reference of its own.

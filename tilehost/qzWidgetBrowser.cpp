@@ -19,8 +19,8 @@
 
 namespace {
 const wchar_t kSource[] = L".\\qzWidgetBrowser";
-const int kCentred = 48;
-const UINT kMouseHorizontalWheel = 0x020E;  // WM_MOUSEHWHEEL, absent from the toolchain's headers for this target  // neither left nor right, top nor bottom
+const int kCentred = 48;  // neither left nor right, top nor bottom
+const UINT kMouseHorizontalWheel = 0x020E;  // WM_MOUSEHWHEEL, absent from the toolchain's headers for this target
 
 // The three overlay pictures, loaded once for the process.
 Gdiplus::Bitmap* loadingImage(int index)

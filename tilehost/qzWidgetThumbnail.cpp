@@ -198,16 +198,21 @@ bool qzWidgetBrowser::updateThumbnail(bool force, bool fallback)
         DeleteFileW(written.c_str());
         return true;
     }
-    if (!widget->isDefaultThumbnail())
-        DeleteFileW(utf8ToWide(widget->getThumbnailPath().str()).c_str());
-    const bool stored = widget->setThumbnail(wideToUtf8(name).c_str());
-    widget->save(false);
-    if (library)
-        library->commitDatabase();
+    // The old picture goes only once the record names the new one: a refused save keeps both as they were.
+    const std::wstring old = widget->isDefaultThumbnail() ? std::wstring() : utf8ToWide(widget->getThumbnailPath().str());
+    const std::string oldName = widget->getThumbnail().str();
+    AutoCleanComInterface<qzIWidget> previous;
+    bool stored = widget->setThumbnail(wideToUtf8(name).c_str()) && widget->save(previous, false);
+    if (library && !library->commitDatabase())
+        stored = false;
     if (!stored) {
+        hostLog(kSource, __LINE__, L"The new thumbnail could not be stored: " + written);
+        widget->setThumbnail(oldName.c_str());
         DeleteFileW(written.c_str());
         return false;
     }
+    if (!old.empty() && old != written)
+        DeleteFileW(old.c_str());
     qzCmdMsgDuplexChannel* manager = library ? library->getChannel(1) : nullptr;
     if (manager && manager->isConnected())
         qzSendCmdMsg(manager, QZCMD_THUMBNAIL_UPDATED, widget->getDatabaseID(), false);

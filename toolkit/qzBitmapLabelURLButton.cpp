@@ -3,6 +3,7 @@
 #include <cstring>
 #include <wx/utils.h>
 
+#include "share/qzWebAddress.h"
 #include "toolkit/qzToolkitLog.h"
 
 namespace {
@@ -66,8 +67,7 @@ wxString qzBitmapLabelURLButton::escapeURI(const wxString& url)
 
 bool qzBitmapLabelURLButton::isWebAddress(const wxString& uri)
 {
-    const wxString lower = uri.Lower();
-    return lower.StartsWith(wxT("http://")) || lower.StartsWith(wxT("https://"));
+    return qzWebAddress::isWebAddress(uri.ToStdWstring());
 }
 
 void qzBitmapLabelURLButton::setUnderlined(bool underlined)

@@ -4,7 +4,7 @@
 #include <string>
 
 namespace WebAddress {
-// "http://" or "https://" (any case) followed by a host.
+// A web address by share's one rule (qzWebAddress), the text as UTF-8.
 bool isHttpOrHttps(const std::string& url);
 // Every byte of text but the unreserved characters (letters, digits, "-", ".", "_", "~") and those in
 // alsoKept written as "%" and two hexadecimal digits, so the text cannot end or split the part it is put in.

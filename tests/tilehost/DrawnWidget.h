@@ -15,7 +15,7 @@ class EmbedWindowFixture : public LibraryTest
 protected:
     void SetUp() override
     {
-        LibraryTest::SetUp();
+        openLibrary(libraryRole);
         fillHostSkinPaths(hostSkin(), programFolder());
         widget.attach(savedEmbed("clock", "<i>tick</i>"));
         instance.attach(shownInstance(widget));
@@ -35,6 +35,8 @@ protected:
             window->Destroy();
         LibraryTest::TearDown();
     }
+    // The program the library is opened for: a widget host's library has the channel to the manager.
+    int libraryRole = ELR_DESKTOP;
     AutoCleanComInterface<qzEmbedWidget> widget;
     AutoCleanComInterface<qzObjectIns> instance;
     Window* window = nullptr;

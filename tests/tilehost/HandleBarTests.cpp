@@ -202,6 +202,43 @@ public:
     std::vector<std::string> steps;
 };
 
+// A bar whose menu a test opens as the code button does.
+class MenuBar : public CEmbedWebWidgetHandle
+{
+public:
+    using CEmbedWebWidgetHandle::CEmbedWebWidgetHandle;
+    void clickCodeButton() { OnButtonClicked(CodeButton); }
+};
+
+HWND g_menuBar = nullptr;
+HWND g_foregroundInMenu = nullptr;
+void CALLBACK closeOpenMenu(HWND, UINT, UINT_PTR, DWORD)
+{
+    g_foregroundInMenu = GetForegroundWindow();
+    EndMenu();
+}
+
+TEST_F(HandleBarTest, TheMenuOpensWithTheBarInFrontAndLeavesAMessageForTheNextOne)
+{
+    auto* menuBar = new MenuBar(window, window);
+    ASSERT_TRUE(menuBar->Create(100, 100));
+    menuBar->ShowHandle(true);
+    g_menuBar = menuBar->GetHwnd();
+    g_foregroundInMenu = nullptr;
+    MSG pending;
+    while (PeekMessageW(&pending, g_menuBar, 0, 0, PM_REMOVE)) {
+    }
+    const UINT_PTR timer = SetTimer(nullptr, 0, 300, &closeOpenMenu);
+    menuBar->clickCodeButton();
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(g_foregroundInMenu, g_menuBar) << "a menu closes on a click elsewhere only when its owner is in front";
+    bool nullPosted = false;
+    while (PeekMessageW(&pending, g_menuBar, 0, 0, PM_REMOVE))
+        nullPosted = nullPosted || pending.message == WM_NULL;
+    EXPECT_TRUE(nullPosted);
+    menuBar->Destroy();
+}
+
 TEST(ResizeGrip, EachMouseMoveSendsTheMovementSinceThePreviousOne)
 {
     fillHostSkinPaths(hostSkin(), programFolder());

@@ -4,6 +4,7 @@
 #include "BrowserTestSupport.h"
 
 #include "share/CErrLog.h"
+#include "toolkit/qzBitmapLabelURLButton.h"
 
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitFor.h"
@@ -207,6 +208,136 @@ TEST_F(BrowserSiteTest, QueryServiceGivesTheWindowServicesOnlyForBothIdentifiers
     }
 }
 
+// A zone's setting for one action in the user's zone settings, taken back at the end.
+class ZoneSetting
+{
+public:
+    ZoneSetting(DWORD zone, DWORD action, DWORD policy)
+    {
+        const std::wstring key =
+            L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Zones\\" + std::to_wstring(zone);
+        wchar_t name[16];
+        swprintf(name, 16, L"%X", static_cast<unsigned>(action));
+        m_name = name;
+        RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &m_key, nullptr);
+        DWORD size = sizeof(m_old);
+        m_hadOld = RegQueryValueExW(m_key, m_name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&m_old), &size) ==
+                   ERROR_SUCCESS;
+        RegSetValueExW(m_key, m_name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&policy), sizeof(policy));
+    }
+    ~ZoneSetting()
+    {
+        if (m_hadOld)
+            RegSetValueExW(m_key, m_name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&m_old), sizeof(m_old));
+        else
+            RegDeleteValueW(m_key, m_name.c_str());
+        RegCloseKey(m_key);
+    }
+
+private:
+    HKEY m_key = nullptr;
+    std::wstring m_name;
+    DWORD m_old = 0;
+    bool m_hadOld = false;
+};
+
+// Whether the feature is on for this process, as the browser control reads it.
+bool featureOnForProcess(int feature)
+{
+    typedef HRESULT(WINAPI * IsFeatureEnabled)(int feature, DWORD flags);
+    const auto isEnabled = reinterpret_cast<IsFeatureEnabled>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"urlmon.dll"), "CoInternetIsFeatureEnabled")));
+    const DWORD fromProcess = 0x2;
+    return isEnabled && isEnabled(feature, fromProcess) == S_OK;
+}
+
+TEST_F(BrowserSiteTest, EveryPageIsInTheInternetZoneAndNoPageReachesTheMachine)
+{
+    IInternetSecurityManager* found = nullptr;
+    ASSERT_EQ(browser->QueryService(SID_SInternetSecurityManager, IID_IInternetSecurityManager,
+                                    reinterpret_cast<void**>(&found)),
+              S_OK)
+        << "the control asks its site for the security manager";
+    ASSERT_NE(found, nullptr);
+    AutoCleanComInterface<IInternetSecurityManager> security(found);
+
+    // Scripts run where the internet zone lets them and nowhere else: the local zones would let them.
+    const DWORD scriptRun = URLACTION_SCRIPT_RUN;
+    ZoneSetting internet(URLZONE_INTERNET, scriptRun, URLPOLICY_ALLOW);
+    ZoneSetting machine(URLZONE_LOCAL_MACHINE, scriptRun, URLPOLICY_ALLOW);
+    ZoneSetting intranet(URLZONE_INTRANET, scriptRun, URLPOLICY_ALLOW);
+    ZoneSetting trusted(URLZONE_TRUSTED, scriptRun, URLPOLICY_ALLOW);
+    struct Case
+    {
+        const wchar_t* url;
+        bool webPage;
+    };
+    const Case cases[] = {
+        {L"http://widgets.test/clock.html", true},
+        {L"https://widgets.test/", true},
+        {L"HtTpS://WIDGETS.test/", true},
+        {L"http://localhost/", true},
+        {L"http://intranet/", true},
+        {L"about:blank", true},  // the page an embed code is written into
+        {L"javascript:void(0)", true},
+        {L"file:///C:/windows/win.ini", false},
+        {L"FiLe://server/share/x.html", false},
+        {L"%66ile:///C:/windows/win.ini", false},
+        {L"file:%2F%2F%2FC:/windows/win.ini", false},
+        {L"\\\\server\\share\\x.html", false},
+        {L"C:\\windows\\win.ini", false},
+        {L"res://tilehost.exe/page.htm", false},
+        {L"RES://shdoclet.dll/about.htm", false},
+        {L"about:config", false},
+        {L"vbscript:msgbox(1)", false},
+        {L"http%3A//widgets.test/", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qztest::narrow(c.url));
+        DWORD zone = URLZONE_INVALID;
+        EXPECT_EQ(security->MapUrlToZone(c.url, &zone, 0), S_OK);
+        EXPECT_EQ(zone, static_cast<DWORD>(URLZONE_INTERNET));
+        for (DWORD action : {scriptRun, static_cast<DWORD>(URLACTION_CROSS_DOMAIN_DATA),
+                             static_cast<DWORD>(URLACTION_ACTIVEX_RUN)}) {
+            DWORD policy = 0xFFFF;
+            const HRESULT answer = security->ProcessUrlAction(c.url, action, reinterpret_cast<BYTE*>(&policy),
+                                                              sizeof(policy), nullptr, 0, PUAF_DEFAULT, 0);
+            if (!c.webPage) {
+                EXPECT_EQ(answer, S_FALSE) << std::hex << action;
+                EXPECT_EQ(policy, static_cast<DWORD>(URLPOLICY_DISALLOW)) << std::hex << action;
+            } else if (action == scriptRun) {
+                EXPECT_EQ(answer, S_OK);
+                EXPECT_EQ(policy, static_cast<DWORD>(URLPOLICY_ALLOW));
+            }
+        }
+        BYTE id[512] = {};
+        DWORD idSize = sizeof(id);
+        if (security->GetSecurityId(c.url, id, &idSize, 0) == S_OK) {
+            ASSERT_GE(idSize, sizeof(DWORD));
+            DWORD idZone = 0;
+            memcpy(&idZone, id + idSize - sizeof(DWORD), sizeof(DWORD));
+            EXPECT_EQ(idZone, static_cast<DWORD>(URLZONE_INTERNET)) << "the zone in the page's security identity";
+        }
+    }
+    // With the internet zone closed to scripts, no page runs one, whatever the local zones allow; a widget
+    // has no one to ask, so a setting that would ask the user is a no.
+    for (DWORD internetSetting : {static_cast<DWORD>(URLPOLICY_DISALLOW), static_cast<DWORD>(URLPOLICY_QUERY)}) {
+        ZoneSetting closed(URLZONE_INTERNET, scriptRun, internetSetting);
+        for (const wchar_t* url : {L"http://widgets.test/", L"about:blank", L"http://localhost/"}) {
+            DWORD policy = URLPOLICY_ALLOW;
+            EXPECT_EQ(security->ProcessUrlAction(url, scriptRun, reinterpret_cast<BYTE*>(&policy), sizeof(policy),
+                                                 nullptr, 0, PUAF_DEFAULT, 0),
+                      S_FALSE)
+                << qztest::narrow(url);
+            EXPECT_EQ(policy, static_cast<DWORD>(URLPOLICY_DISALLOW)) << qztest::narrow(url);
+        }
+    }
+    // A page cannot widen its zone.
+    EXPECT_NE(security->SetZoneMapping(URLZONE_TRUSTED, L"http://widgets.test", SZM_CREATE), S_OK);
+    const int localMachineLockdown = 8;
+    EXPECT_TRUE(featureOnForProcess(localMachineLockdown)) << "the host runs with the local-machine lockdown";
+}
+
 TEST_F(BrowserSiteTest, HostUiAnswersAsTheControlsContainer)
 {
     DOCHOSTUIINFO info = {};
@@ -363,23 +494,37 @@ TEST_F(BrowserSiteTest, EventsReachTheirHandlersAndAnswerAsTheControlExpects)
     EXPECT_TRUE(browser->handled.empty());
 }
 
+std::wstring programFile()
+{
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    return program;
+}
+
 TEST_F(BrowserSiteTest, APageNavigatesOnlyToWebAddressesTheEmptyPageAndItsOwnScript)
 {
     struct Case
     {
-        const wchar_t* url;
+        std::wstring url;
         bool allowed;
     };
+    const std::wstring ownResources = L"res://" + programFile();
     const Case cases[] = {
         {L"http://widgets.test/clock.html", true},
         {L"HTTPS://widgets.test/", true},
+        {L"hTTp://widgets.test:8080/a?b#c", true},
+        {L"http://user@widgets.test/", true},
         {L"about:blank", true},
         {L"about:blank#top", true},
         {L"javascript:void(0)", true},
         {L"file:///C:/windows/win.ini", false},
+        {L"FILE:///C:/windows/win.ini", false},
         {L"C:\\windows\\win.ini", false},
         {L"\\\\server\\share\\x.html", false},
         {L"res://shell32.dll/about.htm", false},
+        // The program's own resources too: the host never shows them, a page has no business there.
+        {ownResources + L"/page.htm", false},
+        {ownResources + L"/%2e%2e/shell32.dll/about.htm", false},
         {L"about:config", false},
         {L"about:blankx", false},
         {L"shell:startup", false},
@@ -387,12 +532,19 @@ TEST_F(BrowserSiteTest, APageNavigatesOnlyToWebAddressesTheEmptyPageAndItsOwnScr
         {L"mk:@MSITStore:x.chm::/a.htm", false},
         {L"vbscript:msgbox(1)", false},
         {L"http:///nohost", false},
+        {L"http:\\\\widgets.test\\", false},
+        {L"http://@/", false},
+        {L"http://widgets.test:port/", false},
+        {L"%68ttp://widgets.test/", false},
+        {L"http%3A//widgets.test/", false},
+        {L"http://widgets.test/a b", false},
+        {L"http://widgets.test/\x01", false},
         {L"", false},
     };
     for (const Case& c : cases) {
         browser->handled.clear();
         VARIANT_BOOL cancel = VARIANT_FALSE;
-        TestBstr url(c.url);
+        TestBstr url(c.url.c_str());
         VARIANT urlValue = url.variant();
         VARIANT empty;
         VariantInit(&empty);
@@ -408,49 +560,51 @@ TEST_F(BrowserSiteTest, APageNavigatesOnlyToWebAddressesTheEmptyPageAndItsOwnScr
     }
     EXPECT_NE(logText().find("Navigation refused: file:///C:/windows/win.ini"), std::string::npos);
 
-    // The program's own resources, which the host itself may name, stay reachable.
-    wchar_t program[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, program, MAX_PATH);
-    TestBstr own((std::wstring(L"res://") + program + L"/page.htm").c_str());
-    VARIANT ownValue = own.variant();
-    VARIANT_BOOL cancel = VARIANT_FALSE;
+    // An event without its cancel argument cannot be refused, and the log does not claim it was.
+    TestBstr local(L"file:///C:/boot.ini");
+    VARIANT localValue = local.variant();
     VARIANT empty;
     VariantInit(&empty);
-    EventArguments args({empty, variantByRef(&ownValue), empty, empty, empty, empty, variantBoolByRef(&cancel)});
-    EXPECT_EQ(invokeEvent(DISPID_BEFORENAVIGATE2, args.params()), S_OK);
-    EXPECT_EQ(cancel, VARIANT_FALSE);
-    // ... but not a way out of them.
-    TestBstr outside((std::wstring(L"res://") + program + L"/../shell32.dll/about.htm").c_str());
-    ownValue = outside.variant();
-    EXPECT_EQ(invokeEvent(DISPID_BEFORENAVIGATE2, args.params()), S_OK);
-    EXPECT_EQ(cancel, VARIANT_TRUE);
+    EventArguments noCancel({empty, variantByRef(&localValue)});
+    EXPECT_EQ(invokeEvent(DISPID_BEFORENAVIGATE2, noCancel.params()), S_OK);
+    EXPECT_EQ(logText().find("Navigation refused: file:///C:/boot.ini"), std::string::npos);
+    EXPECT_NE(logText().find("Navigation not refused, the event carries no cancel: file:///C:/boot.ini"),
+              std::string::npos);
 }
 
-TEST_F(BrowserSiteTest, NewWindowsOpenForWebAddressesOnly)
+TEST_F(BrowserSiteTest, NewWindowsAreCancelledAndWebAddressesOpenInTheUsersBrowser)
 {
+    std::vector<wxString> opened;
+    qzBitmapLabelURLButton::setBrowserLauncher([&](const wxString& uri) { opened.push_back(uri); });
     struct Case
     {
         const wchar_t* url;
-        HRESULT expected;
-        bool cancelled;
+        const wchar_t* opened;  // null: nothing opens
     };
     const Case cases[] = {
-        {L"http://widgets.test/more.html", S_FALSE, false},
-        {L"https://widgets.test/", S_FALSE, false},
-        {L"file:///C:/", S_OK, true},
-        {L"about:blank", S_OK, true},
-        {L"javascript:alert(1)", S_OK, true},
+        {L"http://widgets.test/more.html", L"http://widgets.test/more.html"},
+        {L"HTTPS://widgets.test/", L"HTTPS://widgets.test/"},
+        {L"file:///C:/", nullptr},
+        {L"about:blank", nullptr},
+        {L"javascript:alert(1)", nullptr},
+        {L"\\\\server\\share\\", nullptr},
     };
     for (const Case& c : cases) {
+        opened.clear();
         VARIANT_BOOL cancel = VARIANT_FALSE;
         TestBstr url(c.url);
         TestBstr context(L"http://widgets.test/");
         VARIANT window;
         VariantInit(&window);
         EventArguments args({window, variantBoolByRef(&cancel), variantOfInt(0), context.variant(), url.variant()});
-        EXPECT_EQ(invokeEvent(DISPID_NEWWINDOW3, args.params()), c.expected);
-        EXPECT_EQ(cancel == VARIANT_TRUE, c.cancelled);
+        EXPECT_EQ(invokeEvent(DISPID_NEWWINDOW3, args.params()), S_OK) << qztest::narrow(c.url);
+        EXPECT_EQ(cancel, VARIANT_TRUE) << "the control never opens a window of its own: " << qztest::narrow(c.url);
+        if (c.opened)
+            EXPECT_EQ(opened, std::vector<wxString>{wxString(c.opened)}) << qztest::narrow(c.url);
+        else
+            EXPECT_TRUE(opened.empty()) << qztest::narrow(c.url);
     }
+    qzBitmapLabelURLButton::setBrowserLauncher(nullptr);
 }
 
 TEST_F(BrowserSiteTest, AFailingHandlerIsLoggedAndAnsweredNeverThrown)
@@ -473,6 +627,7 @@ TEST_F(BrowserSiteTest, NavigateRefusesStoredAddressesThatAreNotWebPages)
     // An address cannot forge lines of the log.
     EXPECT_EQ(browser->navigate(L"file:///x\r\nforged line", 0), E_ACCESSDENIED);
     EXPECT_NE(logText().find("Navigation refused: file:///x??forged line"), std::string::npos);
+    EXPECT_EQ(browser->navigate(L"page.htm", 2), E_ACCESSDENIED) << "no page of the program's own is shown";
     EXPECT_EQ(browser->navigate(L"about:blank", 1), S_OK);
 
     TestBrowser* empty = new TestBrowser(nullptr, false);

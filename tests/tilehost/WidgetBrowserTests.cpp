@@ -13,16 +13,25 @@
 #include "tilehost/qzWebWidgetBrowser.h"
 
 #include "tests/tilehost/DrawnWidget.h"
+#include "tests/tilehost/FakeScrollElement.h"
 #include "tests/share_data/LibraryFixture.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/WaitFor.h"
 
+#include "share/CErrLog.h"
+#include "share/CShareInfo.h"
+#include "share/qzCmdMsg.h"
+#include "share/qzCmdMsgDuplexChannel.h"
 #include "share/qzWebWidget.h"
 
+#include <exdispid.h>
 #include <gdiplus.h>
 #include <wx/bitmap.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -122,7 +131,7 @@ TEST_F(WidgetManagerTest, AWebWidgetGetsItsAddressGripsAndLaterTheInstanceSize)
 {
     AutoCleanComInterface<qzWebWidget> widget(library->createNewWebWidget());
     widget->setName("news");
-    widget->setURL("http://127.0.0.1:9/page.html");
+    widget->setURL("http://127.0.0.1:9/\xE6\x96\xB0\xE9\x97\xBB.html");  // UTF-8, as the record keeps it
     widget->save(false);
     AutoCleanComInterface<qzObjectIns> instance = storedInstance(widget, 40, 50, 1);
     instance->setWidth(320);
@@ -132,7 +141,11 @@ TEST_F(WidgetManagerTest, AWebWidgetGetsItsAddressGripsAndLaterTheInstanceSize)
     auto* window = dynamic_cast<qzWebWidgetBrowser*>(windowOf(instance));
     ASSERT_TRUE(window);
     EXPECT_EQ(classOf(window), std::wstring(L"\u6F84\u5C7F Widget Browser - Web"));
-    EXPECT_EQ(window->getAddress(), L"http://127.0.0.1:9/page.html");
+    EXPECT_EQ(window->getAddress(), L"http://127.0.0.1:9/\u65B0\u95FB.html");
+    DOCHOSTUIINFO info = {};
+    window->GetHostInfo(&info);
+    EXPECT_EQ(info.dwFlags, 0x18500A6u);
+    EXPECT_TRUE(info.dwFlags & DOCHOSTUIFLAG_LOCAL_MACHINE_ACCESS_CHECK);
     EXPECT_TRUE(window->getTopLeftGrip() && window->getBottomRightGrip());
     EXPECT_EQ(window->GetSize().cx, 400) << "the instance size waits for the page";
     EXPECT_EQ(window->GetScreenRect().left, 40);
@@ -178,6 +191,156 @@ TEST_F(WidgetManagerTest, ClosingKeepsTheHostUntilTheLastWindowGoes)
     EXPECT_EQ(ends, 0);
     EXPECT_TRUE(windows.closeWidget(second, false));
     EXPECT_EQ(ends, 1);
+}
+
+// Another program's write transaction on the library, held until the end of the scope.
+class ForeignWriteLock
+{
+public:
+    explicit ForeignWriteLock(const std::wstring& path)
+    {
+        sqlite3_open_v2(qztest::narrow(path).c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        m_held = sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~ForeignWriteLock()
+    {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+    }
+    bool held() const { return m_held; }
+
+private:
+    sqlite3* m_db = nullptr;
+    bool m_held = false;
+};
+
+int g_boxes = 0;
+int countBox(int, int, const wchar_t*, void*)
+{
+    ++g_boxes;
+    return IDOK;
+}
+
+TEST_F(WidgetManagerTest, ARefusedCloseKeepsTheWindowWholeAndListedAndALaterEndWorks)
+{
+    CShareInfo::SetUiHook(&countBox);
+    AutoCleanComInterface<qzEmbedWidget> widget(savedEmbed("clock"));
+    const struct
+    {
+        const char* laterEnd;
+        std::function<void(qzWidgetBrowser*)> end;
+        long long shownAfter;
+    } cases[] = {
+        {"its own close again", [](qzWidgetBrowser* window) { window->close(); }, 0},
+        {"close-all", [this](qzWidgetBrowser*) { windows.closeAllWidgets(true); }, 0},
+        {"the host's exit", [this](qzWidgetBrowser*) { windows.destroyAllWindows(); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.laterEnd);
+        ends = 0;
+        AutoCleanComInterface<qzObjectIns> instance = storedInstance(widget, 10, 10, 1);
+        ASSERT_TRUE(windows.showEmbedWidget(widget, instance, false, false));
+        qzWidgetBrowser* window = windowOf(instance);
+        ASSERT_TRUE(window);
+        const HWND hwnd = window->GetHwnd();
+        const HWND bar = window->getHandle()->GetHwnd();
+        g_boxes = 0;
+        {
+            ForeignWriteLock lock(dbPath());
+            ASSERT_TRUE(lock.held());
+            window->close();
+        }
+        EXPECT_TRUE(IsWindow(hwnd) && IsWindow(bar)) << "the widget stays whole";
+        EXPECT_FALSE(window->isDestroyed());
+        EXPECT_EQ(windowOf(instance), window) << "and in the list of windows";
+        EXPECT_EQ(g_boxes, 1) << "the user is told";
+        EXPECT_EQ(ends, 0);
+        EXPECT_EQ(committed("SELECT shown FROM instance WHERE id = " + std::to_string(instance->getDatabaseID())), 1);
+
+        c.end(window);
+        EXPECT_FALSE(IsWindow(hwnd));
+        EXPECT_FALSE(windows.hasWidgetWindow(instance));
+        EXPECT_EQ(windows.getWidgetWindowCount(), 0u);
+        EXPECT_EQ(committed("SELECT shown FROM instance WHERE id = " + std::to_string(instance->getDatabaseID())),
+                  c.shownAfter);
+    }
+    CShareInfo::SetUiHook(nullptr);
+}
+
+// The manager's end of the shared channel, played by the test: records the commands that reach it.
+class ManagerHub
+{
+public:
+    ManagerHub() : m_hub(qzCmdMsgDuplexChannel::createHub(DESKTOP_TO_MANAGER_CHANNEL_NAME, QZCR_MANAGER))
+    {
+        s_received.clear();
+        if (m_hub)
+            m_hub->setCmdProcessFunc(&record);
+    }
+    ~ManagerHub()
+    {
+        if (m_hub) {
+            m_hub->close();
+            m_hub->Release();
+        }
+    }
+    // Whether the library's channel got through to the hub.
+    bool connects(qzCmdMsgDuplexChannel* channel)
+    {
+        return m_hub && channel && qztest::waitForPumping([&] {
+            m_hub->poll();
+            return channel->isConnected();
+        }, 10000);
+    }
+    // How many of the command arrived, waiting up to waitMs for the first one.
+    size_t received(int kind, int number, DWORD waitMs = 1000)
+    {
+        qztest::waitForPumping([&] {
+            m_hub->poll();
+            m_hub->dispatchCmdMsgs();
+            return count(kind, number) > 0;
+        }, waitMs);
+        return count(kind, number);
+    }
+
+private:
+    static size_t count(int kind, int number)
+    {
+        return static_cast<size_t>(std::count(s_received.begin(), s_received.end(), std::make_pair(kind, number)));
+    }
+    static void record(qzCmdMsg* msg)
+    {
+        s_received.emplace_back(msg->getMsg(), msg->getWidgetDatabaseID());
+        msg->Release();
+    }
+
+    qzCmdMsgDuplexChannel* m_hub;
+    static std::vector<std::pair<int, int>> s_received;
+};
+std::vector<std::pair<int, int>> ManagerHub::s_received;
+
+TEST_F(WidgetManagerTest, AWindowThatCannotBeMadeIsReportedAsFailedAndEndsAnEmptyHost)
+{
+    ManagerHub manager;
+    ASSERT_TRUE(manager.connects(library->getChannel(0))) << "a desktop program's library reaches the manager";
+
+    AutoCleanComInterface<qzEmbedWidget> widget(savedEmbed("clock"));
+    AutoCleanComInterface<qzObjectIns> instance = storedInstance(widget, 10, 10, 1);
+    // On a thread whose COM is of the other model the browser window cannot be made.
+    bool shown = true;
+    std::thread opener([&] {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        shown = windows.showEmbedWidget(widget, instance, false, true);
+        CoUninitialize();
+    });
+    opener.join();
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(windows.lastOpenFailed());
+    EXPECT_EQ(windows.getWidgetWindowCount(), 0u);
+    EXPECT_EQ(ends, 1) << "a host with no window ends";
+    EXPECT_EQ(manager.received(QZCMD_WIDGET_WINDOW_FAILED, instance->getDatabaseID(), 10000), 1u)
+        << "the failure is reported";
+    EXPECT_EQ(manager.received(QZCMD_WIDGET_WINDOW_OPENED, instance->getDatabaseID(), 0), 0u);
 }
 
 TEST_F(WidgetManagerTest, ASecondOpenReplacesTheWindow)
@@ -330,7 +493,294 @@ TEST_F(EmbedWindowTest, NoScriptErrorBoxAndNoContextMenu)
         EXPECT_EQ(window->ShowContextMenu(kind, nullptr, nullptr, nullptr), S_OK) << kind;
     DOCHOSTUIINFO info = {};
     window->GetHostInfo(&info);
-    EXPECT_EQ(info.dwFlags, 0x105002Eu);
+    EXPECT_EQ(info.dwFlags, 0x185002Eu) << "the local-machine access check among them: the code is someone else's";
+    EXPECT_TRUE(info.dwFlags & DOCHOSTUIFLAG_LOCAL_MACHINE_ACCESS_CHECK);
+}
+
+TEST_F(EmbedWindowTest, WhatAPageNamesReachesTheLogWithoutControlCharacters)
+{
+    CErrLog::AutoGenRandomFileName(nullptr);
+    // A page chooses its frame names and addresses: with a line break it would write lines of its own.
+    TestBstr url(L"http://widgets.test/a\r\n2026-01-01 forged address line\x1b[2J");
+    TestBstr frame(L"top\r\n2026-01-01 forged frame line\x07");
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    VARIANT none;
+    VariantInit(&none);
+    EventArguments args({none, url.variant(), frame.variant(), variantOfInt(404), variantBoolByRef(&cancel)});
+    EXPECT_EQ(window->getEventSink()->Invoke(DISPID_NAVIGATEERROR, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
+                                             args.params(), nullptr, nullptr, nullptr),
+              S_OK);
+    const std::string log = qztest::readFile(CErrLog::GetLogFileName()).value_or("");
+    ASSERT_NE(log.find("Navigation error"), std::string::npos) << log;
+    EXPECT_NE(log.find("forged frame line"), std::string::npos) << "the text itself is kept";
+    for (const char* forged : {"\n2026-01-01 forged", "\r2026-01-01 forged", "\x1b", "\x07"})
+        EXPECT_EQ(log.find(forged), std::string::npos) << log;
+}
+
+// The web page's view, on a page element of the test's own ------------------------------------------
+
+// A web widget window whose page is one scrolling element.
+class FakePageWeb : public qzWebWidgetBrowser
+{
+public:
+    AutoCleanComInterface<IHTMLElement2> getElementById(const wchar_t* id) override
+    {
+        AutoCleanComInterface<IHTMLElement2> found;
+        if (!id)
+            found.attach(page.element());
+        return found;
+    }
+    AutoCleanComInterface<IHTMLElement2> getBodyElement2() override { return AutoCleanComInterface<IHTMLElement2>(); }
+    // Scroll tracking looks once a second: the test's clock says when.
+    void checkScrollNow()
+    {
+        Sleep(ScrollCheckMs + 50);
+        OnTimer(TimerId, 0);
+    }
+
+    FakeScrollElement page;
+    bool controlHeld = false;
+
+protected:
+    bool isControlHeld() const override { return controlHeld; }
+    // The page's windows, when a test wants them, are stand-ins of its own.
+    void embebWebControl() override {}
+};
+
+// What reached the stand-ins of the control's windows.
+std::vector<std::pair<HWND, UINT>> g_pageReceived;
+LRESULT CALLBACK recordPageMessage(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message >= WM_MOUSEFIRST && message <= 0x020E)
+        g_pageReceived.emplace_back(wnd, message);
+    return DefWindowProcW(wnd, message, wParam, lParam);
+}
+
+HWND makeStandIn(const wchar_t* className, HWND parent)
+{
+    WNDCLASSW kind = {};
+    kind.lpfnWndProc = &recordPageMessage;
+    kind.hInstance = GetModuleHandleW(nullptr);
+    kind.lpszClassName = className;
+    RegisterClassW(&kind);
+    return CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, parent, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+bool pageReceived(HWND wnd, UINT message)
+{
+    for (const auto& r : g_pageReceived)
+        if (r.first == wnd && r.second == message)
+            return true;
+    return false;
+}
+
+class WebViewTest : public LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        fillHostSkinPaths(hostSkin(), programFolder());
+        widget.attach(library->createNewWebWidget());
+        widget->setName("news");
+        widget->setURL("http://127.0.0.1:9/page.html");
+        widget->save(false);
+        instance.attach(shownInstance(widget));
+        ASSERT_TRUE(instance);
+        instance->setWidth(320);
+        instance->setHeight(200);
+        instance->save(false);
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->Destroy();
+        LibraryTest::TearDown();
+    }
+    // The window on the stored instance, its page at a size of its own, scrolled to its start.
+    void open(int storedX, int storedY, bool pageScrolls = true)
+    {
+        instance->setOffsetX(storedX);
+        instance->setOffsetY(storedY);
+        instance->save(false);
+        window = new FakePageWeb();
+        window->page.clientWidth = 303;
+        window->page.clientHeight = 183;
+        window->page.scrollWidth = pageScrolls ? 1000 : 303;
+        window->page.scrollHeight = pageScrolls ? 3000 : 183;
+        ASSERT_TRUE(window->create(nullptr, WS_EX_LAYERED | WS_EX_TOOLWINDOW, WS_POPUP, L"WebWidgetBrowser", 40, 50,
+                                   400, 400));
+        window->setLibrary(library.get());
+        window->setWebWidget(widget);
+        window->setWidget(widget);
+        window->setObjectIns(instance);
+        window->show(true);
+        window->setLoadState(qzWidgetBrowser::PageShown);
+    }
+    long long storedField(const char* column) const
+    {
+        return committed(std::string("SELECT ") + column + " FROM instance WHERE id = " +
+                         std::to_string(instance->getDatabaseID()));
+    }
+    POINT storedOffsets() const
+    {
+        return POINT{static_cast<LONG>(storedField("offset_x")), static_cast<LONG>(storedField("offset_y"))};
+    }
+
+    AutoCleanComInterface<qzWebWidget> widget;
+    AutoCleanComInterface<qzObjectIns> instance;
+    FakePageWeb* window = nullptr;
+};
+
+TEST_F(WebViewTest, EveryScrollOfTheUserIsStoredAVerticalOnlyOneOfANewWidgetToo)
+{
+    struct Case
+    {
+        const char* name;
+        int storedX, storedY;  // what the record held when the widget opened
+        int scrollX, scrollY;  // where the user then scrolled
+        int expectedX, expectedY;
+    };
+    const Case cases[] = {
+        {"a new widget, scrolled down", 0, 0, 0, 300, 0, 300},
+        {"a new widget, scrolled right", 0, 0, 250, 0, 250, 0},
+        {"a new widget, scrolled both ways", 0, 0, 250, 300, 250, 300},
+        {"a stored view, scrolled back to the left edge", 150, 400, 0, 400, 0, 400},
+        {"a stored view, scrolled back to the start", 150, 400, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.storedX, c.storedY);
+        EXPECT_EQ(window->page.scrollLeft, c.storedX) << "the stored view is restored when the page shows";
+        EXPECT_EQ(window->page.scrollTop, c.storedY);
+        window->page.scrollLeft = c.scrollX;
+        window->page.scrollTop = c.scrollY;
+        window->checkScrollNow();
+        EXPECT_TRUE(window->isChanged()) << "noticed";
+        window->savePosition(false);
+        EXPECT_EQ(storedOffsets().x, c.expectedX);
+        EXPECT_EQ(storedOffsets().y, c.expectedY);
+        EXPECT_EQ(widget->getOffsetY(), c.expectedY) << "the widget keeps the view for its next instance";
+        window->Destroy();
+        window = nullptr;
+    }
+}
+
+TEST_F(WebViewTest, TheStartOfAPageNotYetRestoredIsNoScroll)
+{
+    // The page cannot scroll yet (still loading): the restore does not take.
+    open(150, 400, false);
+    EXPECT_EQ(window->page.scrollTop, 0);
+    window->checkScrollNow();
+    EXPECT_FALSE(window->isChanged());
+    EXPECT_EQ(storedOffsets().x, 150);
+    EXPECT_EQ(storedOffsets().y, 400);
+    // Once it can, the next page completion restores the view.
+    window->page.scrollWidth = 1000;
+    window->page.scrollHeight = 3000;
+    window->sizeToContent();
+    EXPECT_EQ(window->page.scrollLeft, 150);
+    EXPECT_EQ(window->page.scrollTop, 400);
+}
+
+TEST_F(WebViewTest, WithTheBarHiddenTheScrollBarsAreTrimmedOffAndWithItShownTheyAreBack)
+{
+    open(0, 0);
+    window->applyTrim(false);
+    ASSERT_TRUE(window->isTrimmed());
+    EXPECT_EQ(window->GetClientArea().right, 303) << "the page's client area, without the vertical bar";
+    EXPECT_EQ(window->GetClientArea().bottom, 183);
+    int barWidth = 0, barHeight = 0;
+    window->getScrollBarSizes(barWidth, barHeight);
+    EXPECT_EQ(barWidth, 17);
+    EXPECT_EQ(barHeight, 17);
+
+    // A click makes the widget interactive: the bar may show.
+    window->onIEServerMessage(window->GetHwnd(), WM_LBUTTONUP, 0, 0);
+    window->OnNcActivate(1, 0);
+    window->showHandle(true);
+    ASSERT_TRUE(window->isHandleShown());
+    EXPECT_FALSE(window->isTrimmed());
+    EXPECT_EQ(window->GetClientArea().right, 320);
+    EXPECT_EQ(window->GetClientArea().bottom, 200);
+    window->showHandle(false);
+    EXPECT_TRUE(window->isTrimmed());
+
+    // A scroll is stored with the sizes the trim took off.
+    window->page.scrollTop = 90;
+    window->checkScrollNow();
+    window->savePosition(false);
+    EXPECT_EQ(storedOffsets().y, 90);
+    EXPECT_EQ(storedField("reduced_w"), 17);
+    EXPECT_EQ(storedField("reduced_h"), 17);
+}
+
+TEST_F(WebViewTest, ThePageGetsTheMouseOnlyWithTheBarShownButTheVerticalWheelAlways)
+{
+    open(0, 0);
+    const HWND embedding = makeStandIn(L"Shell Embedding", window->GetHwnd());
+    const HWND view = makeStandIn(L"Shell DocObject View", embedding);
+    const HWND server = makeStandIn(L"Internet Explorer_Server", view);
+    const HWND child = makeStandIn(L"Internet Explorer_TridentCmboBx", server);
+    ASSERT_TRUE(window->SetIEServerWndProc(true));
+    ASSERT_TRUE(window->isSubclassed(server) && window->isSubclassed(child));
+    const UINT kHorizontalWheel = 0x020E;
+    struct Case
+    {
+        UINT message;
+        bool withoutBar;  // reaches the page while the bar is hidden
+    };
+    const Case cases[] = {
+        {WM_MOUSEWHEEL, true},
+        {kHorizontalWheel, false},
+        {WM_LBUTTONDOWN, false},
+        {WM_RBUTTONDOWN, false},
+        {WM_RBUTTONUP, false},
+        {WM_MBUTTONDOWN, false},
+        {WM_LBUTTONDBLCLK, false},
+    };
+    for (bool barShown : {false, true}) {
+        if (barShown) {
+            window->onIEServerMessage(window->GetHwnd(), WM_LBUTTONUP, 0, 0);
+            window->OnNcActivate(1, 0);
+            window->showHandle(true);
+            ASSERT_TRUE(window->isHandleShown());
+        }
+        for (const Case& c : cases) {
+            for (HWND target : {server, child}) {
+                SCOPED_TRACE(std::to_string(c.message) + (barShown ? " with the bar" : " without the bar") +
+                             (target == child ? " at a child window" : " at the page"));
+                g_pageReceived.clear();
+                SendMessageW(target, c.message, 0, 0);
+                EXPECT_EQ(pageReceived(target, c.message), barShown || c.withoutBar);
+            }
+        }
+    }
+    DestroyWindow(embedding);
+}
+
+TEST_F(WebViewTest, WithCtrlHeldADragPansThePageInsteadOfReachingIt)
+{
+    open(0, 0);
+    window->controlHeld = true;
+    SetCursorPos(300, 300);
+    EXPECT_EQ(window->onIEServerMessage(window->GetHwnd(), WM_LBUTTONDOWN, 0, 0), 0);
+    EXPECT_TRUE(window->isPanning());
+    SetCursorPos(280, 240);
+    window->onIEServerMessage(window->GetHwnd(), WM_MOUSEMOVE, 0, 0);
+    EXPECT_EQ(window->page.scrollLeft, 20) << "the page follows the hand";
+    EXPECT_EQ(window->page.scrollTop, 60);
+    window->onIEServerMessage(window->GetHwnd(), WM_LBUTTONUP, 0, 0);
+    SetCursorPos(200, 200);
+    window->onIEServerMessage(window->GetHwnd(), WM_MOUSEMOVE, 0, 0);
+    EXPECT_EQ(window->page.scrollTop, 60) << "no drag after the button is up";
+    EXPECT_TRUE(window->isPanning());
+
+    window->controlHeld = false;
+    window->onIEServerMessage(window->GetHwnd(), WM_NCHITTEST, 0, MAKELPARAM(200, 200));
+    EXPECT_FALSE(window->isPanning()) << "Ctrl let go: the page is the page again";
+    SetCursorPos(0, 0);
 }
 
 // The loading overlay, on a clock of the test's own ------------------------------------------------
@@ -486,13 +936,54 @@ TEST_F(ThumbnailTest, APageThatDidNotDrawIsNeverSavedAsTheThumbnail)
     // The user's request may fall back to a copy of the screen.
     const std::wstring boxes = env.path(L"boxes.txt");
     qztest::ScopedEnvVar ui(L"QZSHARE_UI", L"record:" + boxes);
-    if (window->updateThumbnail(true, true)) {
-        EXPECT_TRUE(isMadeName(storedName()));
-        EXPECT_EQ(files().size(), 1u);
-    } else {
-        EXPECT_EQ(storedName(), "qzdefaultTumbnail.png");
-        EXPECT_NE(qztest::readFile(boxes).value_or("").find("Thumbnail"), std::string::npos) << "the user is told";
+    ASSERT_TRUE(window->updateThumbnail(true, true)) << "the widget stands on the screen: its copy is the picture";
+    EXPECT_TRUE(isMadeName(storedName()));
+    EXPECT_EQ(files(), std::vector<std::wstring>{utf8ToWide(storedName())});
+    EXPECT_EQ(qztest::readFile(boxes).value_or(""), "") << "nothing failed, so nothing to tell";
+}
+
+TEST_F(ThumbnailTest, ANewPictureThatCannotBeStoredKeepsTheOldOne)
+{
+    ASSERT_TRUE(window->updateThumbnail(true, false));
+    const std::string old = storedName();
+    {
+        ForeignWriteLock lock(dbPath());
+        ASSERT_TRUE(lock.held());
+        EXPECT_FALSE(window->updateThumbnail(true, false)) << "a picture that is not stored is no success";
     }
+    EXPECT_EQ(storedName(), old);
+    EXPECT_EQ(files(), std::vector<std::wstring>{utf8ToWide(old)}) << "the old picture stays, the new one goes";
+    EXPECT_EQ(widget->getThumbnail().str(), old);
+}
+
+// In a widget host, with the manager at the other end of its channel.
+class HostThumbnailTest : public ThumbnailTest
+{
+protected:
+    void SetUp() override
+    {
+        libraryRole = ELR_HOST;
+        ThumbnailTest::SetUp();
+        ASSERT_TRUE(manager.connects(library->getChannel(1)));
+    }
+    size_t noticesReceived() { return manager.received(QZCMD_THUMBNAIL_UPDATED, widget->getDatabaseID()); }
+
+    ManagerHub manager;
+};
+
+TEST_F(HostThumbnailTest, TheManagerIsToldOfEveryStoredThumbnailAndOfNoOther)
+{
+    ASSERT_TRUE(window->updateThumbnail(true, false));
+    EXPECT_EQ(noticesReceived(), 1u) << "the gallery shows the new picture";
+    {
+        ForeignWriteLock lock(dbPath());
+        ASSERT_TRUE(lock.held());
+        EXPECT_FALSE(window->updateThumbnail(true, false));
+    }
+    EXPECT_EQ(noticesReceived(), 1u) << "a picture that was not stored is not told";
+    window->draws = false;
+    EXPECT_FALSE(window->updateThumbnail(true, false));
+    EXPECT_EQ(noticesReceived(), 1u);
 }
 
 TEST_F(ThumbnailTest, TheColourPickerGetsAPictureOfThePage)

@@ -10,6 +10,10 @@
 
 #include "share/CShareInfo.h"
 
+#include <commctrl.h>
+
+#include <vector>
+
 
 namespace {
 
@@ -72,6 +76,41 @@ TEST_F(WidgetWindowTest, TheDefaultFilterIsWrittenToBothRecordsAndKeysTheWindow)
     EXPECT_TRUE(layered());
     EXPECT_EQ(colourKey(), RGB(73, 75, 71));
     EXPECT_EQ(browser->getColor(), RGB(73, 75, 71));
+}
+
+// Whether each change of the window's extended style left it layered, in order.
+std::vector<bool> g_layeredAfterChange;
+LRESULT CALLBACK recordLayeredStyle(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == WM_STYLECHANGED && wParam == static_cast<WPARAM>(GWL_EXSTYLE))
+        g_layeredAfterChange.push_back((reinterpret_cast<STYLESTRUCT*>(lParam)->styleNew & WS_EX_LAYERED) != 0);
+    return DefSubclassProc(wnd, message, wParam, lParam);
+}
+
+TEST_F(WidgetWindowTest, AWindowDrawnAsALayeredPictureTakesTheKeyAfterItsLayeredStyleIsSetAnew)
+{
+    // The loading frame: the window is given a picture of its own with UpdateLayeredWindow.
+    const HWND hwnd = browser->GetHwnd();
+    SetWindowLongPtrW(hwnd, GWL_EXSTYLE, GetWindowLongPtrW(hwnd, GWL_EXSTYLE) | WS_EX_LAYERED);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP picture = CreateCompatibleBitmap(screen, 200, 150);
+    HGDIOBJ old = SelectObject(memory, picture);
+    SIZE size{200, 150};
+    POINT origin{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, 0};
+    UpdateLayeredWindow(hwnd, screen, nullptr, &size, memory, &origin, 0, &blend, ULW_ALPHA);
+    SelectObject(memory, old);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+
+    g_layeredAfterChange.clear();
+    ASSERT_TRUE(SetWindowSubclass(hwnd, &recordLayeredStyle, 1, 0));
+    browser->applyDefault();
+    RemoveWindowSubclass(hwnd, &recordLayeredStyle, 1);
+    EXPECT_EQ(g_layeredAfterChange, (std::vector<bool>{false, true})) << "cleared, then set again before the key";
+    EXPECT_EQ(colourKey(), static_cast<COLORREF>(0x474B49));
 }
 
 TEST_F(WidgetWindowTest, APickedColourKeysTheWindowAndRestoreKeepsIt)
