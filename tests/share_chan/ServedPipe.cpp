@@ -34,16 +34,27 @@ ServedPipe::~ServedPipe()
 {
     if (m_pipe == INVALID_HANDLE_VALUE)
         return;
-    // Unblocks a waiting ConnectNamedPipe; a connected client has closed its end already.
+    // A waiting ConnectNamedPipe returns only when a client comes. The pipe may still be busy with the last
+    // client or lie between two clients (then it takes no client), so knock until the thread has seen the stop.
     m_stop = true;
-    HANDLE poke = CreateFileW(m_path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (poke != INVALID_HANDLE_VALUE)
-        CloseHandle(poke);
+    while (!m_finished) {
+        HANDLE poke = CreateFileW(m_path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (poke != INVALID_HANDLE_VALUE)
+            CloseHandle(poke);
+        else
+            Sleep(10);
+    }
     m_thread.join();
     CloseHandle(m_pipe);
 }
 
 void ServedPipe::serve()
+{
+    serveClients();
+    m_finished = true;
+}
+
+void ServedPipe::serveClients()
 {
     while (!m_stop) {
         if (!ConnectNamedPipe(m_pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED)

@@ -25,12 +25,14 @@ public:
 
 private:
     void serve();
+    void serveClients();
 
     std::wstring m_path;
     bool m_saysHello;
     HANDLE m_pipe = INVALID_HANDLE_VALUE;
     DWORD m_error = 0;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_finished{false};
     std::atomic<int> m_clients{0};
     std::atomic<int> m_gone{0};
     std::thread m_thread;
