@@ -11,6 +11,7 @@
 
 #include "DeskhubTestSupport.h"
 #include "share/CCfgFile.h"
+#include "share/CShareInfo.h"
 #include "share/qzLibrary.h"
 #include "tests/tilehost/HostTestDesk.h"
 #include "tests/support/ChildProcess.h"
@@ -149,13 +150,14 @@ TEST_F(SuiteStart, QuittingFromTheStripEndsTheProgramItsHostsAndTheShellSide)
 }
 
 // A window of the user's, on the screen when the desktop program starts; moved only through this thread's queue,
-// so the waits below pump it.
+// so the waits below pump it. The shell side slides only the first 64 windows it counts, in z-order, and other
+// test programs show windows on this desktop too: topmost, it stays among the first.
 class UserWindow
 {
 public:
     UserWindow()
-        : window_(CreateWindowExW(0, L"STATIC", L"user's window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, startLeft(), 150,
-                                  300, 200, nullptr, nullptr, nullptr, nullptr))
+        : window_(CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"user's window", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                  startLeft(), 150, 300, 200, nullptr, nullptr, nullptr, nullptr))
     {
     }
     ~UserWindow() { DestroyWindow(window_); }
@@ -170,6 +172,21 @@ public:
 private:
     HWND window_;
 };
+
+BOOL CALLBACK countSlidableWindow(HWND window, LPARAM count)
+{
+    if (!IsIconic(window) && CShareInfo::IsTopLevelWindow(window))
+        ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+// The top-level windows of this desktop that the shell side's slider counts.
+int windowsTheSliderCounts()
+{
+    int count = 0;
+    EnumWindows(countSlidableWindow, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
 
 // Every DSKICON key with its workstation.
 std::vector<std::pair<std::wstring, int>> storedItemWorkstations()
@@ -207,15 +224,20 @@ protected:
     }
     // The strip takes a switch once its shell side answers, which may be a little after the strip shows: asked
     // again until it is taken, then carried out by the shell side.
-    bool switchToTheSecond(const UserWindow& userWindow)
+    ::testing::AssertionResult switchToTheSecond(const UserWindow& userWindow)
     {
         const bool taken = qztest::waitForPumping([&] {
             PostMessageW(FindWindowW(L"TLX Shrink Window", L""), 3035, 0, 1);
             return qztest::waitForPumping([&] { return askStrip(3041, 1, 0) == 1; }, 1000);
         }, 60000);
+        if (!taken)
+            return ::testing::AssertionFailure() << "the strip took no switch";
         // Slid in steps, it ends a whole screen width to the left.
         const LONG arrived = userWindow.startLeft() - GetSystemMetrics(SM_CXSCREEN) + 1;
-        return taken && qztest::waitForPumping([&] { return userWindow.left() <= arrived; }, 30000);
+        if (qztest::waitForPumping([&] { return userWindow.left() <= arrived; }, 30000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the switch was taken, the user's window is at " << userWindow.left()
+                                             << " with " << windowsTheSliderCounts() << " windows it may slide";
     }
     // Whether every item of the stand-in's desktop lies on the screen.
     bool itemsOnTheScreen()
