@@ -80,10 +80,17 @@ protected:
                 kept.push_back(m);
         return kept;
     }
-    // The cursor away from the bar, where a slide out is not held back.
+    // The cursor away from the bar, where a slide out is not held back. It is the display's one, which tests
+    // running beside this one may read: moved only when it lies on the bar.
     void cursorAway()
     {
-        rig.call([] { SetCursorPos(10, GetSystemMetrics(SM_CYSCREEN) - 10); });
+        rig.call([&] {
+            RECT bounds = {};
+            POINT cursor = {};
+            GetWindowRect(bar->GetHwnd(), &bounds);
+            if (GetCursorPos(&cursor) && PtInRect(&bounds, cursor))
+                SetCursorPos(10, GetSystemMetrics(SM_CYSCREEN) - 10);
+        });
     }
 
     dhtest::GdiplusSession gdiplus;

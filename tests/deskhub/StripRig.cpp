@@ -14,6 +14,8 @@ namespace dhtest {
 namespace {
 
 const UINT WM_RIG_CALL = WM_APP + 77;
+// Set-up takes well under a second on an idle machine.
+const int SetUpWaitMs = 30000;
 StripRig* theRig = nullptr;
 
 ATOM registerClass(const wchar_t* name, WNDPROC procedure)
@@ -50,7 +52,14 @@ StripRig::StripRig(int workstations)
     theRig = this;
     CShareInfo::SetUiHook(&StripRig::answerBox, this);
     thread_ = std::thread([this, workstations] { run(workstations); });
-    qztest::waitFor([this] { return ready_ || done_; }, 30000);
+    qztest::waitFor([this] { return ready_ || done_; }, SetUpWaitMs);
+}
+
+std::string StripRig::failure() const
+{
+    if (done_)
+        return failure_;
+    return std::string("still at ") + currentStep_.load() + " after " + std::to_string(SetUpWaitMs / 1000) + " s";
 }
 
 StripRig::~StripRig()
@@ -123,8 +132,10 @@ void StripRig::run(int workstations)
         DestroyWindow(progman_);
 }
 
-bool StripRig::step(bool done, const char* what)
+bool StripRig::step(const char* what, const std::function<bool()>& action)
 {
+    currentStep_ = what;
+    const bool done = action();
     if (!done)
         failure_ = std::string(what) + " failed, error " + std::to_string(GetLastError());
     return done;
@@ -132,16 +143,19 @@ bool StripRig::step(bool done, const char* what)
 
 bool StripRig::prepare(int workstations)
 {
-    if (!step(desktop_ != nullptr, "opening the rig's desktop") || !step(SetThreadDesktop(desktop_), "SetThreadDesktop") ||
-        !step(CCfgFile::CheckConfigFile(), "the configuration file") || !step(createShellWindows(), "the shell's windows"))
+    if (!step("opening the rig's desktop", [this] { return desktop_ != nullptr; }) ||
+        !step("SetThreadDesktop", [this] { return SetThreadDesktop(desktop_) != FALSE; }) ||
+        !step("the configuration file", [] { return CCfgFile::CheckConfigFile(); }) ||
+        !step("the shell's windows", [this] { return createShellWindows(); }))
         return false;
     CCfgFile::WriteValue(L"WORKSTATION", L"WorkstationCount", workstations);
     for (int i = 0; i < workstations; ++i)
         CCfgFile::WriteValue(L"WORKSTATION", (std::to_wstring(i) + L"WorkstationName").c_str(),
                              (L"ws" + std::to_wstring(i)).c_str());
     strip_.reset(new CShrinkWstWnd());
-    return step(strip_->LoadSkin(qztest::binDir() + L"\\Image\\"), "loading the strip's skin") &&
-           step(strip_->AddConfiguredTiles(), "adding the tiles") && step(strip_->CreateStrip(nullptr), "CreateStrip");
+    return step("loading the strip's skin", [this] { return strip_->LoadSkin(qztest::binDir() + L"\\Image\\"); }) &&
+           step("adding the tiles", [this] { return strip_->AddConfiguredTiles(); }) &&
+           step("CreateStrip", [this] { return strip_->CreateStrip(nullptr); });
 }
 
 void StripRig::call(const std::function<void()>& work)

@@ -37,8 +37,9 @@ public:
     ~StripRig();
 
     bool ready() const { return ready_; }
-    // The step the rig could not take, with the system's error code; empty when it is ready.
-    std::string failure() const { return done_ ? failure_ : std::string("not started"); }
+    // The step the rig could not take, with the system's error code, or the one it was still at when the
+    // constructor stopped waiting; empty when it is ready.
+    std::string failure() const;
     // Runs work on the rig's thread and waits for it.
     void call(const std::function<void()>& work);
     CShrinkWstWnd& strip() { return *strip_; }
@@ -61,7 +62,7 @@ private:
     void run(int workstations);
     bool createShellWindows();
     bool prepare(int workstations);
-    bool step(bool done, const char* what);
+    bool step(const char* what, const std::function<bool()>& action);
     static LRESULT CALLBACK listViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static int answerBox(int textId, int captionId, const wchar_t* text, void* context);
 
@@ -72,6 +73,7 @@ private:
     std::atomic<DWORD> threadId_{0};
     std::atomic<bool> ready_{false};
     std::atomic<bool> done_{false};
+    std::atomic<const char*> currentStep_{"starting the rig's thread"};
     std::string failure_;  // written by the rig's thread before done_
     HWND progman_ = nullptr;
     HWND listView_ = nullptr;

@@ -82,6 +82,19 @@ protected:
     }
     // A switch is done when the shell side says so.
     void finishSwitch() { send(WM_DESK_SWITCH_DONE); }
+    // The drop lands on the tile under the cursor: the tile is brought there first. The cursor is the display's
+    // one, which other test programs may move: it is read on the rig's thread right before the drop, in one go.
+    void dropOnTile(int tile, HDROP drop)
+    {
+        rig.call([&] {
+            POINT cursor = {};
+            GetCursorPos(&cursor);
+            const RECT thumb = rig.strip().Tile(tile).thumbRect;
+            SetWindowPos(rig.strip().GetHwnd(), nullptr, cursor.x - (thumb.left + thumb.right) / 2,
+                         cursor.y - (thumb.top + thumb.bottom) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SendMessageW(rig.strip().GetHwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+        });
+    }
 
     dhtest::GdiplusSession gdiplus;
     StripRig rig{3};
@@ -392,14 +405,6 @@ TEST_F(Strip, DocksAtTheTopEdgeAfterTheUsersDragAndTheParkButtonHidesItThere)
 
 TEST_F(Strip, DropsOnATileChangeItsWallpaperOrAreRefusedAndTheHandleIsAlwaysFreed)
 {
-    // The drop lands on the tile under the cursor: tile 1 is brought there.
-    POINT cursor;
-    ASSERT_TRUE(GetCursorPos(&cursor));
-    rig.call([&] {
-        const RECT thumb = rig.strip().Tile(1).thumbRect;
-        SetWindowPos(rig.strip().GetHwnd(), nullptr, cursor.x - (thumb.left + thumb.right) / 2,
-                     cursor.y - (thumb.top + thumb.bottom) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    });
     const std::wstring picture = rig.environment().path(L"holiday.png");
     ASSERT_TRUE(writeGradient(picture, 800, 600, 0x90));
     struct
@@ -419,7 +424,7 @@ TEST_F(Strip, DropsOnATileChangeItsWallpaperOrAreRefusedAndTheHandleIsAlwaysFree
         SCOPED_TRACE(c.name);
         rig.clearListViewMessages();
         HDROP drop = makeDrop(c.files);
-        send(WM_DROPFILES, reinterpret_cast<WPARAM>(drop));
+        dropOnTile(1, drop);
         EXPECT_EQ(GlobalSize(drop), 0u) << "the drop handle is freed";
         const auto boxes = rig.boxes();
         EXPECT_EQ(std::vector<std::string>(boxes.begin() + boxesBefore, boxes.end()), c.boxes);
