@@ -395,12 +395,20 @@ void CrashReporter::runReports()
 
 void CrashReporter::queueUpload(const std::wstring& folder, DWORD deadlineTick)
 {
-    LockGuard guard(m_lock);
-    if (m_settings.url.empty() || !m_installed)
-        return;
-    m_queue.push_back({folder, deadlineTick});
-    if (!m_uploadThread.ensureRunning(uploadThread, this))
-        m_lastError = L"The upload thread could not be started.";
+    {
+        LockGuard guard(m_lock);
+        if (m_settings.url.empty() || !m_installed)
+            return;
+        if (m_queue.size() < MaxQueuedUploads) {
+            m_queue.push_back({folder, deadlineTick});
+            if (!m_uploadThread.ensureRunning(uploadThread, this))
+                m_lastError = L"The upload thread could not be started.";
+            return;
+        }
+    }
+    // Nothing is lost: a report not marked as sent goes at a later start.
+    logLine(__LINE__, std::to_wstring(MaxQueuedUploads) +
+                          L" uploads are already waiting; this report stays in its folder for a later start: " + folder);
 }
 
 DWORD WINAPI CrashReporter::uploadThread(void* self)

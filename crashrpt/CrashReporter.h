@@ -36,6 +36,7 @@ public:
     static const DWORD PendingBatchMs = 30000;
     static const size_t PendingBatchReports = 5;
     static const size_t MaxWaitingReports = 8;
+    static constexpr size_t MaxQueuedUploads = 8;
     static const DWORD ReportWaitMs = 20000;
     static const DWORD UninstallWaitMs = 5000;
 

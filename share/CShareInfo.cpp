@@ -220,16 +220,16 @@ bool CShareInfo::AnswerForTest(const wchar_t* kind, int textId, int captionId, c
         answer = hook(textId, captionId, text, context);
         return true;
     }
-    // Only a test's own data root makes the environment answer: in a normal run, anything that can set the
-    // user's environment would otherwise answer the install question for the user.
-    std::wstring mode = readEnvVar(L"QZSHARE_UI");
-    if (mode.compare(0, 7, L"record:") != 0 || readEnvVar(L"QZSHARE_ROOT").empty())
+    // In a normal run, anything that can set the user's environment would otherwise answer the install question
+    // for the user.
+    std::wstring mode = readTestSwitch(L"QZSHARE_UI");
+    if (mode.compare(0, 7, L"record:") != 0)
         return false;
     std::string line = convertWstringToUtf8(kind) + " " + std::to_string(textId) + " " + std::to_string(captionId) +
                        " " + convertWstringToUtf8(text ? text : L"") + "\r\n";
     writeFileBytes(mode.substr(7), line, true);
     CErrLog::Write("Answered for test: " + line);
-    answer = answerFromName(readEnvVar(L"QZSHARE_UI_ANSWER"));
+    answer = answerFromName(readTestSwitch(L"QZSHARE_UI_ANSWER"));
     return true;
 }
 

@@ -4,8 +4,9 @@
 #include <string>
 
 // How tests answer message boxes without a modal loop.
-//  - Environment QZSHARE_UI=record:<file>: ErrMsg (and share's dialogs) append one line
-//        "ErrMsg <text id> <caption id> <text>" (UTF-8) to <file>, log it, and return the answer given by
+//  - Environment QZSHARE_UI=record:<file>, heeded only beside a test's data root (QZSHARE_ROOT): ErrMsg (and
+//    share's dialogs) append one line "ErrMsg <text id> <caption id> <text>" (UTF-8) to <file>, log it, and
+//    return the answer given by
 //    QZSHARE_UI_ANSWER = ok | cancel | yes | no (default ok), as IDOK, IDCANCEL, IDYES or IDNO.
 //  - In-process: CShareInfo::SetUiHook(hook); the hook gets the ids and text and returns the answer;
 //    it takes precedence over the environment. Pass null to remove it.

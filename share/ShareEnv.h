@@ -23,6 +23,13 @@ inline std::wstring readEnvVar(const wchar_t* name)
     return std::wstring(buffer, length);
 }
 
+// A switch that only tests set: empty unless the tests' own data root (QZSHARE_ROOT) is set as well, so that
+// whatever can set a user's environment cannot change what the programs do.
+inline std::wstring readTestSwitch(const wchar_t* name)
+{
+    return readEnvVar(L"QZSHARE_ROOT").empty() ? std::wstring() : readEnvVar(name);
+}
+
 inline std::wstring withTrailingSlash(std::wstring folder)
 {
     if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/')

@@ -8,7 +8,6 @@
 
 namespace {
 
-const DWORD ReadChunk = 16 * 1024;
 const DWORD SendChunk = 64 * 1024;
 const DWORD MaxHeaderChars = 64 * 1024;
 
@@ -47,7 +46,8 @@ std::shared_ptr<qzHttpTransfer> qzHttpTransfer::start(const Request& request)
     transfer->m_request = request;
     InitializeCriticalSection(&transfer->m_lock);
     transfer->m_changed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (!transfer->m_changed)
+    transfer->m_room = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!transfer->m_changed || !transfer->m_room)
         return nullptr;
     // The thread holds its own reference, so the caller may leave first.
     auto* holder = new std::shared_ptr<qzHttpTransfer>(transfer);
@@ -62,10 +62,11 @@ std::shared_ptr<qzHttpTransfer> qzHttpTransfer::start(const Request& request)
 
 qzHttpTransfer::~qzHttpTransfer()
 {
-    if (m_changed) {
+    if (m_room)
+        CloseHandle(m_room);
+    if (m_changed)
         CloseHandle(m_changed);
-        DeleteCriticalSection(&m_lock);
-    }
+    DeleteCriticalSection(&m_lock);
 }
 
 DWORD WINAPI qzHttpTransfer::threadMain(void* holder)
@@ -99,6 +100,7 @@ void qzHttpTransfer::cancel()
     EnterCriticalSection(&m_lock);
     m_cancelled = true;
     LeaveCriticalSection(&m_lock);
+    SetEvent(m_room);
 }
 
 void qzHttpTransfer::finish(const std::string& error)
@@ -112,12 +114,24 @@ void qzHttpTransfer::finish(const std::string& error)
     SetEvent(m_changed);
 }
 
-void qzHttpTransfer::push(std::string chunk)
+// A reader that falls behind holds the thread here, so a fast server cannot fill memory; false once cancelled.
+bool qzHttpTransfer::push(std::string chunk)
 {
-    EnterCriticalSection(&m_lock);
-    m_chunks.push_back(std::move(chunk));
-    LeaveCriticalSection(&m_lock);
-    SetEvent(m_changed);
+    for (;;) {
+        EnterCriticalSection(&m_lock);
+        const bool cancelled = m_cancelled;
+        const bool room = m_chunks.size() < MaxWaitingChunks;
+        if (!cancelled && room)
+            m_chunks.push_back(std::move(chunk));
+        LeaveCriticalSection(&m_lock);
+        if (cancelled)
+            return false;
+        if (room) {
+            SetEvent(m_changed);
+            return true;
+        }
+        WaitForSingleObject(m_room, INFINITE);
+    }
 }
 
 // The body goes in pieces, each one counted, so the caller can tell a slow line that keeps moving from a
@@ -187,6 +201,7 @@ void qzHttpTransfer::takeChunks(std::deque<std::string>& out, bool& ended, std::
     ended = m_ended;
     error = m_error;
     LeaveCriticalSection(&m_lock);
+    SetEvent(m_room);
 }
 
 bool qzHttpTransfer::exchange()
@@ -279,16 +294,17 @@ bool qzHttpTransfer::exchange()
     LeaveCriticalSection(&m_lock);
     SetEvent(m_changed);
 
-    std::string buffer(ReadChunk, '\0');
+    std::string buffer(ReadChunkBytes, '\0');
     while (!cancelled()) {
         DWORD got = 0;
-        if (!InternetReadFile(request.handle, &buffer[0], ReadChunk, &got)) {
+        if (!InternetReadFile(request.handle, &buffer[0], static_cast<DWORD>(ReadChunkBytes), &got)) {
             finish(lastErrorText("InternetReadFile"));
             return false;
         }
         if (got == 0)
             return true;
-        push(buffer.substr(0, got));
+        if (!push(buffer.substr(0, got)))
+            return false;
     }
     return false;
 }

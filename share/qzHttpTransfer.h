@@ -40,13 +40,17 @@ public:
 
     // Starts the thread; null when it could not start.
     static std::shared_ptr<qzHttpTransfer> start(const Request& request);
+    static constexpr size_t ReadChunkBytes = 16 * 1024;
+    static constexpr size_t MaxWaitingChunks = 64;
+    static constexpr size_t MaxWaitingBytes = ReadChunkBytes * MaxWaitingChunks;
     ~qzHttpTransfer();
 
     // Signalled whenever something new is there (head, chunk, end).
     HANDLE changed() const { return m_changed; }
     // Take what arrived: true when the head is known (then copied once into head).
     bool takeHead(Head& head);
-    // Moves the chunks that arrived into `out`; `ended` is set once the thread has finished reading.
+    // Moves the chunks that arrived into `out`; `ended` is set once the thread has finished reading. At most
+    // MaxWaitingBytes wait to be taken: the thread then waits for room, so a reader that stops must cancel.
     void takeChunks(std::deque<std::string>& out, bool& ended, std::string& error);
     // Tells the thread to stop at its next step.
     void cancel();
@@ -60,12 +64,14 @@ private:
     bool exchange();
     bool send(void* request);
     void finish(const std::string& error);
-    void push(std::string chunk);
+    bool push(std::string chunk);
     bool cancelled();
 
     Request m_request;
     CRITICAL_SECTION m_lock;
     HANDLE m_changed = nullptr;
+    // Signalled when the reader took chunks or the transfer was cancelled: a held thread looks again.
+    HANDLE m_room = nullptr;
     bool m_headReady = false;
     bool m_headTaken = false;
     Head m_head;

@@ -18,12 +18,8 @@ DllApp& dllApp()
 
 DllApp::DllApp()
 {
-    waitEvent_ = CreateEventW(nullptr, TRUE, FALSE, waitEventName().c_str());
-    if (!waitEvent_) {
-        CErrLog::Write(L"shelltap", __LINE__, GetLastError(), L"CreateEvent");
-        return;
-    }
-    ResetEvent(waitEvent_);
+    if (openWaitEvent())
+        ResetEvent(waitEvent_);
 }
 
 DllApp::~DllApp()
@@ -87,6 +83,20 @@ void DllApp::signalWaitEvent()
     if (!SetEvent(event))
         CErrLog::Write(L"shelltap", __LINE__, GetLastError(), L"SetEvent");
     CloseHandle(event);
+}
+
+bool DllApp::openWaitEvent()
+{
+    if (waitEvent_)
+        return true;
+    const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, waitEventName().c_str());
+    if (!event) {
+        CErrLog::Write(L"shelltap", __LINE__, GetLastError(), L"CreateEvent");
+        return false;
+    }
+    if (InterlockedCompareExchangePointer(&waitEvent_, event, nullptr) != nullptr)
+        CloseHandle(event);
+    return true;
 }
 
 void DllApp::resetWaitEvent()

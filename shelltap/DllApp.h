@@ -34,6 +34,9 @@ public:
     // back (another subclasser chained to us, a message already on its way).
     bool pinModule();
 
+    // Opens this process's handle of the wait event when it has none: at load, and again at every start-up, as
+    // the last stop closed it.
+    bool openWaitEvent();
     // Opens the wait event (existing or new) and sets it: the handshake's answer to deskhub.
     void signalWaitEvent();
     void resetWaitEvent();

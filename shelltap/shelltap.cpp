@@ -158,6 +158,7 @@ extern "C" int __stdcall UninstallShellLatch()
 void startOnDesktopThread()
 {
     DllApp& app = dllApp();
+    app.openWaitEvent();
     app.markStartedHere();
     app.setStartupCode(DESK_ERR_STARTUP_STEP);
     // An exception ends the start-up as a failing step does: answered, undone and released.

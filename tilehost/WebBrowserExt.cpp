@@ -88,11 +88,12 @@ STDMETHODIMP WebBrowserExt::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DIS
 
 HRESULT WebBrowserExt::setSize(DISPPARAMS& params, VARIANT* result)
 {
-    if (params.cArgs != 2 || !params.rgvarg)
+    // Named arguments (a script engine's DISPID_THIS) lead the array and are not the call's own.
+    if (params.cNamedArgs > params.cArgs || params.cArgs - params.cNamedArgs != 2 || !params.rgvarg)
         return DISP_E_UNKNOWNINTERFACE;
-    // The array holds the arguments last first.
-    const VARIANTARG& heightArg = params.rgvarg[0];
-    const VARIANTARG& widthArg = params.rgvarg[1];
+    // The positional arguments follow them, last first.
+    const VARIANTARG& heightArg = params.rgvarg[params.cNamedArgs];
+    const VARIANTARG& widthArg = params.rgvarg[params.cNamedArgs + 1];
     if (!isWholeNumber(widthArg) || !isWholeNumber(heightArg))
         return DISP_E_UNKNOWNINTERFACE;
     if (result) {

@@ -1,18 +1,17 @@
 #include "upgrader/UpgraderSwitches.h"
 
-#include <windows.h>
+#include "share/ShareEnv.h"
 
 #include <cwchar>
 
 long long UpgraderSwitches::readNumber(const wchar_t* name, long long minimum, long long maximum)
 {
-    wchar_t text[32];
-    const DWORD length = GetEnvironmentVariableW(name, text, 32);
-    if (length == 0 || length >= 32)
+    const std::wstring text = qzshare::readTestSwitch(name);
+    if (text.empty() || text.size() >= 32)
         return -1;
     wchar_t* end = nullptr;
-    const long long value = std::wcstoll(text, &end, 10);
-    if (end == text || *end != L'\0' || value < minimum || value > maximum)
+    const long long value = std::wcstoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != L'\0' || value < minimum || value > maximum)
         return -1;
     return value;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Test overrides read from the environment; each is off when its variable is unset.
+// Test overrides read from the environment; each is off when its variable is unset or no test's data root
+// (QZSHARE_ROOT) is set.
 #include <string>
 
 class UpgraderSwitches {

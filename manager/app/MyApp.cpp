@@ -40,8 +40,6 @@ const int CmdPumpTimerId = 1;
 const int CmdPumpPeriodMs = 50;
 const int MemoryCleanupPeriodMs = 5000;
 const int DownloadWorkerCount = 3;
-const char DefaultThumbnailName[] = "qzdefaultTumbnail.png";
-const wxSize ThumbnailBox(89, 89);
 
 void showLinkPayloadError()
 {
@@ -455,8 +453,8 @@ void MyApp::process(qzCmdMsg* msg)
             instanceOpenedCommand(number);
         break;
     case QZCMD_THUMBNAIL_UPDATED:
-        if (!deferIfBusy(msg))
-            thumbnailUpdatedCommand(number);
+        if (!deferIfBusy(msg) && m_results)
+            m_results->onThumbnailSaved(number);
         break;
     case QZCMD_WIDGET_CLOSED:
     case QZCMD_WIDGET_WINDOW_CLOSED:
@@ -511,35 +509,6 @@ void MyApp::instanceClosedCommand(int instanceId)
     qzIManagerViews* views = getManagerViews();
     if (view && views)
         views->onViewRemoved(view.get());
-}
-
-void MyApp::thumbnailUpdatedCommand(int widgetId)
-{
-    AutoCleanComInterface<qzWidget> widget(m_library.searchWidgetByID(widgetId));
-    if (!widget)
-        return;
-    AutoCleanComInterface<qzIWidget> previous = widget->reload();
-    if (widget->isDownloadedThumbnail())
-        return;
-    const std::string newPath = widget->getThumbnailPath().str();
-    bool loaded = false;
-    m_images.getThumbnail(widgetId, widget.get(), true, true, ThumbnailBox, true, &loaded);
-    if (loaded) {
-        if (previous && !previous->isDefaultThumbnail() &&
-            previous->getThumbnail().str() != widget->getThumbnail().str()) {
-            const std::string oldPath = previous->getThumbnailPath().str();
-            if (!oldPath.empty())
-                DeleteFileW(convertUtf8ToWstring(oldPath).c_str());
-        }
-        tellWidgetChanged(widget.get(), previous.get());
-        return;
-    }
-    QZ_MANAGER_LOG("The image file to be loaded is not valid.");
-    // The default image is shared by every widget without a picture of its own.
-    if (!newPath.empty() && !widget->isDefaultThumbnail())
-        DeleteFileW(convertUtf8ToWstring(newPath).c_str());
-    widget->setThumbnail(DefaultThumbnailName);
-    widget->save(false);
 }
 
 void MyApp::showManagerWindow()

@@ -87,7 +87,6 @@ private:
     void exitCommand();
     void instanceOpenedCommand(int instanceId);
     void instanceClosedCommand(int instanceId);
-    void thumbnailUpdatedCommand(int widgetId);
     // Creates the manager window the first time; brings it back and to the front afterwards.
     void showManagerWindow();
     void showAddWidgetWindowCommand();

@@ -10,6 +10,7 @@
 #include "share/qzIViewVector.h"
 #include "share/qzLibrary.h"
 #include "share/qzTagWidget.h"
+#include "share/qzWidget.h"
 #include <wx/log.h>
 
 namespace {
@@ -20,6 +21,19 @@ void deleteFile(const std::string& utf8Path)
 {
     if (!utf8Path.empty())
         DeleteFileW(convertUtf8ToWstring(utf8Path).c_str());
+}
+
+// The file of the widget's own picture; empty for the default one, which every widget without a picture shares.
+std::string ownThumbnailPath(qzIWidget* widget)
+{
+    return widget && !widget->isDefaultThumbnail() ? widget->getThumbnailPath().str() : std::string();
+}
+
+// The old picture goes only once the new one is loaded and recorded.
+void deleteReplacedThumbnail(const std::string& oldPath, const std::string& newPath)
+{
+    if (oldPath != newPath)
+        deleteFile(oldPath);
 }
 
 }  // namespace
@@ -49,7 +63,7 @@ void qzResultHandlers::onPictureDownloaded(qzShowWidgetListEvent& event)
         m_library.commitDatabase();
         return;
     }
-    const std::string oldPath = widget->isDefaultThumbnail() ? std::string() : widget->getThumbnailPath().str();
+    const std::string oldPath = ownThumbnailPath(widget.get());
     bool loads;
     {
         wxLogNull quiet;
@@ -72,12 +86,37 @@ void qzResultHandlers::onPictureDownloaded(qzShowWidgetListEvent& event)
         deleteFile(newPath);
         return;
     }
-    // The old picture goes only once the new one is loaded and recorded.
-    m_images.getThumbnail(widget->getDatabaseID(), widget.get(), true, true, ThumbnailBox, true);
-    if (oldPath != newPath)
-        deleteFile(oldPath);
+    cacheRecordedThumbnail(widget.get());
+    deleteReplacedThumbnail(oldPath, newPath);
     if (previous)
         tellChanged(widget.get(), previous.get());
+}
+
+void qzResultHandlers::onThumbnailSaved(int widgetId)
+{
+    AutoCleanComInterface<qzWidget> widget(m_library.searchWidgetByID(widgetId));
+    if (!widget)
+        return;
+    AutoCleanComInterface<qzIWidget> previous = widget->reload();
+    if (widget->isDownloadedThumbnail())
+        return;
+    if (cacheRecordedThumbnail(widget.get())) {
+        deleteReplacedThumbnail(ownThumbnailPath(previous.get()), widget->getThumbnailPath().str());
+        tellChanged(widget.get(), previous.get());
+        return;
+    }
+    QZ_MANAGER_LOG("The image file to be loaded is not valid.");
+    deleteFile(ownThumbnailPath(widget.get()));
+    widget->setThumbnail(qzWidget::DefaultThumbnail);
+    widget->save(false);
+}
+
+bool qzResultHandlers::cacheRecordedThumbnail(qzIWidget* widget)
+{
+    wxLogNull quiet;
+    bool loaded = false;
+    m_images.getThumbnail(widget->getDatabaseID(), widget, true, true, ThumbnailBox, true, &loaded);
+    return loaded;
 }
 
 void qzResultHandlers::onWidgetInfoRefreshed(qzWidgetPackDownloadedEvent& event)

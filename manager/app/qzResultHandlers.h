@@ -1,6 +1,7 @@
 #pragma once
 // What the application does with the server's results on the GUI thread: a downloaded thumbnail, a
-// refreshed widget description, the recommendation list and the tag cloud, written into the library.
+// refreshed widget description, the recommendation list and the tag cloud, written into the library; and
+// with the picture a widget host saved for its widget.
 #include <functional>
 
 class qzIWidget;
@@ -26,8 +27,14 @@ public:
     void onTagList(qzShowTagListEvent& event);
     // A refreshed description of a library widget (database id not 0).
     void onWidgetInfoRefreshed(qzWidgetPackDownloadedEvent& event);
+    // The widget host recorded a new picture for the widget (command 9): cached when it loads, else the
+    // widget falls back to the default picture.
+    void onThumbnailSaved(int widgetId);
 
 private:
+    // Reads the widget's recorded picture into the cache, scaled into the tile and written back; false when the
+    // file gives no picture.
+    bool cacheRecordedThumbnail(qzIWidget* widget);
     bool applyRecommendList(qzShowWidgetListEvent& event);
     bool recommendedGroupDiffers(qzShowWidgetListEvent& event);
     bool tagGroupDiffers(qzShowTagListEvent& event);

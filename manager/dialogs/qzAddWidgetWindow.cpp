@@ -569,15 +569,7 @@ void qzAddWidgetWindow::onGroupRemoved(qzIGroup* group)
 
 void qzAddWidgetWindow::onGroupRenamed(qzIGroup* group)
 {
-    if (!group)
-        return;
-    const int index = m_groupList->findGroupRow(group->getDatabaseID());
-    qzCategoryItem* row = index == qzAWWCategorySelectionList::NoRow ? nullptr : rowAt(index);
-    if (!row)
-        return;
-    // Through the row, which keeps the full mark of a full group.
-    row->setLabelText(fromUtf8(group->getName()));
-    row->getLabelButton()->Refresh();
+    m_groupList->relabelGroupRow(group);
 }
 
 void qzAddWidgetWindow::onNameKeyDown(wxKeyEvent& event)

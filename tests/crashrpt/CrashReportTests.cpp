@@ -1,4 +1,6 @@
 #include "crashrpt/CrashReportAddress.h"
+#include "crashrpt/CrashReportUploader.h"
+#include "crashrpt/CrashReporter.h"
 #include "crashrpt/CrashRpt.h"
 #include "share/CErrLog.h"
 #include "share/Utf8StringRet.h"
@@ -322,6 +324,47 @@ TEST_F(CrashReportTest, ReportNotTakenIsSentAtTheNextInstall)
     ASSERT_EQ(install(serverUrl()), 0);
     ASSERT_TRUE(server.waitForRequests(2, 20000));
     EXPECT_TRUE(qztest::waitFor([&] { return qztest::fileExists(folders[0] + L"\\uploaded.txt"); }, 5000));
+}
+
+// While the server holds one upload, the reports that come meanwhile wait in a bounded queue; the ones beyond it
+// are logged and stay in their folders, unsent, for a later start.
+TEST_F(CrashReportTest, UploadsWaitingBeyondTheBoundStayInTheirFolders)
+{
+    // Reports left by earlier runs fill the queue at once: a report takes seconds to write, and the held upload
+    // must outlast them all.
+    const size_t left = CrashReporter::PendingBatchReports;
+    for (size_t i = 0; i < left; ++i)
+        env.writeFile(L"ErrorReports\\app-20230101T00000" + std::to_wstring(i) + L"Z-1\\crashinfo.txt",
+                      "Application: x\r\n");
+    const HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    server.route("POST", "/CR/", [held](const qztest::HttpRequest&) {
+        WaitForSingleObject(held, 60000);
+        return qztest::HttpReply::text(200, "ok");
+    });
+    ASSERT_TRUE(CErrLog::AutoGenRandomFileName(nullptr));
+    ASSERT_EQ(install(serverUrl()), 0) << lastError();
+    ASSERT_TRUE(server.waitForRequests(1, 20000));
+    const std::string dropped = "this report stays in its folder";
+    const auto droppedCount = [&] {
+        const std::string log = qztest::readFile(CErrLog::GetLogFileName()).value_or("");
+        size_t count = 0;
+        for (size_t at = log.find(dropped); at != std::string::npos; at = log.find(dropped, at + 1))
+            ++count;
+        return count;
+    };
+    const size_t beyond = 3;
+    const size_t asked = CrashReporter::MaxQueuedUploads - (left - 1) + beyond;
+    for (size_t i = 0; i < asked; ++i)
+        ASSERT_EQ(askForReport(), 0) << i << " " << convertWstringToUtf8(lastError());
+    EXPECT_TRUE(qztest::waitFor([&] { return droppedCount() == beyond; }, 60000)) << droppedCount();
+    EXPECT_EQ(server.requestCount(), 1u) << "the first upload was still held";
+    SetEvent(held);
+    EXPECT_TRUE(server.waitForRequests(1 + CrashReporter::MaxQueuedUploads, 20000));
+    crUninstall();
+    EXPECT_EQ(server.requestCount(), 1 + CrashReporter::MaxQueuedUploads);
+    EXPECT_EQ(CrashReportUploader::pendingReports(reports + L"\\").size(), beyond) << "left unsent for a later start";
+    EXPECT_EQ(reportFolders(reports).size(), left + asked);
+    CloseHandle(held);
 }
 
 TEST_F(CrashReportTest, AddressesOfAnotherSchemeOrWithoutAHostKeepReportsLocal)

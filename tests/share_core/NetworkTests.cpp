@@ -1,4 +1,5 @@
 #include "share/CCfgFile.h"
+#include "share/qzHttpTransfer.h"
 #include "share/qzNetwork.h"
 #include "share/qzStreamNetwork.h"
 #include "share/Utf8StringRet.h"
@@ -294,4 +295,58 @@ TEST_F(StreamNetworkTest, AServerThatDripsItsReplyMeetsTheOverallDeadline)
         EXPECT_NE(stream.getLastError().find("longer than allowed"), std::string::npos) << stream.getLastError();
         EXPECT_FALSE(qztest::fileExists(env.path(L"drip.dat")));
     }
+}
+
+// A reader that falls behind holds the transfer's thread: only a bounded part of the reply waits in memory, and
+// once it reads again every byte arrives, in order.
+TEST(HttpTransfer, AReaderThatFallsBehindHoldsTheTransferAndLosesNothing)
+{
+    qztest::TestEnvironment env;
+    qztest::HttpServer server;
+    ASSERT_TRUE(server.started()) << server.error();
+    std::string body(8 * 1024 * 1024, '\0');
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>((i * 7 + i / 4096) & 0xFF);
+    qztest::HttpReply reply;
+    reply.headers = {{"Content-Type", "application/octet-stream"}};
+    reply.body = body;
+    server.route("GET", "/large", reply);
+    qzHttpTransfer::Request request;
+    request.verb = L"GET";
+    request.url = server.wurl("/large");
+    std::shared_ptr<qzHttpTransfer> transfer = qzHttpTransfer::start(request);
+    ASSERT_TRUE(transfer);
+    qzHttpTransfer::Head head;
+    const DWORD begin = GetTickCount();
+    while (!transfer->takeHead(head) && GetTickCount() - begin < 20000)
+        WaitForSingleObject(transfer->changed(), 100);
+    ASSERT_EQ(head.status, 200);
+
+    // Time enough for the whole reply over the loopback, were nothing holding the thread.
+    Sleep(3000);
+    std::deque<std::string> chunks;
+    bool ended = false;
+    std::string error;
+    transfer->takeChunks(chunks, ended, error);
+    size_t waiting = 0;
+    for (const std::string& chunk : chunks)
+        waiting += chunk.size();
+    EXPECT_LE(waiting, qzHttpTransfer::MaxWaitingBytes);
+    EXPECT_FALSE(ended);
+
+    std::string received;
+    for (const std::string& chunk : chunks)
+        received += chunk;
+    chunks.clear();
+    while (!ended && GetTickCount() - begin < 60000) {
+        WaitForSingleObject(transfer->changed(), 100);
+        transfer->takeChunks(chunks, ended, error);
+        for (const std::string& chunk : chunks)
+            received += chunk;
+        chunks.clear();
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(received.size(), body.size());
+    EXPECT_TRUE(received == body) << "the reply arrived changed";
 }

@@ -1,9 +1,11 @@
 // procprobe.dll: carried into the stand-in shell by a get-message hook of the test, it reads the window procedures
-// of the shell's four windows from inside that process (another process cannot), can unload shelltap.dll there, and
-// tells which desktop button-up report the shell's desktop thread last retrieved.
+// of the shell's four windows from inside that process (another process cannot), can unload shelltap.dll there,
+// tells which desktop button-up report the shell's desktop thread last retrieved, and right-clicks an item as the
+// list view reports it (its notification must lie in the shell's memory).
 // Requests arrive as the registered thread message "qz.test.procprobe" with wParam the request (and a tag) and
 // lParam the test's reply window; answers are posted back as WM_APP + n with the request's wParam.
 #include <windows.h>
+#include <commctrl.h>
 
 #include "ProcProbeProtocol.h"
 
@@ -55,6 +57,22 @@ void unloadShellTap(HWND reply, WPARAM tag)
     PostMessageW(reply, WM_APP + ProbeUnloadDone, tag, (wasLoaded ? 2 : 0) | (module == nullptr ? 1 : 0));
 }
 
+void rightClickFirstItem(HWND reply, WPARAM tag)
+{
+    HWND windows[ProbeWindowCount] = {};
+    findShellWindows(windows);
+    LRESULT handled = -1;
+    if (windows[ProbeDefView] && windows[ProbeListView]) {
+        NMITEMACTIVATE click{};
+        click.hdr.hwndFrom = windows[ProbeListView];
+        click.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(windows[ProbeListView]));
+        click.hdr.code = NM_RCLICK;
+        click.iItem = 0;
+        handled = SendMessageW(windows[ProbeDefView], WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+    }
+    PostMessageW(reply, WM_APP + ProbeRightClickDone, tag, handled);
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK probeGetMessageHook(int code, WPARAM wParam, LPARAM lParam)
@@ -72,6 +90,8 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK probeGetMessageHook(int code, 
             unloadShellTap(reply, message->wParam);
         else if (request == ProbeReadLastButtonUp)
             PostMessageW(reply, WM_APP + ProbeButtonUpSeen, message->wParam, lastButtonUp);
+        else if (request == ProbeRightClickFirstItem)
+            rightClickFirstItem(reply, message->wParam);
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }

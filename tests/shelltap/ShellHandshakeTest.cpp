@@ -17,6 +17,7 @@
 #include "deskhub/ShellHooks.h"
 #include "deskhub/SystemShellActions.h"
 #include "shelltap/DeskMessages.h"
+#include "shelltap/WaitEventName.h"
 
 namespace {
 
@@ -263,6 +264,8 @@ TEST_F(ShellHandshake, QuitThenStartAgainInTheSameShell)
         ShellProbe probe(listView);
         const auto original = probe.procedures();
         ASSERT_TRUE(original);
+        const HANDLE waitEvent = CreateEventW(nullptr, TRUE, FALSE, waitEventName().c_str());
+        ASSERT_NE(waitEvent, nullptr);
         for (int run = 0; run < 2; ++run) {
             SCOPED_TRACE(run == 0 ? "first deskhub" : "deskhub started again");
             ShellHooks hooks(shellTapPath());
@@ -271,10 +274,16 @@ TEST_F(ShellHandshake, QuitThenStartAgainInTheSameShell)
             ASSERT_TRUE(subclassed);
             EXPECT_NE((*subclassed)[1], (*original)[1]);
             EXPECT_NE((*subclassed)[3], (*original)[3]);
+            // The stand-in's desktop has no items: the right-clicked one is no file and resets the event.
+            ASSERT_TRUE(SetEvent(waitEvent));
+            ASSERT_TRUE(probe.rightClickFirstItem());
+            EXPECT_EQ(WaitForSingleObject(waitEvent, 0), DWORD(WAIT_TIMEOUT))
+                << "a right-click on an item that is no file leaves the wait event reset";
             ASSERT_TRUE(deliverQuitToListView(listView));
             EXPECT_EQ(probe.procedures(), original);
             hooks.uninstall();
         }
+        CloseHandle(waitEvent);
         qztest::pumpMessages();
         EXPECT_FALSE(strip.find(WM_DESK_QUIT));
     });

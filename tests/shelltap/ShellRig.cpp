@@ -152,6 +152,12 @@ std::optional<LPARAM> ShellProbe::lastDesktopButtonUp()
     return askForValue(ProbeReadLastButtonUp, WM_APP + ProbeButtonUpSeen);
 }
 
+bool ShellProbe::rightClickFirstItem()
+{
+    const std::optional<LPARAM> handled = askForValue(ProbeRightClickFirstItem, WM_APP + ProbeRightClickDone);
+    return handled && *handled != -1;
+}
+
 std::optional<bool> ShellProbe::unloadShellTap()
 {
     // Bit 2: it was loaded when first asked; bit 1: it is gone.

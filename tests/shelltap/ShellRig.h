@@ -57,6 +57,8 @@ public:
     std::optional<bool> unloadShellTap();
     // lParam of the last WM_DESK_DESKTOP_LBUTTONUP retrieved on the shell's desktop thread, -1 for none.
     std::optional<LPARAM> lastDesktopButtonUp();
+    // The list view's right-click on its first item, told to its view inside the shell; false when not done.
+    bool rightClickFirstItem();
 
 private:
     // Every message of the answer to one request, empty when none came in time.

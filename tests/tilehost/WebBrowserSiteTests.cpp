@@ -795,6 +795,45 @@ TEST_F(ScriptObjectTest, SetSizeGivesTheClientSizeAndKeepsThePosition)
     EXPECT_EQ(present.boolVal, VARIANT_TRUE);
 }
 
+// Script engines may pass the calling object as a named argument (DISPID_THIS) ahead of the call's own: only
+// the positional arguments are width and height.
+TEST_F(ScriptObjectTest, SetSizeCountsOnlyThePositionalArguments)
+{
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_DISPATCH;
+    self.pdispVal = external;
+    DISPID thisId = DISPID_THIS;
+    struct Case
+    {
+        const char* name;
+        std::vector<VARIANT> declared;  // first declared first; the named one goes last, so first in the array
+        HRESULT expected;
+        SIZE size;
+    };
+    const Case cases[] = {
+        {"width and height with the caller", {variantOfInt(260), variantOfInt(140), self}, S_OK, {260, 140}},
+        {"one size with the caller", {variantOfInt(270), self}, DISP_E_UNKNOWNINTERFACE, {260, 140}},
+        {"a named whole number is no height", {variantOfInt(280), variantOfInt(150)}, DISP_E_UNKNOWNINTERFACE,
+         {260, 140}},
+    };
+    for (const Case& c : cases) {
+        EventArguments args(c.declared);
+        DISPPARAMS* params = args.params();
+        params->cNamedArgs = 1;
+        params->rgdispidNamedArgs = &thisId;
+        EXPECT_EQ(call(1, DISPATCH_METHOD, params, nullptr), c.expected) << c.name;
+        EXPECT_EQ(clientSize().cx, c.size.cx) << c.name;
+        EXPECT_EQ(clientSize().cy, c.size.cy) << c.name;
+    }
+    DISPPARAMS broken = {};
+    broken.cArgs = 1;
+    broken.cNamedArgs = 2;
+    broken.rgvarg = &self;
+    broken.rgdispidNamedArgs = &thisId;
+    EXPECT_EQ(call(1, DISPATCH_METHOD, &broken, nullptr), DISP_E_UNKNOWNINTERFACE) << "more named than all";
+}
+
 TEST_F(ScriptObjectTest, AFaultInsideTheCallIsAnsweredNotThrown)
 {
     browser->throwOnResize = true;

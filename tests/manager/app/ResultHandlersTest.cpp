@@ -12,6 +12,7 @@
 #include "share/qzIViewVector.h"
 #include "share/qzLibrary.h"
 #include "share/qzTagWidget.h"
+#include "share/qzWidget.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support_wx/WxEnvironment.h"
 #include <gtest/gtest.h>
@@ -189,6 +190,55 @@ TEST_F(ResultHandlers, APictureTheLibraryDoesNotRecordLeavesTheOldFileAndDropsTh
         EXPECT_EQ(wxSize(30, 30), images.findThumbnail(widget->getDatabaseID()).GetSize());
         EXPECT_TRUE(changes.empty());
     }
+}
+
+// Command 9: the widget host wrote a picture and recorded its name; the manager reads it and cleans up.
+TEST_F(ResultHandlers, APictureTheHostSavedIsCachedOrTheWidgetFallsBackToTheDefault)
+{
+    struct Case
+    {
+        const char* name;
+        const char* recorded;  // the name the host recorded
+        bool loads;
+        bool downloaded;       // the widget already shows a server picture
+        wxSize cached;         // wxDefaultSize: nothing cached
+        std::string thumbnail; // the record afterwards
+        bool oldKept, newKept;
+        size_t changes;
+    };
+    const Case cases[] = {
+        {"a new picture", "host.png", true, false, wxSize(89, 44), "host.png", false, true, 1},
+        {"the same file rewritten", "old.png", true, false, wxSize(89, 44), "old.png", true, true, 1},
+        {"a picture that does not load", "host.png", false, false, wxDefaultSize, qzWidget::DefaultThumbnail,
+         true, false, 0},
+        {"a widget with a server picture", "host.png", true, true, wxDefaultSize, "host.png", true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        changes.clear();
+        AutoCleanComInterface<qzEmbedWidget> widget = newWidget(c.name);
+        ASSERT_TRUE(widget->setThumbnail("old.png"));
+        widget->save(false);
+        const int id = widget->getDatabaseID();
+        writePng(fileIn(widget.get(), "old.png"), 30, 30);
+        if (c.loads)
+            writePng(fileIn(widget.get(), c.recorded), 178, 89);
+        else
+            writeBytes(fileIn(widget.get(), c.recorded), "no picture");
+        ASSERT_TRUE(runElsewhere("UPDATE widget SET thumbnail = '" + std::string(c.recorded) +
+                                 "', thumbnail_downloaded = " + (c.downloaded ? "1" : "0") +
+                                 " WHERE id = " + std::to_string(id)));
+        handlers.onThumbnailSaved(id);
+        widget->reload();
+        EXPECT_EQ(c.thumbnail, widget->getThumbnail().str());
+        const wxBitmap cached = images.findThumbnail(id);
+        EXPECT_EQ(c.cached, cached.IsOk() ? cached.GetSize() : wxDefaultSize);
+        EXPECT_EQ(c.oldKept, exists(fileIn(widget.get(), "old.png")));
+        EXPECT_EQ(c.newKept, exists(fileIn(widget.get(), c.recorded)));
+        EXPECT_EQ(c.changes, changes.size());
+    }
+    handlers.onThumbnailSaved(987654);  // no such widget: nothing to do
+    EXPECT_EQ(0u, changes.size());
 }
 
 TEST_F(ResultHandlers, APictureForAWidgetWithAServerPictureIsDropped)

@@ -394,6 +394,13 @@ TEST_F(AddWidgetWindow, TheLoneRowIsTickedForTheUserAndFreedWhenASecondGroupCome
     work->setName("renamed");
     window->onGroupRenamed(work.get());
     EXPECT_EQ(wxT("renamed"), row(1)->getLabelButton()->getLabelText());
+    // The full mark is the row's, not the group's: a renamed full row shows the new name alone.
+    row(1)->setFull(true);
+    ASSERT_EQ(wxT("renamed") + qzCategoryItem::FullMark, row(1)->getLabelButton()->getLabelText());
+    work->setName("again");
+    window->onGroupRenamed(work.get());
+    EXPECT_EQ(wxT("again"), row(1)->getLabelButton()->getLabelText());
+    EXPECT_EQ("again", work->getName().str());
 
     window->onGroupRemoved(work.get());
     ASSERT_EQ(1, list()->getItemCount());
