@@ -16,7 +16,8 @@ qzBmpBlendBase<Native>::qzBmpBlendBase(wxWindow* parent, wxWindowID id, const wx
       m_dragHolder(nullptr),
       m_minimised(false),
       m_dragLocked(false),
-      m_owner(parent)
+      m_owner(parent),
+      m_followsSize(false)
 {
     HWND hwnd = static_cast<HWND>(this->GetHWND());
     ::SetWindowLongW(hwnd, GWL_EXSTYLE, ::GetWindowLongW(hwnd, GWL_EXSTYLE) | WS_EX_LAYERED);
@@ -30,6 +31,12 @@ qzBmpBlendBase<Native>::qzBmpBlendBase(wxWindow* parent, wxWindowID id, const wx
     // The owner destroys its children at once, even one that runs a modal loop: leave it first.
     if (m_owner)
         m_owner->Bind(wxEVT_DESTROY, &qzBmpBlendBase::onOwnerDestroyed, this);
+    // Size messages of the native creation came before the buffer and this object were whole: the buffer
+    // takes the size the window has now, and every later size message from here on.
+    const wxBitmap& buffer = *paintBuffer().bufferBitmap;
+    m_bufferedSize = buffer.IsOk() ? buffer.GetSize() : wxSize();
+    m_followsSize = true;
+    followWindowSize();
 }
 
 template <class Native>
@@ -95,9 +102,41 @@ bool qzBmpBlendBase<Native>::Show(bool show)
 template <class Native>
 WXLRESULT qzBmpBlendBase<Native>::MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam)
 {
-    if (message == WM_SIZE)
-        noteSizeMessage(wParam);
-    return Native::MSWWindowProc(message, wParam, lParam);
+    if (message != WM_SIZE)
+        return Native::MSWWindowProc(message, wParam, lParam);
+    noteSizeMessage(wParam);
+    if (wParam == SIZE_MINIMIZED)
+        return Native::MSWWindowProc(message, wParam, lParam);
+    // Whoever set the size (the program, wx's best size, the system), the buffer is as large before
+    // anything lays out or paints at it.
+    const wxSize oldSize = m_bufferedSize;
+    followWindowSize();
+    const WXLRESULT result = Native::MSWWindowProc(message, wParam, lParam);
+    refreshNewStrip(oldSize, m_bufferedSize);
+    return result;
+}
+
+template <class Native>
+void qzBmpBlendBase<Native>::followWindowSize()
+{
+    if (!m_followsSize)
+        return;
+    const wxSize oldSize = m_bufferedSize;
+    const wxSize newSize = this->GetSize();
+    m_bufferedSize = newSize;
+    if (newSize.x > oldSize.x || newSize.y > oldSize.y)
+        growBuffer(oldSize, newSize);
+}
+
+template <class Native>
+void qzBmpBlendBase<Native>::refreshNewStrip(const wxSize& oldSize, const wxSize& newSize)
+{
+    if (!m_followsSize)
+        return;
+    wxRegion strip(wxRect(this->GetClientAreaOrigin(), newSize));
+    strip.Subtract(wxRect(0, 0, oldSize.x, oldSize.y));
+    if (!strip.IsEmpty())
+        refreshRegion(strip, false, false);
 }
 
 template <class Native>
@@ -147,20 +186,11 @@ int withinLimits(int length, int least, int most)
 template <class Native>
 void qzBmpBlendBase<Native>::DoSetSize(int x, int y, int width, int height, int sizeFlags)
 {
-    const wxSize oldSize = this->GetSize();
     if (width != wxDefaultCoord)
         width = withinLimits(width, this->GetMinWidth(), this->GetMaxWidth());
     if (height != wxDefaultCoord)
         height = withinLimits(height, this->GetMinHeight(), this->GetMaxHeight());
-    const wxSize newSize(width == wxDefaultCoord ? oldSize.x : width, height == wxDefaultCoord ? oldSize.y : height);
-    if (newSize.x > oldSize.x || newSize.y > oldSize.y)
-        growBuffer(oldSize, newSize);
     Native::DoSetSize(x, y, width, height, sizeFlags);
-
-    wxRegion strip(wxRect(this->GetClientAreaOrigin(), newSize));
-    strip.Subtract(wxRect(0, 0, oldSize.x, oldSize.y));
-    if (!strip.IsEmpty())
-        refreshRegion(strip, false, false);
 }
 
 // The same bitmap object grows, so every transparent object of the window keeps sharing it; what the

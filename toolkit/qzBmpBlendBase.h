@@ -51,7 +51,9 @@ protected:
 private:
     void connectHandlers(wxWindow* window, bool connect);
     void endDrag();
+    void followWindowSize();
     void growBuffer(const wxSize& oldSize, const wxSize& newSize);
+    void refreshNewStrip(const wxSize& oldSize, const wxSize& newSize);
     void noteSizeMessage(WXWPARAM kind);
     void onOwnerDestroyed(wxWindowDestroyEvent& event);
     void detachFromOwner();
@@ -62,4 +64,6 @@ private:
     bool m_minimised;
     bool m_dragLocked;
     wxWindow* m_owner;
+    bool m_followsSize;     // false until the window and this object are whole
+    wxSize m_bufferedSize;  // the window's size when the buffer last followed it
 };

@@ -2,6 +2,7 @@
 // minimised state, hiding and showing.
 #include <functional>
 #include <gtest/gtest.h>
+#include <wx/sizer.h>
 #include <wx/msw/wrapwin.h>
 
 #include "FrameTestSupport.h"
@@ -99,6 +100,67 @@ TEST_F(BlendWindowTest, BufferFollowsGrowthBeyondTheCurrentSizeOnlyByTheTable)
         EXPECT_EQ(c.buffer, buffer().GetSize());
         EXPECT_EQ(premultiplied(kRed), pixelAt(buffer(), 10, 10));
     }
+}
+
+// None of these reaches DoSetSize with a size: only the size message tells the window.
+TEST_F(BlendWindowTest, BufferFollowsSizesTheProgramDidNotAskFor)
+{
+    const HWND hwnd = static_cast<HWND>(frame->GetHWND());
+    const auto sizerOf = [](RestoreFrame* f, const wxSize& least) {
+        wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(least.x, least.y);
+        f->SetSizer(sizer);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(RestoreFrame*)> resize;
+    } cases[] = {
+        {"the system's own resize",
+         [hwnd](RestoreFrame*) {
+             ::SetWindowPos(hwnd, nullptr, 0, 0, 400, 250, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+         }},
+        {"the system's maximise", [hwnd](RestoreFrame*) { ::ShowWindow(hwnd, SW_MAXIMIZE); }},
+        {"wx's best size",
+         [sizerOf](RestoreFrame* f) {
+             sizerOf(f, wxSize(350, 260));
+             f->SetSize(wxDefaultCoord, wxDefaultCoord, wxDefaultCoord, wxDefaultCoord, wxSIZE_AUTO);
+         }},
+        {"a client size", [](RestoreFrame* f) { f->SetClientSize(330, 270); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->setBackgroundBrush(wxBrush(kGreen));
+        c.resize(frame);
+        const wxSize size = frame->GetSize();
+        ASSERT_GT(size.x, 300);
+        ASSERT_GT(size.y, 200);
+        EXPECT_EQ(size, buffer().GetSize());
+        EXPECT_EQ(premultiplied(kRed), pixelAt(buffer(), 10, 10)) << "the old picture stays";
+        runPendingEvents();
+        EXPECT_EQ(premultiplied(kGreen), pixelAt(buffer(), size.x - 1, size.y - 1)) << "the new strip is painted";
+        EXPECT_EQ(premultiplied(kRed), pixelAt(buffer(), 10, 10)) << "only the strip";
+
+        ::ShowWindow(hwnd, SW_RESTORE);
+        frame->SetSizer(nullptr);
+        frame->setBackgroundBrush(wxBrush(kRed));
+        frame->SetSize(300, 200);
+        frame->refreshRect(frame->GetClientRect(), true, false);
+        runPendingEvents();
+    }
+}
+
+// The buffer is made at the client size while the native window is created; a title bar makes the window
+// larger than that.
+TEST(BlendWindowCreation, BufferCoversTheWholeWindowFromTheStart)
+{
+    qzBmpFrame* titled = new qzBmpFrame(nullptr, wxID_ANY, wxT("titled"), wxPoint(40, 40), wxSize(300, 200),
+                                        kTestFrameStyle | wxCAPTION);
+    const wxSize size = titled->GetSize();
+    ASSERT_GT(size.y, titled->GetClientSize().y) << "the title bar is part of the window";
+    EXPECT_EQ(size, titled->paintBuffer().bufferBitmap->GetSize());
+    titled->Destroy();
+    runIdle();
 }
 
 TEST_F(BlendWindowTest, MoveRefreshesNothing)
