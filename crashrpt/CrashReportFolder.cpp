@@ -1,5 +1,7 @@
 #include "crashrpt/CrashReportFolder.h"
 
+#include "crashrpt/MiniDumpWriter.h"
+
 #include "share/ShareEnv.h"
 #include "share/Utf8StringRet.h"
 
@@ -14,18 +16,6 @@ const wchar_t* const CrashReportFolder::UploadedMarkerName = L"uploaded.txt";
 const wchar_t* const CrashReportFolder::WritingMarkerName = L"writing.lock";
 
 namespace {
-
-typedef BOOL(WINAPI* MiniDumpWriteDumpFn)(HANDLE, DWORD, HANDLE, int, const void*, const void*, const void*);
-
-// The dump helper's exception record, declared here to keep the dump helper's header out.
-#pragma pack(push, 4)
-struct DumpExceptionInfo
-{
-    DWORD threadId;
-    EXCEPTION_POINTERS* exceptionPointers;
-    BOOL clientPointers;
-};
-#pragma pack(pop)
 
 std::wstring safeName(const std::wstring& name)
 {
@@ -140,27 +130,6 @@ bool copyInto(const std::wstring& folder, const CrashReportFile& file)
     return copyTail(file.path, folder + name, CrashReportFolder::MaxCopiedFileBytes);
 }
 
-bool writeDump(const std::wstring& path, const CrashReportContent& content)
-{
-    HMODULE helper = LoadLibraryW(L"dbghelp.dll");
-    MiniDumpWriteDumpFn writeDumpFn =
-        helper ? reinterpret_cast<MiniDumpWriteDumpFn>(reinterpret_cast<void (*)()>(GetProcAddress(helper, "MiniDumpWriteDump")))
-               : nullptr;
-    if (!writeDumpFn)
-        return false;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DumpExceptionInfo info = {content.threadId, content.exception, FALSE};
-    const int MiniDumpNormal = 0;
-    BOOL ok = writeDumpFn(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal,
-                          content.exception ? &info : nullptr, nullptr, nullptr);
-    CloseHandle(file);
-    if (!ok)
-        DeleteFileW(path.c_str());
-    return ok != FALSE;
-}
-
 // Exists while the folder is being written and goes with the writer, also when its process is ended.
 HANDLE holdWritingMarker(const std::wstring& folder)
 {
@@ -214,7 +183,7 @@ std::wstring CrashReportFolder::write(const CrashReportSettings& settings, const
     for (const CrashReportFile& file : content.files)
         if (copyInto(folder, file))
             copied.push_back(file);
-    writeDump(folder + DumpFileName, content);
+    MiniDumpWriter::write(folder + DumpFileName, content);
     // The description is written last: a folder with it is complete.
     const bool complete = qzshare::writeFileBytes(folder + InfoFileName, describe(settings, content, now, copied), false);
     if (writing != INVALID_HANDLE_VALUE)

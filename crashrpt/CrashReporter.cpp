@@ -3,6 +3,7 @@
 #include "crashrpt/CrashReportAddress.h"
 #include "crashrpt/CrashReportFolder.h"
 #include "crashrpt/CrashReportUploader.h"
+#include "crashrpt/MiniDumpWriter.h"
 #include "share/CErrLog.h"
 #include "share/Utf8StringRet.h"
 #include "share/qzNetwork.h"
@@ -144,6 +145,7 @@ int CrashReporter::install(const CR_INSTALL_INFOW* info)
         m_stopping = 0;
         m_abandoned = 0;
     }
+    MiniDumpWriter::prepare();
     m_previousFilter = SetUnhandledExceptionFilter(onUnhandledException);
     m_previousTerminate = std::set_terminate(onTerminate);
     m_previousAbort = signal(SIGABRT, onAbortSignal);
@@ -484,6 +486,8 @@ DWORD WINAPI CrashReporter::crashThread(void* context)
         CrashReportSettings settings;
         {
             LockGuard guard(self.m_lock);
+            if (!self.m_installed)
+                return 0;
             settings = self.m_settings;
             content.files = self.m_files;
         }
@@ -504,17 +508,12 @@ void CrashReporter::reportCrash(EXCEPTION_POINTERS* exception, DWORD code, const
     // One report per process: a second fault while reporting ends it.
     if (InterlockedExchange(&m_crashing, 1) != 0)
         return;
-    {
-        LockGuard guard(m_lock);
-        if (!m_installed)
-            return;
-    }
+    // The crashing thread may hold the reporter's lock, the heap or the loader lock: all the report needs is
+    // done on the thread, which it waits for only up to the bound.
     CrashContext context{exception, GetCurrentThreadId(), code, kind};
     HANDLE thread = CreateThread(nullptr, 0, crashThread, &context, 0, nullptr);
-    if (thread) {
-        WaitForSingleObject(thread, CrashReportWaitMs);
-        CloseHandle(thread);
-    } else {
-        crashThread(&context);
-    }
+    if (!thread)
+        return;
+    WaitForSingleObject(thread, CrashReportWaitMs);
+    CloseHandle(thread);
 }

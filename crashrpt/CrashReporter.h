@@ -28,7 +28,7 @@ public:
     int lastError(LPWSTR buffer, UINT size);
 
     // The crash path: writes a report on a fresh thread (the crashing stack may be exhausted), tries one
-    // upload, and returns when done or after a deadline.
+    // upload, and returns when done or after a deadline; without a thread it returns at once, with no report.
     void reportCrash(EXCEPTION_POINTERS* exception, DWORD code, const wchar_t* kind);
 
     static const DWORD CrashReportWaitMs = 60000;

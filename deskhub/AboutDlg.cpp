@@ -6,10 +6,10 @@
 #include <string>
 
 #include "deskhub/DeskExceptionGuard.h"
-#include "deskhub/DeskFolders.h"
 #include "deskhub/TLXApp.h"
 #include "deskhub/resource.h"
 #include "share/CCfgFile.h"
+#include "share/GlobalPath.h"
 
 const wchar_t* const CAboutDlg::DefaultSupportSite = L"http://www.orvomura.com/support";
 
@@ -27,7 +27,7 @@ void openLicense(HWND dialog)
     wchar_t windows[MAX_PATH] = {};
     GetWindowsDirectoryW(windows, MAX_PATH);
     const std::wstring notepad = std::wstring(windows) + L"\\notepad.exe";
-    const std::wstring license = L"\"" + programFolder() + L"\\License.txt\"";
+    const std::wstring license = L"\"" + GlobalPath::getProgramFolder() + L"\\License.txt\"";
     ShellExecuteW(dialog, L"open", notepad.c_str(), license.c_str(), nullptr, SW_SHOWNORMAL);
 }
 

@@ -5,19 +5,19 @@
 
 #include "deskhub/AboutDlg.h"
 #include "deskhub/DeskExceptionGuard.h"
-#include "deskhub/DeskWindows.h"
 #include "deskhub/ExitErrorCode.h"
+#include "deskhub/OperTipWnd.h"
+#include "deskhub/ProgramLauncher.h"
 #include "deskhub/StartAtLogon.h"
 #include "deskhub/SystemMetrics.h"
-#include "deskhub/OperTipWnd.h"
 #include "deskhub/resource.h"
-#include "deskhub/ProgramLauncher.h"
 #include "share/CCfgFile.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
+#include "share/DeskMessages.h"
+#include "share/DeskWindows.h"
 #include "share/qzCmdMsgDuplexChannel.h"
 #include "share/qzLibrary.h"
-#include "shelltap/DeskMessages.h"
 
 namespace {
 

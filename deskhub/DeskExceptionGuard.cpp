@@ -4,14 +4,8 @@
 #include "share/CErrLog.h"
 #include "toolkit/qzException.h"
 
-void reportCaughtException(const wchar_t* source, int line, const std::exception& error)
+void reportCaughtException(const wchar_t* source, int line, const std::exception* error)
 {
-    CErrLog::Write(source, line, qzExceptionText(error));
-    crReportWithoutException();
-}
-
-void reportUnknownException(const wchar_t* source, int line)
-{
-    CErrLog::Write(source, line, std::wstring(L"unknown exception"));
+    CErrLog::Write(source, line, error ? qzExceptionText(*error) : std::wstring(L"unknown exception"));
     crReportWithoutException();
 }

@@ -5,25 +5,20 @@
 
 #include <exception>
 
+#include "share/GuardedCall.h"
+
 // Logs an exception caught where it could not go on (a window procedure, the message loop, a timer or dialog
-// procedure, a thread entry) with its own message, and reports it; the program goes on.
-void reportCaughtException(const wchar_t* source, int line, const std::exception& error);
-// The same for an exception of no known type.
-void reportUnknownException(const wchar_t* source, int line);
+// procedure, a thread entry) with its own message, or as unknown when null, and reports it; the program goes on.
+void reportCaughtException(const wchar_t* source, int line, const std::exception* error);
 
 // Runs work where no exception may unwind into the caller (the system's frames: window, dialog, timer and hook
 // procedures, thread entries): a fault is logged and reported, and fallback returned.
 template <typename Result, typename Work>
 Result callGuarded(const wchar_t* source, int line, Result fallback, Work&& work)
 {
-    try {
-        return work();
-    } catch (const std::exception& error) {
+    return runCatchingAll(fallback, static_cast<Work&&>(work), [source, line](const std::exception* error) {
         reportCaughtException(source, line, error);
-    } catch (...) {
-        reportUnknownException(source, line);
-    }
-    return fallback;
+    });
 }
 
 // A window or subclass procedure's handling of one message where no exception may unwind: a fault is logged and

@@ -45,12 +45,4 @@ bool ensureFolder(const wchar_t* path)
     return false;
 }
 
-std::wstring programFolder()
-{
-    std::wstring folder = GlobalPath::getShareModulePath();
-    if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/'))
-        folder.pop_back();
-    return folder;
-}
-
-std::wstring updaterPath() { return programFolder() + L"\\upgrader.exe"; }
+std::wstring updaterPath() { return GlobalPath::getProgramFolder() + L"\\upgrader.exe"; }

@@ -7,12 +7,12 @@
 
 #include <algorithm>
 
-#include "deskhub/DeskWindows.h"
 #include "share/CCfgFile.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
 #include "share/DeskIconKey.h"
-#include "shelltap/DeskMessages.h"
+#include "share/DeskMessages.h"
+#include "share/DeskWindows.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <map>
 
 #include "deskhub/DeskExceptionGuard.h"
-#include "deskhub/DeskWindows.h"
 #include "deskhub/GdiplusFwd.h"
 #include "deskhub/resource.h"
 #include "share/CErrLog.h"
-#include "shelltap/DeskMessages.h"
+#include "share/DeskMessages.h"
+#include "share/DeskWindows.h"
 
 namespace {
 

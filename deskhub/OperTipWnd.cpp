@@ -4,12 +4,12 @@
 
 #include <exception>
 
-#include "deskhub/DeskWindows.h"
 #include "deskhub/ExitErrorCode.h"
 #include "deskhub/SystemMetrics.h"
 #include "share/CCfgFile.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
+#include "share/DeskWindows.h"
 
 namespace {
 

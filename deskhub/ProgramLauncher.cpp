@@ -3,14 +3,14 @@
 #include <cstdio>
 
 #include "deskhub/AppLogSource.h"
-#include "deskhub/DeskFolders.h"
 #include "share/CErrLog.h"
+#include "share/GlobalPath.h"
 
 std::wstring quotedProgramCommandLine(const std::wstring& fullPath) { return L"\"" + fullPath + L"\""; }
 
 bool launchProgram(const wchar_t* executable)
 {
-    const std::wstring& folder = programFolder();
+    const std::wstring& folder = GlobalPath::getProgramFolder();
     const std::wstring fullPath = folder + L"\\" + executable;
     std::wstring commandLine = quotedProgramCommandLine(fullPath);
     STARTUPINFOW startup = {};

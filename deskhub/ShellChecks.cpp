@@ -10,8 +10,8 @@
 #include "deskhub/ShellActions.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
+#include "share/DeskMessages.h"
 #include "share/GlobalPath.h"
-#include "shelltap/DeskMessages.h"
 
 #ifndef MSGFLT_ADD
 #define MSGFLT_ADD 1

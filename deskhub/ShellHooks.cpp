@@ -4,7 +4,7 @@
 #include "deskhub/SentMessageWait.h"
 
 #include "share/CErrLog.h"
-#include "shelltap/DeskMessages.h"
+#include "share/DeskMessages.h"
 #include "shelltap/WaitEventName.h"
 
 ShellHooks::ShellHooks(std::wstring libraryPath)

@@ -6,7 +6,6 @@
 #include <exception>
 
 #include "deskhub/DeskResources.h"
-#include "deskhub/DeskWindows.h"
 #include "deskhub/ExitErrorCode.h"
 #include "deskhub/OperTipWnd.h"
 #include "deskhub/WstTileComposer.h"
@@ -14,10 +13,11 @@
 #include "share/CCfgFile.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
+#include "share/DeskMessages.h"
+#include "share/DeskWindows.h"
 #include "share/qzAttachedWindowData.h"
 #include "share/qzAutoHideHelper.h"
 #include "share/qzLibrary.h"
-#include "shelltap/DeskMessages.h"
 
 namespace {
 
@@ -553,7 +553,7 @@ void CShrinkWstWnd::OnCommand(WPARAM wParam, LPARAM)
     case IDM_AUTO_ARRANGE: arrangeIcons(iconSortType, !iconAutoArrange); break;
     case IDM_REFRESH_DESKTOP: postToDesktopListView(WM_DESK_ARRANGE_ICONS, 0xFFFFFFFF, 1); break;
     case IDM_SHOW_ALL_ICONS: postToDesktopListView(WM_DESK_SHOW_ALL, 0, 1); break;
-    case IDM_RESTORE_ALL_WINDOWS: postToSwitchingWndMnr(WM_DESK_SHOW_ALL, 1); break;
+    case IDM_RESTORE_ALL_WINDOWS: postToSwitchingWndMnr(WM_DESK_SHOW_ALL, 1, 0); break;
     case IDM_CHANGE_WALLPAPER: ChooseWallpaper(); break;
     case IDM_RENAME_WORKSTATION:
         showTip(7);

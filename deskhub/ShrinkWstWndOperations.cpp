@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "deskhub/DeskFolders.h"
-#include "deskhub/DeskWindows.h"
 #include "deskhub/ExitErrorCode.h"
 #include "deskhub/NameWstDlg.h"
 #include "deskhub/OperTipWnd.h"
@@ -20,8 +19,9 @@
 #include "share/CCfgFile.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
+#include "share/DeskMessages.h"
+#include "share/DeskWindows.h"
 #include "share/qzAutoHideHelper.h"
-#include "shelltap/DeskMessages.h"
 
 namespace {
 

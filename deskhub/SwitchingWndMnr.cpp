@@ -8,7 +8,7 @@
 #include "deskhub/SentMessageWait.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
-#include "shelltap/DeskMessages.h"
+#include "share/DeskMessages.h"
 
 namespace {
 

@@ -9,11 +9,8 @@
 #include "crashrpt/crInstallForProgram.h"
 #include "deskhub/ButtonBar.h"
 #include "deskhub/DeskExceptionGuard.h"
-#include "deskhub/DeskFolders.h"
-#include "deskhub/DeskWindows.h"
-#include "deskhub/ExitErrorCode.h"
-#include "deskhub/SystemMetrics.h"
 #include "deskhub/DesktopSearchWnd.h"
+#include "deskhub/ExitErrorCode.h"
 #include "deskhub/IWidgetHostSupervision.h"
 #include "deskhub/OperTipWnd.h"
 #include "deskhub/ProgramLauncher.h"
@@ -21,18 +18,20 @@
 #include "deskhub/ShellHooks.h"
 #include "deskhub/ShrinkWstWnd.h"
 #include "deskhub/SwitchingWndMnr.h"
-#include "deskhub/WstTileComposer.h"
+#include "deskhub/SystemMetrics.h"
 #include "deskhub/SystemShellActions.h"
+#include "deskhub/WstTileComposer.h"
 #include "share/CCfgFile.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
+#include "share/DeskMessages.h"
+#include "share/DeskWindows.h"
 #include "share/GlobalPath.h"
 #include "share/Utf8StringRet.h"
 #include "share/qzCmdMsg.h"
 #include "share/qzCmdMsgDuplexChannel.h"
 #include "share/qzLibrary.h"
 #include "share/qzStatistic.h"
-#include "shelltap/DeskMessages.h"
 
 namespace {
 
@@ -56,7 +55,7 @@ TLXApp::~TLXApp()
 
 void TLXApp::SetWidgetHostSupervision(IWidgetHostSupervision* supervision) { Instance().supervision_ = supervision; }
 
-std::wstring TLXApp::skinFolder() { return programFolder() + L"\\Image\\"; }
+std::wstring TLXApp::skinFolder() { return GlobalPath::getProgramFolder() + L"\\Image\\"; }
 
 bool TLXApp::checkSingleInstance(bool show)
 {

@@ -3,16 +3,16 @@
 #include <windows.h>
 
 #include "deskhub/DeskCommandLine.h"
-#include "share/CErrLog.h"
-#include "deskhub/DeskFolders.h"
-#include "deskhub/DeskWindows.h"
 #include "deskhub/ExitErrorCode.h"
 #include "deskhub/GdiplusFwd.h"
 #include "deskhub/ImageItem.h"
 #include "deskhub/ProgramLauncher.h"
 #include "deskhub/TLXApp.h"
 #include "deskhub/WidgetHostSupervision.h"
+#include "share/CErrLog.h"
 #include "share/CShareInfo.h"
+#include "share/DeskWindows.h"
+#include "share/GlobalPath.h"
 #include "share/qzCmdMsg.h"
 #include "share/qzCmdMsgDuplexChannel.h"
 #include "share/qzLibrary.h"
@@ -25,7 +25,7 @@ const wchar_t* const Source = L".\\deskhubMain";
 // Hands the link to the manager. True when another desktop program runs and this one ends.
 bool forwardLink(const std::string& link, bool anotherRuns)
 {
-    SetCurrentDirectoryW(programFolder().c_str());
+    SetCurrentDirectoryW(GlobalPath::getProgramFolder().c_str());
     TLXApp& app = TLXApp::Instance();
     app.CreateLibrary(false);
     qzLibrary* library = app.library();

@@ -1,9 +1,9 @@
 #include "deskhub/qzWidgetProcessControl.h"
 
-#include "deskhub/DeskFolders.h"
 #include "deskhub/WidgetHostRules.h"
 
 #include "share/CErrLog.h"
+#include "share/GlobalPath.h"
 #include "share/Utf8StringRet.h"
 #include "share/qzCmdMsgDuplexChannel.h"
 #include "share/qzLibrary.h"
@@ -53,7 +53,7 @@ bool qzWidgetProcessControl::startHostProcess(qzObjectIns* shown, bool notify)
                                                              convertUtf8ToWstring(channelName));
         return false;
     }
-    const std::wstring folder = ::programFolder();
+    const std::wstring folder = GlobalPath::getProgramFolder();
     const std::wstring program = folder + L"\\tilehost.exe";
     std::wstring commandLine =
         makeHostCommandLine(folder, convertUtf8ToWstring(channelName), shown->getDatabaseID(), notify);

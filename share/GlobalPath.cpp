@@ -122,6 +122,14 @@ std::wstring GlobalPath::getShareModulePath()
     return moduleFolderOfThisCode();
 }
 
+std::wstring GlobalPath::getProgramFolder()
+{
+    std::wstring folder = getShareModulePath();
+    if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/'))
+        folder.pop_back();
+    return folder;
+}
+
 bool GlobalPath::isFileExisted(const char* utf8Path)
 {
     return utf8Path && *utf8Path && isPlainFile(convertUtf8ToWstring(utf8Path));

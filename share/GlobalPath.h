@@ -14,6 +14,8 @@ public:
     static std::wstring getPathW(EnumGlobalPath kind);
     // UTF-16 folder, ending in "\\", of the module that holds this code (the program or the hook library).
     static std::wstring getShareModulePath();
+    // The same folder without the trailing separator: the folder of the running program.
+    static std::wstring getProgramFolder();
 
     static bool isFileExisted(const char* utf8Path);
     static bool isFileExisted(const wchar_t* path);

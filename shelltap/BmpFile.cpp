@@ -3,7 +3,7 @@
 #include <new>
 
 #include "share/CErrLog.h"
-#include "shelltap/DeskMessages.h"
+#include "share/DeskMessages.h"
 
 namespace {
 const wchar_t* const Source = L"dllmain";

@@ -8,7 +8,7 @@
 #include "share/CCfgFile.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
-#include "shelltap/DeskMessages.h"
+#include "share/DeskMessages.h"
 
 namespace {
 const wchar_t* const Source = L"DskIconMnr";

@@ -5,8 +5,8 @@
 #include <cwchar>
 
 #include "share/CErrLog.h"
+#include "share/DeskMessages.h"
 #include "shelltap/BmpFile.h"
-#include "shelltap/DeskMessages.h"
 
 namespace {
 const wchar_t* const Source = L"DskWst";

@@ -8,8 +8,8 @@
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
 #include "share/DeskIconKey.h"
+#include "share/DeskMessages.h"
 #include "shelltap/WorkstationOffset.h"
-#include "shelltap/DeskMessages.h"
 
 namespace {
 const wchar_t* const Source = L"DskWstMnr";

@@ -1,7 +1,7 @@
 #include "shelltap/CWindowSlider.h"
 
 #include "share/CShareInfo.h"
-#include "shelltap/DeskMessages.h"
+#include "share/DeskMessages.h"
 #include "shelltap/WorkstationOffset.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "shelltap/DeskMessageCheck.h"
 
-#include "shelltap/DeskMessages.h"
+#include "share/DeskMessages.h"
 
 namespace {
 constexpr WORD KeepArrangement = 0xFFFF;

@@ -2,9 +2,7 @@
 
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
-#include "shelltap/DeskMessages.h"
 #include "shelltap/WaitEventName.h"
-#include "shelltap/WindowCache.h"
 
 namespace {
 // Built by the library's static initialisation, before DllMain sees the attach.
@@ -117,25 +115,4 @@ int DllApp::getCachedWinOSVer()
     if (osVersion_ == 0)
         osVersion_ = CShareInfo::GetWinOSVer();
     return osVersion_;
-}
-
-HWND DllApp::findReceiver(HWND& cache, const wchar_t* className)
-{
-    return cachedWindow(cache, [className] { return FindWindowW(className, L""); });
-}
-
-int DllApp::postToShrinkWindow(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    const HWND strip = findReceiver(shrinkWindow_, SHRINK_WINDOW_CLASS);
-    if (!strip)
-        return 0;
-    return PostMessageW(strip, message, wParam, lParam) ? 1 : 0;
-}
-
-void DllApp::postRestoreWindow(WPARAM source, HWND window)
-{
-    // Re-found when gone: deskhub may have been restarted while the shell kept the library.
-    const HWND switcher = findReceiver(switcherWindow_, SWITCHING_MANAGER_CLASS);
-    if (switcher)
-        PostMessageW(switcher, WM_DESK_RESTORE_WINDOW, source, reinterpret_cast<LPARAM>(window));
 }

@@ -46,22 +46,13 @@ public:
     // 0 not known (or unsupported), 1 Windows XP, 2 Vista, 3 Windows 7; asked again while 0.
     int getCachedWinOSVer();
 
-    // Posts to "TLX Shrink Window"; 1 when posted, 0 when that window does not exist.
-    int postToShrinkWindow(UINT message, WPARAM wParam, LPARAM lParam);
-    // Posts WM_DESK_RESTORE_WINDOW (source, window) to "TLX Switching-Wnd Manager" when it exists.
-    void postRestoreWindow(WPARAM source, HWND window);
-
 private:
-    static HWND findReceiver(HWND& cache, const wchar_t* className);
-
     HINSTANCE module_ = nullptr;
     HHOOK hooks_[HookSlotCount] = {};
     LONG started_ = 0;
     volatile LONG startupCode_ = 0;
     volatile LONG startupProcess_ = 0;
     HANDLE waitEvent_ = nullptr;
-    HWND shrinkWindow_ = nullptr;
-    HWND switcherWindow_ = nullptr;
     int osVersion_ = 0;
 };
 

@@ -4,24 +4,17 @@
 #include <windows.h>
 
 #include "share/CErrLog.h"
-#include "shelltap/DeskMessages.h"
+#include "share/DeskMessages.h"
+#include "share/GuardedCall.h"
 
-// Writing the line can fail as well (no memory left for it): nothing may leave the guard.
-inline void logGuardedException(const wchar_t* source) noexcept
+// The one line a caught exception leaves, whatever its type.
+inline void logGuardedException(const wchar_t* source)
 {
-    try {
-        CErrLog::Write(source, __LINE__, DESK_ERR_EXCEPTION, L"exception");
-    } catch (...) {
-    }
+    CErrLog::Write(source, __LINE__, DESK_ERR_EXCEPTION, L"exception");
 }
 
 template <typename Result, typename Body>
 Result guardedCall(const wchar_t* source, Result fallback, Body body)
 {
-    try {
-        return body();
-    } catch (...) {
-        logGuardedException(source);
-    }
-    return fallback;
+    return runCatchingAll(fallback, body, [source](const std::exception*) { logGuardedException(source); });
 }

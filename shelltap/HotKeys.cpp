@@ -1,6 +1,6 @@
 #include "shelltap/HotKeys.h"
 
-#include "shelltap/DeskMessages.h"
+#include "share/DeskMessages.h"
 
 namespace {
 constexpr WPARAM RelativeSwitch = 1;

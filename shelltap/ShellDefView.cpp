@@ -4,8 +4,9 @@
 
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
+#include "share/DeskMessages.h"
+#include "share/DeskWindows.h"
 #include "shelltap/CDskWstMnr.h"
-#include "shelltap/DeskMessages.h"
 #include "shelltap/DllApp.h"
 #include "shelltap/ExceptionGuard.h"
 #include "shelltap/SafeRead.h"
@@ -24,7 +25,7 @@ int reparentCount = 0;
 
 bool isDesktopListView(HWND window)
 {
-    return window && window == getDesktopListView();
+    return window && window == findDesktopListView();
 }
 
 int selectedItemAfter(HWND listView, int index)
@@ -41,7 +42,7 @@ void onReparent(HWND view)
         return;
     }
     if (++reparentCount > ReparentLimit && dllApp().getCachedWinOSVer() == 3) {
-        dllApp().postToShrinkWindow(WM_DESK_SLIDESHOW_WARNING, 0, 0);
+        postToShrinkWindow(WM_DESK_SLIDESHOW_WARNING, 0, 0);
         reparentCount = ReparentWarned;
     }
 }
@@ -70,7 +71,7 @@ LRESULT paintWallpaper(const NMHDR& header, LPARAM lParam)
 void showTransferTipWhenSelected(HWND listView)
 {
     if (selectedItemAfter(listView, -1) != -1)
-        dllApp().postToShrinkWindow(WM_DESK_SHOW_TIP, 4, 1);
+        postToShrinkWindow(WM_DESK_SHOW_TIP, 4, 1);
 }
 
 // After a right-click on an item the wait event tells whether that item can move between workstations.

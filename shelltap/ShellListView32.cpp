@@ -4,16 +4,15 @@
 
 #include "share/CCfgFile.h"
 #include "share/CErrLog.h"
-#include "share/CShareInfo.h"
+#include "share/DeskMessages.h"
+#include "share/DeskWindows.h"
 #include "shelltap/CDskWstMnr.h"
 #include "shelltap/DeskMessageCheck.h"
-#include "shelltap/DeskMessages.h"
 #include "shelltap/DeskhubWatch.h"
 #include "shelltap/DllApp.h"
 #include "shelltap/DragGesture.h"
-#include "shelltap/ShellDefView.h"
 #include "shelltap/ExceptionGuard.h"
-#include "shelltap/WindowCache.h"
+#include "shelltap/ShellDefView.h"
 #include "shelltap/WindowSubclass.h"
 #include "shelltap/shelltap.h"
 
@@ -27,8 +26,6 @@ constexpr POINT NoDragStart{-1, -1};
 // The flags of a change of the window's size alone: no move, no z-order, no activation, client not moved.
 constexpr UINT SizeChangeOnly = 0x1016;
 POINT dragStart = NoDragStart;
-HWND defViewCache = nullptr;
-HWND listViewCache = nullptr;
 
 bool isVistaOrLater()
 {
@@ -51,7 +48,7 @@ void repaint(HWND listView)
 
 void switchDone()
 {
-    dllApp().postToShrinkWindow(WM_DESK_SWITCH_DONE, 0, 0);
+    postToShrinkWindow(WM_DESK_SWITCH_DONE, 0, 0);
 }
 
 bool anyItemSelected(HWND listView)
@@ -66,7 +63,7 @@ void checkDragGesture(HWND listView, LPARAM lParam)
     const DragGestureResult result = decideDragGesture(dragStart, end, anyItemSelected(listView), manager.current(),
                                                        manager.count());
     if (result.target >= 0)
-        dllApp().postToShrinkWindow(WM_DESK_SWITCH_WORKSTATION, 0, result.target);
+        postToShrinkWindow(WM_DESK_SWITCH_WORKSTATION, 0, result.target);
     if (!result.keepStart)
         dragStart = NoDragStart;
 }
@@ -169,17 +166,9 @@ bool isListViewMessage(UINT message)
 }
 }  // namespace
 
-HWND getDesktopListView()
-{
-    return cachedWindow(listViewCache, [] {
-        const HWND view = cachedWindow(defViewCache, [] { return CShareInfo::GetShellDllDefView(); });
-        return view ? FindWindowExW(view, nullptr, L"SysListView32", nullptr) : nullptr;
-    });
-}
-
 int subclassDesktopListView()
 {
-    const HWND listView = getDesktopListView();
+    const HWND listView = findDesktopListView();
     if (!listView) {
         dllApp().setStartupCode(DESK_ERR_NO_LIST_VIEW);
         return 0;
@@ -268,11 +257,11 @@ CDskWstMnr& workstations()
 {
     static CDskWstMnr manager([] {
         CDskWstMnr::Seams seams;
-        seams.listView = getDesktopListView;
+        seams.listView = findDesktopListView;
         seams.osVersion = [] { return dllApp().getCachedWinOSVer(); };
         seams.arrangedStyle = setArrangedStyle;
         seams.freePlacementStyle = setFreePlacementStyle;
-        seams.quit = [](int code) { dllApp().postToShrinkWindow(WM_DESK_QUIT, 1, code); };
+        seams.quit = [](int code) { postToShrinkWindow(WM_DESK_QUIT, 1, code); };
         return seams;
     }());
     return manager;

@@ -1,12 +1,9 @@
 #pragma once
-// The desktop list view (the "SysListView32" child of "SHELLDLL_DefView") inside the shell: how it is found, its
-// subclass, and the receiving end of deskhub's private messages.
+// The desktop list view (the "SysListView32" child of "SHELLDLL_DefView") inside the shell: its subclass and the
+// receiving end of deskhub's private messages.
 #include <windows.h>
 
 #include <optional>
-
-// The cached list view, found again when gone. Runs in deskhub and in the shell.
-HWND getDesktopListView();
 
 class CDskWstMnr;
 // This process's workstations, made on first use on the desktop thread.

@@ -3,12 +3,13 @@
 #include <commctrl.h>
 
 #include "share/CErrLog.h"
-#include "shelltap/DeskMessages.h"
+#include "share/DeskMessages.h"
+#include "share/DeskWindows.h"
+#include "share/WindowCache.h"
 #include "shelltap/DllApp.h"
 #include "shelltap/ExceptionGuard.h"
 #include "shelltap/SafeRead.h"
 #include "shelltap/TaskClickState.h"
-#include "shelltap/WindowCache.h"
 #include "shelltap/WindowSubclass.h"
 #include "shelltap/shelltap.h"
 
@@ -39,8 +40,8 @@ void reportWindow(HWND window)
 {
     if (!window || !IsWindow(window))
         return;
-    dllApp().postRestoreWindow(RESTORE_FROM_TASK_BAR, window);
-    dllApp().postToShrinkWindow(WM_DESK_SHOW_TIP, 5, 1);
+    postToSwitchingWndMnr(WM_DESK_RESTORE_WINDOW, RESTORE_FROM_TASK_BAR, reinterpret_cast<LPARAM>(window));
+    postToShrinkWindow(WM_DESK_SHOW_TIP, 5, 1);
 }
 
 // The window of task button `index`: its data value points to a structure that begins with the window.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "share/CShareInfo.h"
-#include "shelltap/DeskMessages.h"
+#include "share/DeskMessages.h"
 
 inline std::wstring waitEventName()
 {

@@ -2,8 +2,9 @@
 
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
+#include "share/DeskMessages.h"
+#include "share/DeskWindows.h"
 #include "shelltap/CDskWstMnr.h"
-#include "shelltap/DeskMessages.h"
 #include "shelltap/DeskhubWatch.h"
 #include "shelltap/DllApp.h"
 #include "shelltap/ExceptionGuard.h"
@@ -40,7 +41,7 @@ bool installAltTabHook()
 
 int installShellLatch()
 {
-    const HWND listView = getDesktopListView();
+    const HWND listView = findDesktopListView();
     if (!listView)
         return 0;
     // A second call must not leave the first call's hooks running unowned.
@@ -69,14 +70,14 @@ void undoDesktopWork()
 
 void reportStartupFailure(int code)
 {
-    dllApp().postToShrinkWindow(WM_DESK_QUIT, 1, code);
+    postToShrinkWindow(WM_DESK_QUIT, 1, code);
 }
 
 // The desktop thread and the task-bar thread each tear down what they own; the one that claimed the tear-down
 // asks the other through its windows, never undoing windows of another thread itself.
 void askDesktopThreadToStop()
 {
-    const HWND listView = getDesktopListView();
+    const HWND listView = findDesktopListView();
     if (listView && isDesktopListViewSubclassed())
         PostMessageW(listView, WM_DESK_QUIT, 0, 0);
 }
@@ -93,9 +94,9 @@ void handleHotKey(const KBDLLHOOKSTRUCT& event)
     key.altTabWindowExists = event.vkCode == VK_TAB && FindWindowW(L"#32771", nullptr) != nullptr;
     const HotKeyRequest request = decideHotKey(key);
     if (request.receiver == HotKeyRequest::SwitchingManager)
-        dllApp().postRestoreWindow(request.wParam, reinterpret_cast<HWND>(request.lParam));
+        postToSwitchingWndMnr(WM_DESK_RESTORE_WINDOW, request.wParam, request.lParam);
     else if (request.receiver == HotKeyRequest::ShrinkWindow)
-        dllApp().postToShrinkWindow(request.message, request.wParam, request.lParam);
+        postToShrinkWindow(request.message, request.wParam, request.lParam);
 }
 
 bool isThumbnail(HWND window)
@@ -125,9 +126,9 @@ bool startDesktopWork(DllApp& app)
         return false;
     app.setStartupCode(0);  // before the task-bar thread can look at it
     if (PostThreadMessageW(threadOf(taskButtons), WM_DESK_HOOK_INIT, HOOK_INIT_START, 0)) {
-        PostMessageW(getDesktopListView(), WM_DESK_ARRANGE_ICONS, 0xFFFF, 1);
+        postToDesktopListView(WM_DESK_ARRANGE_ICONS, 0xFFFF, 1);
         // The deskhub that asked for this start-up has its strip already.
-        deskhubWatch().start(FindWindowW(SHRINK_WINDOW_CLASS, L""), getDesktopListView());
+        deskhubWatch().start(FindWindowW(SHRINK_WINDOW_CLASS, L""), findDesktopListView());
         return true;
     }
     app.setStartupCode(DESK_ERR_STARTUP_STEP);
@@ -162,13 +163,12 @@ void startOnDesktopThread()
     app.markStartedHere();
     app.setStartupCode(DESK_ERR_STARTUP_STEP);
     // An exception ends the start-up as a failing step does: answered, undone and released.
-    try {
-        if (startDesktopWork(app))
-            return;
-    } catch (...) {
-        logGuardedException(Source);
+    const auto failed = [&app](const std::exception*) {
         app.setStartupCode(DESK_ERR_EXCEPTION);
-    }
+        logGuardedException(Source);
+    };
+    if (runCatchingAll(false, [&app] { return startDesktopWork(app); }, failed))
+        return;
     const int code = app.startupCode();
     app.signalWaitEvent();
     if (app.claimStop())
@@ -238,7 +238,7 @@ LRESULT CALLBACK desktopGetMessageHook(int code, WPARAM wParam, LPARAM lParam)
         const MSG* message = reinterpret_cast<const MSG*>(lParam);
         if (code < 0 || !message)
             return false;
-        if (message->message == WM_LBUTTONUP && message->hwnd && message->hwnd == getDesktopListView())
+        if (message->message == WM_LBUTTONUP && message->hwnd && message->hwnd == findDesktopListView())
             reportLeftButtonUp(message->hwnd);
         if (message->message != WM_DESK_HOOK_INIT || wParam == PM_NOREMOVE)
             return false;
@@ -277,7 +277,8 @@ LRESULT CALLBACK altTabCallWndRetHook(int code, WPARAM wParam, LPARAM lParam)
         if (code >= 0 && call && call->message == WM_ACTIVATE && LOWORD(call->wParam) == WA_INACTIVE) {
             const HWND foreground = GetForegroundWindow();
             if (foreground && IsWindow(foreground))
-                dllApp().postRestoreWindow(RESTORE_FROM_ALT_TAB, foreground);
+                postToSwitchingWndMnr(WM_DESK_RESTORE_WINDOW, RESTORE_FROM_ALT_TAB,
+                                      reinterpret_cast<LPARAM>(foreground));
         }
         return 0;
     });

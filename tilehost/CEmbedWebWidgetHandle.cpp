@@ -10,8 +10,8 @@
 #include "tilehost/qzIColorFilter.h"
 #include "tilehost/qzIWidgetMove.h"
 
+#include "share/DeskMessages.h"
 #include "share/ShareUiHelpers.h"
-#include "shelltap/DeskMessages.h"
 
 #include <gdiplus.h>
 #include <windowsx.h>

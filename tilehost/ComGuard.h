@@ -4,21 +4,16 @@
 // and the caller gets the fault value.
 #include <windows.h>
 
-#include <exception>
+#include "share/GuardedCall.h"
 
 void logComFault(const wchar_t* where, const char* what) noexcept;
 
 template <class R, class F>
 R guardCall(const wchar_t* where, R onFault, F&& body) noexcept
 {
-    try {
-        return body();
-    } catch (const std::exception& e) {
-        logComFault(where, e.what());
-    } catch (...) {
-        logComFault(where, "unknown exception");
-    }
-    return onFault;
+    return runCatchingAll(onFault, static_cast<F&&>(body), [where](const std::exception* error) {
+        logComFault(where, error ? error->what() : "unknown exception");
+    });
 }
 
 template <class F>

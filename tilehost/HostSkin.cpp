@@ -1,7 +1,5 @@
 #include "tilehost/HostSkin.h"
 
-#include "share/GlobalPath.h"
-
 namespace {
 const size_t kMaxPath = 1024;
 const wchar_t* const kHandleBarImages[] = {
@@ -16,14 +14,6 @@ HostSkin& hostSkin()
 {
     static HostSkin skin;
     return skin;
-}
-
-std::wstring programFolder()
-{
-    std::wstring folder = GlobalPath::getShareModulePath();
-    if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/'))
-        folder.pop_back();
-    return folder;
 }
 
 std::wstring skinImagePath(const std::wstring& folder, const wchar_t* name)

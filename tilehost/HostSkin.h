@@ -14,8 +14,6 @@ struct HostSkin
 };
 
 HostSkin& hostSkin();
-// Folder of the running program, without the trailing backslash.
-std::wstring programFolder();
 // Folder + "\\Image\\" + name; empty when the path would not fit the 1024-character limit.
 std::wstring skinImagePath(const std::wstring& folder, const wchar_t* name);
 void fillHostSkinPaths(HostSkin& skin, const std::wstring& folder);

@@ -101,7 +101,7 @@ bool MyApp::OnInit()
     }
     hostLog(kSource, __LINE__, L"Init arguments checking passed\n");
     GlobalPath::initAppPath();
-    fillHostSkinPaths(hostSkin(), programFolder());
+    fillHostSkinPaths(hostSkin(), GlobalPath::getProgramFolder());
     if (!m_library)
         m_library.reset(new qzWidgetLibrary());
     m_widgets.setLibrary(m_library.get());

@@ -8,10 +8,10 @@
 #include "tilehost/WebAddressPolicy.h"
 #include "tilehost/qzOpenWidgetManager.h"
 
+#include "share/DeskMessages.h"
 #include "share/qzIShowWidget.h"
 #include "share/qzObjectIns.h"
 #include "share/qzWidget.h"
-#include "shelltap/DeskMessages.h"
 #include "toolkit/qzBitmapLabelURLButton.h"
 
 #include <commctrl.h>

@@ -8,8 +8,9 @@
 #include "tilehost/HostPictures.h"
 #include "tilehost/HostSkin.h"
 
+#include "share/DeskMessages.h"
+#include "share/GlobalPath.h"
 #include "share/ShareUiHelpers.h"
-#include "shelltap/DeskMessages.h"
 
 #include <gdiplus.h>
 #include <wx/bitmap.h>
@@ -30,7 +31,7 @@ Gdiplus::Bitmap* loadingImage(int index)
     if (!loaded) {
         loaded = true;
         const wchar_t* names[3] = {L"loading1.png", L"loading2.png", L"loading3.png"};
-        const std::wstring folder = programFolder();
+        const std::wstring folder = GlobalPath::getProgramFolder();
         for (int i = 0; i < 3; ++i) {
             const std::wstring path = skinImagePath(folder, names[i]);
             Gdiplus::Bitmap* image = loadPicture(path.c_str());

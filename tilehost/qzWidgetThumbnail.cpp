@@ -154,7 +154,7 @@ bool qzWidgetBrowser::saveThumbnail(std::wstring* name, bool wholePage, bool fal
     if (fileName.empty())
         return false;
     const std::wstring path = folder + fileName;
-    SetCurrentDirectoryW(programFolder().c_str());
+    SetCurrentDirectoryW(GlobalPath::getProgramFolder().c_str());
     CLSID png;
     bool saved = picture && getEncoderClsid(L"image/png", &png) >= 0 && picture->Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
     if (!saved && fallback) {

@@ -117,6 +117,8 @@ TEST_F(CrashReportTest, ReportAskedForWritesFolderWithDescriptionDumpAndAttached
     EXPECT_NE(info.find("File: log.txt (ErrorLogFile)"), std::string::npos);
     EXPECT_NE(info.find("Modules:"), std::string::npos);
     EXPECT_EQ(qztest::readFile(folders[0] + L"\\log.txt").value_or(""), "the log of this run\r\n");
+    EXPECT_GE(dumpListSize(folders[0] + L"\\crashdump.dmp", DumpThreadList), 2u) << "this thread and the report's";
+    EXPECT_GE(dumpListSize(folders[0] + L"\\crashdump.dmp", DumpModuleList), 4u);
     EXPECT_EQ(server.requestCount(), 0u) << "no server set: the report stays local";
 }
 
@@ -444,6 +446,7 @@ TEST_F(CrashingChildTest, AccessViolationLeavesAReportAndUploadsIt)
     EXPECT_NE(info.find("Exception code: 0xc0000005"), std::string::npos) << info;
     EXPECT_NE(info.find("(ErrorLogFile)"), std::string::npos) << info;
     EXPECT_TRUE(qztest::fileExists(folders[0] + L"\\crashdump.dmp")) << "the dump helper is present here";
+    EXPECT_GE(dumpListSize(folders[0] + L"\\crashdump.dmp", DumpModuleList), 4u) << "the dump names the modules";
     ASSERT_TRUE(server.waitForRequests(1, 10000));
     EXPECT_NE(server.requests()[0].body.find("crash callback ran"), std::string::npos) << "the log went along";
 }

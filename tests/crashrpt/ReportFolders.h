@@ -1,9 +1,13 @@
 #pragma once
-// What the crash reporter tests look at: the report folders written, the last error, and a report asked for by hand.
+// What the crash reporter tests look at: the report folders written, the lists in a minidump, the last error, and a
+// report asked for by hand.
 #include "crashrpt/CrashRpt.h"
+
+#include "tests/support/TestEnvironment.h"
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,29 @@ inline std::vector<std::wstring> reportFolders(const std::wstring& folder)
     } while (FindNextFileW(search, &data));
     FindClose(search);
     return found;
+}
+
+const ULONG DumpThreadList = 3;
+const ULONG DumpModuleList = 4;
+
+// The number a minidump's list stream of that type begins with (its threads, its modules); 0 when the file is
+// no minidump or has no such stream.
+inline ULONG dumpListSize(const std::wstring& dumpPath, ULONG streamType)
+{
+    const std::string dump = qztest::readFile(dumpPath).value_or("");
+    auto read = [&dump](size_t offset) {
+        ULONG value = 0;
+        if (offset + sizeof(value) <= dump.size())
+            memcpy(&value, dump.data() + offset, sizeof(value));
+        return value;
+    };
+    if (dump.compare(0, 4, "MDMP") != 0)
+        return 0;
+    const ULONG streams = read(8), directory = read(12);
+    for (ULONG i = 0; i < streams; ++i)
+        if (read(directory + 12 * i) == streamType)
+            return read(read(directory + 12 * i + 8));
+    return 0;
 }
 
 // The reporter's last error text.

@@ -11,15 +11,15 @@
 #include <thread>
 #include <vector>
 
+#include "DeskhubTestSupport.h"
 #include "deskhub/AboutDlg.h"
 #include "deskhub/IWidgetHostSupervision.h"
 #include "deskhub/ShrinkWstWnd.h"
 #include "deskhub/SwitchingWndMnr.h"
-#include "shelltap/DeskMessages.h"
 #include "deskhub/TLXApp.h"
 #include "deskhub/resource.h"
-#include "DeskhubTestSupport.h"
 #include "share/CCfgFile.h"
+#include "share/DeskMessages.h"
 #include "share/GlobalPath.h"
 #include "share/qzCmdMsg.h"
 #include "share/qzCmdMsgDuplexChannel.h"

@@ -14,14 +14,14 @@
 #include "DeskhubTestSupport.h"
 #include "StripRig.h"
 #include "deskhub/ButtonBar.h"
-#include "deskhub/SystemMetrics.h"
 #include "deskhub/ManagerRequest.h"
 #include "deskhub/OperTipWnd.h"
 #include "deskhub/ShrinkWstWnd.h"
+#include "deskhub/SystemMetrics.h"
 #include "share/CCfgFile.h"
+#include "share/DeskMessages.h"
 #include "share/qzCmdMsg.h"
 #include "share/qzCmdMsgDuplexChannel.h"
-#include "shelltap/DeskMessages.h"
 #include "tests/support/WaitFor.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "PreparedDesktop.h"
 #include "StripRig.h"
 #include "deskhub/DesktopSearchWnd.h"
-#include "shelltap/DeskMessages.h"
+#include "share/DeskMessages.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace dhtest {

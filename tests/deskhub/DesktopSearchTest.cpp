@@ -11,7 +11,7 @@
 #include "DesktopSearchFixture.h"
 #include "deskhub/ShrinkWstWnd.h"
 #include "share/CCfgFile.h"
-#include "shelltap/DeskMessages.h"
+#include "share/DeskMessages.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitFor.h"
 

@@ -13,7 +13,7 @@
 #include "deskhub/ShrinkWstWnd.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
-#include "shelltap/DeskMessages.h"
+#include "share/DeskMessages.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

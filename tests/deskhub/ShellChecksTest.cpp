@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/shelltap/RecordingShellActions.h"
 #include "deskhub/ShellChecks.h"
-#include "shelltap/DeskMessages.h"
+#include "share/DeskMessages.h"
+#include "tests/shelltap/RecordingShellActions.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "deskhub/WstTileComposer.h"
 #include "share/CCfgFile.h"
 #include "share/CShareInfo.h"
-#include "shelltap/DeskMessages.h"
+#include "share/DeskMessages.h"
 #include "tests/support/WaitFor.h"
 
 namespace dhtest {

@@ -10,13 +10,13 @@
 
 #include "DeskhubTestSupport.h"
 #include "StripRig.h"
+#include "deskhub/ExitErrorCode.h"
 #include "deskhub/ShrinkWstWnd.h"
 #include "deskhub/SwitchingWndMnr.h"
-#include "deskhub/ExitErrorCode.h"
 #include "deskhub/resource.h"
 #include "share/CCfgFile.h"
+#include "share/DeskMessages.h"
 #include "share/qzAutoHideHelper.h"
-#include "shelltap/DeskMessages.h"
 #include "tests/support/WaitFor.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "deskhub/SwitchingWndMnr.h"
 #include "share/CShareInfo.h"
-#include "shelltap/DeskMessages.h"
+#include "share/DeskMessages.h"
 #include "tests/support/WaitFor.h"
 
 namespace {

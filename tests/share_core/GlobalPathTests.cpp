@@ -54,8 +54,10 @@ TEST(GlobalPathFolders, ModuleFolderIsTheProgramsFolderWithSeparator)
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), L'\\');
     EXPECT_TRUE(qztest::fileExists(folder + L"share_core_tests.exe"));
+    EXPECT_EQ(GlobalPath::getProgramFolder() + L"\\", folder);
     GlobalPath::setShareModulePathForTest(L"C:\\elsewhere");
     EXPECT_EQ(GlobalPath::getShareModulePath(), L"C:\\elsewhere\\");
+    EXPECT_EQ(GlobalPath::getProgramFolder(), L"C:\\elsewhere") << "the program folder has no trailing separator";
     GlobalPath::setShareModulePathForTest(L"");
     EXPECT_EQ(GlobalPath::getShareModulePath(), folder);
 }

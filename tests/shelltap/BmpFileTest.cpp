@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "share/DeskMessages.h"
 #include "shelltap/BmpFile.h"
-#include "shelltap/DeskMessages.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

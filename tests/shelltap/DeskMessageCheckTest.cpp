@@ -1,8 +1,8 @@
 // Parameters of requests that reach the desktop list view from other processes: in range or ignored.
 #include <gtest/gtest.h>
 
+#include "share/DeskMessages.h"
 #include "shelltap/DeskMessageCheck.h"
-#include "shelltap/DeskMessages.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The hot-key table of the keyboard hook, row by row, with the cases where a row is taken but posts nothing.
 #include <gtest/gtest.h>
 
-#include "shelltap/DeskMessages.h"
+#include "share/DeskMessages.h"
 #include "shelltap/HotKeys.h"
 
 namespace {

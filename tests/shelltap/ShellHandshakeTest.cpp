@@ -10,14 +10,14 @@
 #include "RecordingShellActions.h"
 #include "ShellRig.h"
 #include "deskhub/ShellChecks.h"
+#include "deskhub/ShellHooks.h"
+#include "deskhub/SystemShellActions.h"
 #include "share/CCfgFile.h"
+#include "share/DeskMessages.h"
+#include "shelltap/WaitEventName.h"
 #include "tests/support/StandInShell.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitFor.h"
-#include "deskhub/ShellHooks.h"
-#include "deskhub/SystemShellActions.h"
-#include "shelltap/DeskMessages.h"
-#include "shelltap/WaitEventName.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <thread>
 
 #include "ShellRig.h"
-#include "share/CCfgFile.h"
 #include "deskhub/ShellHooks.h"
 #include "deskhub/SystemShellActions.h"
-#include "shelltap/DeskMessages.h"
+#include "share/CCfgFile.h"
+#include "share/DeskMessages.h"
 #include "tests/support/StandInShell.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitFor.h"

@@ -1,10 +1,10 @@
 #include "ShellRig.h"
 
 #include "ProcProbeProtocol.h"
+#include "deskhub/ShellHooks.h"
+#include "share/DeskMessages.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitFor.h"
-#include "deskhub/ShellHooks.h"
-#include "shelltap/DeskMessages.h"
 
 RecordingWindow::RecordingWindow(const wchar_t* className)
 {

@@ -8,7 +8,7 @@
 #include "deskhub/ShellHooks.h"
 #include "deskhub/SystemShellActions.h"
 #include "share/CCfgFile.h"
-#include "shelltap/DeskMessages.h"
+#include "share/DeskMessages.h"
 #include "tests/support/StandInShell.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitFor.h"

@@ -13,7 +13,7 @@
 #include "deskhub/SystemShellActions.h"
 #include "share/CCfgFile.h"
 #include "share/DeskIconKey.h"
-#include "shelltap/DeskMessages.h"
+#include "share/DeskMessages.h"
 #include "tests/support/StandInShell.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WaitFor.h"

@@ -1,6 +1,7 @@
 #pragma once
 // Embed widget windows on shown instances of saved widgets, and one whose page the test draws: without a
 // page engine the control draws nothing, so thumbnails and the colour picker's picture come from here.
+#include "share/GlobalPath.h"
 #include "tilehost/HostSkin.h"
 #include "tilehost/qzEmbedWidgetBrowser.h"
 
@@ -16,7 +17,7 @@ protected:
     void SetUp() override
     {
         openLibrary(libraryRole);
-        fillHostSkinPaths(hostSkin(), programFolder());
+        fillHostSkinPaths(hostSkin(), GlobalPath::getProgramFolder());
         widget.attach(savedEmbed("clock", "<i>tick</i>"));
         instance.attach(shownInstance(widget));
         ASSERT_TRUE(instance);

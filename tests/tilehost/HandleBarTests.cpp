@@ -9,6 +9,8 @@
 #include "tilehost/qzIWidgetResize.h"
 #include "tilehost/qzWebWidgetBrowser.h"
 
+#include "share/GlobalPath.h"
+
 #include "tests/support/WaitFor.h"
 
 #include <string>
@@ -18,7 +20,7 @@ namespace {
 
 TEST(ImageButton, AClickIsAReleaseInsideTheButtonThatWasPressedInsideIt)
 {
-    fillHostSkinPaths(hostSkin(), programFolder());
+    fillHostSkinPaths(hostSkin(), GlobalPath::getProgramFolder());
     const std::vector<std::wstring>& skin = hostSkin().handleBarImages;
     const POINT in{5, 5}, out{40, 40};
     struct Step
@@ -75,7 +77,7 @@ class HandleBarTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        fillHostSkinPaths(hostSkin(), programFolder());
+        fillHostSkinPaths(hostSkin(), GlobalPath::getProgramFolder());
         SetCursorPos(0, 0);
         window = new CountingWeb();
         ASSERT_TRUE(window->create(nullptr, WS_EX_LAYERED | WS_EX_TOOLWINDOW, WS_POPUP, L"WebWidgetBrowser", 400, 300,
@@ -241,7 +243,7 @@ TEST_F(HandleBarTest, TheMenuOpensWithTheBarInFrontAndLeavesAMessageForTheNextOn
 
 TEST(ResizeGrip, EachMouseMoveSendsTheMovementSinceThePreviousOne)
 {
-    fillHostSkinPaths(hostSkin(), programFolder());
+    fillHostSkinPaths(hostSkin(), GlobalPath::getProgramFolder());
     for (int mode : {CEmbedWebWidgetSizeBtn::TopLeft, CEmbedWebWidgetSizeBtn::BottomRight}) {
         SCOPED_TRACE(mode);
         RecordingResize widget;

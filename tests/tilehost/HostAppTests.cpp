@@ -7,6 +7,7 @@
 
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
+#include "share/GlobalPath.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ protected:
         CoInitialize(nullptr);  // the application's own, which its end gives back
         library->setCurrentDesktopNo(2);
         CErrLog::AutoGenRandomFileName(nullptr);
-        fillHostSkinPaths(hostSkin(), programFolder());
+        fillHostSkinPaths(hostSkin(), GlobalPath::getProgramFolder());
     }
     void TearDown() override
     {

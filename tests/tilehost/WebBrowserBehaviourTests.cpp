@@ -6,7 +6,7 @@
 #include "tests/support/WaitFor.h"
 
 #include "share/CShareInfo.h"
-#include "shelltap/DeskMessages.h"
+#include "share/DeskMessages.h"
 
 #include <exdispid.h>
 

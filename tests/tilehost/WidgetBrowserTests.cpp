@@ -20,6 +20,7 @@
 
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
+#include "share/GlobalPath.h"
 #include "share/qzCmdMsg.h"
 #include "share/qzCmdMsgDuplexChannel.h"
 #include "share/qzWebWidget.h"
@@ -41,7 +42,7 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        fillHostSkinPaths(hostSkin(), programFolder());
+        fillHostSkinPaths(hostSkin(), GlobalPath::getProgramFolder());
         library->setCurrentDesktopNo(1);
         windows.setLibrary(library.get());
         windows.setOnEmpty([this] { ++ends; });
@@ -581,7 +582,7 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        fillHostSkinPaths(hostSkin(), programFolder());
+        fillHostSkinPaths(hostSkin(), GlobalPath::getProgramFolder());
         widget.attach(library->createNewWebWidget());
         widget->setName("news");
         widget->setURL("http://127.0.0.1:9/page.html");
@@ -801,7 +802,7 @@ protected:
 
 TEST(WidgetOverlay, FramesCycleEvery300MsAndThePageShowsAfterSevenSeconds)
 {
-    fillHostSkinPaths(hostSkin(), programFolder());
+    fillHostSkinPaths(hostSkin(), GlobalPath::getProgramFolder());
     auto* window = new ClockedEmbed();
     window->now = GetTickCount();
     ASSERT_TRUE(window->create(nullptr, WS_EX_LAYERED | WS_EX_TOOLWINDOW, WS_POPUP, L"EmbedWidgetBrowser", 0, 0, 200, 200));

@@ -1,9 +1,15 @@
 #include "toolkit/ToBeImplementedException.h"
+#include "toolkit/qzGuardedCall.h"
+
+#include "share/CErrLog.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ios>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -83,6 +89,39 @@ TEST(ToolkitExceptions, SourceFileNameKeepsOnlyTheFileName)
     EXPECT_EQ(L".\\a.cpp", qzSourceFileName("C:\\src\\toolkit\\a.cpp"));
     EXPECT_EQ(L".\\plain.cpp", qzSourceFileName("plain.cpp"));
     EXPECT_EQ(L".\\ExceptionTests.cpp", QZ_SOURCE_FILE);
+}
+
+struct GuardedCase
+{
+    const wchar_t* what;
+    std::function<void()> body;
+    std::string logged;  // the end of the line the fault leaves
+};
+
+TEST(ToolkitGuardedCall, LogsWhatFailedWithTheFaultsOwnTextAndGoesOn)
+{
+    qztest::TestEnvironment environment;
+    CErrLog::AutoGenRandomFileName(nullptr);
+    const GuardedCase cases[] = {
+        {L"Painting", [] { throw qzException(L"no buffer", L".\\p.cpp", 7); },
+         "Painting failed: Error: no buffer At: .\\p.cpp lineNo: 7"},
+        {L"Restoring", [] { throw std::runtime_error("disk full"); }, "Restoring failed: disk full"},
+        {L"Dropping", [] { throw 3; }, "Dropping failed"},
+    };
+    for (const GuardedCase& c : cases)
+        qzGuardedCall(c.what, c.body);
+    bool ran = false;
+    qzGuardedCall(L"Quiet", [&] { ran = true; });
+    EXPECT_TRUE(ran);
+
+    const std::string log = qztest::readFile(CErrLog::GetLogFileName()).value_or(std::string());
+    for (const GuardedCase& c : cases) {
+        const size_t found = log.find(c.logged);
+        ASSERT_NE(found, std::string::npos) << c.logged << "\n" << log;
+        const size_t end = found + c.logged.size();
+        EXPECT_TRUE(end == log.size() || log[end] == '\r' || log[end] == '\n') << c.logged << "\n" << log;
+    }
+    EXPECT_EQ(log.find("Quiet"), std::string::npos) << "a call that does not fail leaves no line";
 }
 
 } // namespace
