@@ -11,7 +11,6 @@
 #include "deskhub/WidgetHostSupervision.h"
 #include "share/CErrLog.h"
 #include "share/CShareInfo.h"
-#include "share/DeskWindows.h"
 #include "share/GlobalPath.h"
 #include "share/qzCmdMsg.h"
 #include "share/qzCmdMsgDuplexChannel.h"

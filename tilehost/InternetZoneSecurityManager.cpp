@@ -66,15 +66,12 @@ STDMETHODIMP InternetZoneSecurityManager::QueryInterface(REFIID riid, void** obj
 
 STDMETHODIMP_(ULONG) InternetZoneSecurityManager::AddRef()
 {
-    return static_cast<ULONG>(InterlockedIncrement(&m_refs));
+    return m_refs.add();
 }
 
 STDMETHODIMP_(ULONG) InternetZoneSecurityManager::Release()
 {
-    const LONG left = InterlockedDecrement(&m_refs);
-    if (left == 0)
-        delete this;
-    return static_cast<ULONG>(left);
+    return m_refs.release(this);
 }
 
 STDMETHODIMP InternetZoneSecurityManager::MapUrlToZone(LPCWSTR url, DWORD* zone, DWORD)

@@ -3,6 +3,8 @@
 // about:blank of an embed code included, is in the internet zone and gets that zone's rules; an address that
 // is no web page (file:, a local or UNC path, res:, other protocols) is refused every action, so a page
 // reaches no file of the machine. Widgets are other people's code on the user's desktop.
+#include "tilehost/ComRefCount.h"
+
 #include <windows.h>
 #include <urlmon.h>
 
@@ -41,5 +43,6 @@ public:
 private:
     virtual ~InternetZoneSecurityManager() = default;
 
-    volatile LONG m_refs = 1;
+    friend class ComRefCount; // deletes the object at its last Release
+    ComRefCount m_refs;
 };

@@ -301,15 +301,12 @@ STDMETHODIMP WebBrowser::QueryInterface(REFIID riid, void** object)
 
 STDMETHODIMP_(ULONG) WebBrowser::AddRef()
 {
-    return static_cast<ULONG>(InterlockedIncrement(&m_refs));
+    return m_refs.add();
 }
 
 STDMETHODIMP_(ULONG) WebBrowser::Release()
 {
-    const LONG left = InterlockedDecrement(&m_refs);
-    if (left == 0)
-        delete this;
-    return static_cast<ULONG>(left);
+    return m_refs.release(this);
 }
 
 // IOleClientSite, IOleInPlaceSite --------------------------------------------------------------------

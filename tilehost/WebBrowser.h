@@ -12,6 +12,7 @@
 #include "tilehost/qzIColorFilter.h"
 #include "tilehost/qzIWidgetMove.h"
 #include "tilehost/qzIWidgetResize.h"
+#include "tilehost/ComRefCount.h"
 
 #include "share/AutoCleanComInterface.h"
 
@@ -378,7 +379,8 @@ private:
     int m_tickCount = 0;
     bool m_oleInitialised = false;
     int m_scrollWidth = 0, m_scrollHeight = 0, m_scrollLeft = 0, m_scrollTop = 0;
-    volatile LONG m_refs = 1;
+    friend class ComRefCount; // deletes the object at its last Release
+    ComRefCount m_refs;
     AutoCleanComInterface<IDispatch> m_dispatch;
     AutoCleanComInterface<IOleObject> m_oleObject;
     AutoCleanComInterface<IWebBrowser2> m_webBrowser;

@@ -29,15 +29,12 @@ STDMETHODIMP WebBrowserExt::QueryInterface(REFIID riid, void** object)
 
 STDMETHODIMP_(ULONG) WebBrowserExt::AddRef()
 {
-    return static_cast<ULONG>(InterlockedIncrement(&m_refs));
+    return m_refs.add();
 }
 
 STDMETHODIMP_(ULONG) WebBrowserExt::Release()
 {
-    const LONG left = InterlockedDecrement(&m_refs);
-    if (left == 0)
-        delete this;
-    return static_cast<ULONG>(left);
+    return m_refs.release(this);
 }
 
 STDMETHODIMP WebBrowserExt::GetTypeInfoCount(UINT* count)

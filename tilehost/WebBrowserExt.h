@@ -3,6 +3,7 @@
 // window's client size. Every argument is checked; nothing else of the host is reachable through it.
 #include <windows.h>
 #include <oaidl.h>
+#include "tilehost/ComRefCount.h"
 
 class WebBrowser;
 
@@ -29,6 +30,7 @@ private:
     virtual ~WebBrowserExt() = default;
     HRESULT setSize(DISPPARAMS& params, VARIANT* result);
 
-    volatile LONG m_refs = 1;
+    friend class ComRefCount; // deletes the object at its last Release
+    ComRefCount m_refs;
     WebBrowser* m_window;
 };
